@@ -1,0 +1,60 @@
+// Triangle meshes: positions, normals, first texture coordinates and
+// per-submesh index lists. The bounding box follows the positions: it is
+// recomputed whenever they are set. `Version()` changes with every edit so
+// renderers and colliders know when to rebuild.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vector.h"
+
+namespace platform {
+
+struct Bounds {
+    Vector3 min{}, max{};
+    Vector3 Size() const { return max - min; }
+    Vector3 Center() const { return (min + max) * 0.5f; }
+};
+
+class Mesh {
+public:
+    explicit Mesh(std::string name = "Mesh") : name_(std::move(name)) {}
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+
+    const std::vector<Vector3>& Positions() const { return positions_; }
+    const std::vector<Vector3>& Normals() const { return normals_; }
+    const std::vector<Vector2>& Uvs() const { return uvs_; }
+    void SetPositions(std::vector<Vector3> p);
+    void SetNormals(std::vector<Vector3> n) { normals_ = std::move(n); ++version_; }
+    void SetUvs(std::vector<Vector2> uv) { uvs_ = std::move(uv); ++version_; }
+
+    int SubmeshCount() const { return static_cast<int>(submeshes_.size()); }
+    void SetSubmeshCount(int n);  // new submeshes start empty; extra ones are dropped
+    const std::vector<int>& Submesh(int i) const;  // empty list when out of range
+    void SetSubmesh(int i, std::vector<int> indices);  // grows the count when needed
+    std::vector<int> AllTriangles() const;  // every submesh, submesh 0 first
+    std::size_t TriangleCount() const;
+
+    const Bounds& GetBounds() const { return bounds_; }
+    // Width² + height² + depth² of the bounding box, in the mesh's own units:
+    // the game's measure of a stone's size.
+    float BoundsMeasure() const { return bounds_.Size().SquaredLength(); }
+    void RecalculateBounds();
+
+    std::uint64_t Version() const { return version_; }
+
+private:
+    std::string name_;
+    std::vector<Vector3> positions_;
+    std::vector<Vector3> normals_;
+    std::vector<Vector2> uvs_;
+    std::vector<std::vector<int>> submeshes_{1};
+    Bounds bounds_;
+    std::uint64_t version_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// Settings that are not designer tunables: addresses, switches and secrets.
+// Read from a JSON object file; an environment variable GLINTORA_<KEY> (the
+// key in upper case) overrides a single entry. Secrets are only ever handed
+// to the code that needs them, never logged.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A malformed or incomplete file; the message names the file and the key.
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Settings {
+public:
+    Settings() = default;
+    // A missing file is no error (every entry has a default); a file that is
+    // not a JSON object of strings, numbers and booleans is.
+    static Settings Load(const std::filesystem::path& file);
+    static Settings FromJson(std::string_view json, const std::string& sourceName);
+
+    std::string GetString(std::string_view key, std::string_view fallback = "") const;
+    bool GetBool(std::string_view key, bool fallback) const;
+    int GetInt(std::string_view key, int fallback) const;
+    void Set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
+    const std::string& Source() const { return source_; }
+
+private:
+    std::optional<std::string> Raw(std::string_view key) const;
+    std::map<std::string, std::string, std::less<>> values_;
+    std::string source_ = "(defaults)";
+};
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "support/test_engine.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Probe final : public Component {
+public:
+    std::string id;
+    void OnCreate() override { g_calls.push_back(id + ".create"); }
+    void OnStart() override { g_calls.push_back(id + ".start"); }
+    void OnFrame() override { g_calls.push_back(id + ".frame"); }
+    void OnPhysicsStep() override { g_calls.push_back(id + ".physics"); }
+    void OnDeactivate() override { g_calls.push_back(id + ".deactivate"); }
+    void OnFocusGained() override { g_calls.push_back(id + ".focus"); }
+    bool RunOperation(std::string_view op) override {
+        g_calls.push_back(id + ".op:" + std::string(op));
+        return true;
+    }
+    Routine Count(int n) {
+        for (int i = 0; i < n; ++i) {
+            g_calls.push_back(id + ".tick" + std::to_string(i));
+            co_await WaitSeconds{0.5f};
+        }
+    }
+};
+
+class FrameLoop : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls.clear(); }
+    testing_support::TestEngine t;
+};
+
+TEST_F(FrameLoop, OneFrameRunsStartPhysicsFrameAndDelayedCallsInOrder) {
+    Probe* probe = nullptr;
+    t->RegisterScene("s", [&](Scene& s) {
+        probe = &s.CreateObject("o").AddComponent<Probe>();
+        probe->id = "p";  // set after AddComponent: OnCreate must still see it
+    });
+    t->LoadScene("s");
+    t->NotifyFocusGained();
+    probe->Invoke("Later", 0.25f);
+    t.Frames(1, 0.25f);  // at t = 0: nothing due yet; 12 physics steps in 0.25 s
+    t.Frames(1, 0.25f);  // at t = 0.25: the call is due, after the frame
+    std::vector<std::string> expect{"p.create", "p.focus", "p.start"};
+    for (int i = 0; i < 12; ++i) expect.push_back("p.physics");
+    expect.push_back("p.frame");
+    for (int i = 0; i < 13; ++i) expect.push_back("p.physics");
+    expect.push_back("p.frame");
+    expect.push_back("p.op:Later");
+    EXPECT_EQ(g_calls, expect);
+}
+
+TEST_F(FrameLoop, RoutinesWaitGameTimeAndStopAllAtOnce) {
+    Probe* probe = nullptr;
+    t->RegisterScene("s", [&](Scene& s) { probe = &s.CreateObject("o").AddComponent<Probe>(); });
+    t->LoadScene("s");
+    probe->id = "p";
+    t.Frames(1);
+    g_calls.clear();
+    probe->StartRoutine(probe->Count(5));
+    EXPECT_EQ(g_calls, std::vector<std::string>{"p.tick0"});
+    t.Frames(2);  // 0.5 s later
+    EXPECT_EQ(g_calls.back(), "p.tick1");
+    probe->StopAllRoutines();
+    t.Frames(8);
+    EXPECT_EQ(g_calls.back(), "p.frame");
+}
+
+TEST_F(FrameLoop, ASceneLoadTakesEffectAfterTheFrameAndEmptiesOldReferences) {
+    int builds = 0;
+    Ref<Probe> first;
+    t->RegisterScene("s", [&](Scene& s) {
+        ++builds;
+        auto& p = s.CreateObject("o").AddComponent<Probe>();
+        p.id = "p" + std::to_string(builds);
+        if (builds == 1) first = &p;
+    });
+    t->LoadScene("s");
+    t.Frames(1);
+    struct Loader final : Component {
+        void OnFrame() override { Runtime().LoadScene("s"); }
+    };
+    t->AppScene().CreateObject("app").AddComponent<Loader>();
+    t.Frames(1);
+    EXPECT_EQ(builds, 2);
+    EXPECT_FALSE(first);  // the first scene's probe is gone
+    EXPECT_EQ(t->AppScene().Roots().size(), 1u);  // the application object survives
+}
+
+TEST_F(FrameLoop, HidingAnObjectDeactivatesItsComponentsButTeardownDoesNot) {
+    Probe* probe = nullptr;
+    t->RegisterScene("s", [&](Scene& s) {
+        probe = &s.CreateObject("o").AddComponent<Probe>();
+        probe->id = "p";
+    });
+    t->LoadScene("s");
+    t.Frames(1);
+    probe->Object().Hide();
+    EXPECT_EQ(g_calls.back(), "p.deactivate");
+    probe->Object().Show();
+    g_calls.clear();
+    t->LoadScene("s");
+    for (auto& c : g_calls) EXPECT_NE(c, "p.deactivate");
+}
+
+TEST_F(FrameLoop, AClickOnAButtonNeedsPressAndReleaseOverItAndInteractable) {
+    UiButton* button = nullptr;
+    t->RegisterScene("s", [&](Scene& s) {
+        SceneObject& canvas = s.CreateObject("Canvas");
+        canvas.AddComponent<UiCanvas>();
+        SceneObject& b = canvas.AddChild("Button");
+        auto& r = b.AddComponent<UiRect>();
+        r.size = {100, 100};  // centred: 220..320 x 430..530 in 540x960
+        b.AddComponent<UiImage>();
+        button = &b.AddComponent<UiButton>();
+    });
+    t->LoadScene("s");
+    int clicks = 0;
+    button->onClick.Join([&] { ++clicks; });
+    auto tap = [&](float x, float y) {
+        t.Pointer(PointerAction::Down, x, y);
+        t.Frames(1);
+        t.Pointer(PointerAction::Up, x, y);
+        t.Frames(1);
+    };
+    tap(270, 480);
+    EXPECT_EQ(clicks, 1);
+    tap(10, 10);
+    EXPECT_EQ(clicks, 1);
+    button->interactable = false;
+    tap(270, 480);
+    EXPECT_EQ(clicks, 1);
+    t.Pointer(PointerAction::Down, 270, 480);
+    t.Frames(1);
+    EXPECT_TRUE(t->IsPointerOverUi());
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// A headless engine with in-memory services, for unit tests of game logic.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace testing_support {
+
+class RecordingAnalytics final : public platform::EventAnalyticsClient {
+public:
+    struct Entry {
+        std::string name;
+        platform::EventParams params;
+        bool hasParams;
+    };
+    void ReportEvent(std::string_view name) override { events.push_back({std::string(name), {}, false}); }
+    void ReportEvent(std::string_view name, const platform::EventParams& p) override {
+        events.push_back({std::string(name), p, true});
+    }
+    std::vector<Entry> events;
+};
+
+class RecordingAttribution final : public platform::AttributionClient {
+public:
+    struct Entry {
+        std::string name;
+        platform::TextParams params;
+    };
+    void SetDevKey(std::string_view k) override { calls.push_back("setDevKey:" + std::string(k)); }
+    void SetDebug(bool on) override { calls.push_back(on ? "setDebug:true" : "setDebug:false"); }
+    void SetAppId(std::string_view id) override { calls.push_back("setAppId:" + std::string(id)); }
+    void Launch(std::string_view k, std::string_view obj) override {
+        calls.push_back("launch:" + std::string(k) + ":" + std::string(obj));
+    }
+    void ReportInAppEvent(std::string_view name, const platform::TextParams& p) override {
+        events.push_back({std::string(name), p});
+    }
+    std::vector<std::string> calls;
+    std::vector<Entry> events;
+};
+
+// Captures the debug log for the lifetime of the object.
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = platform::SetLogSink([this](std::string_view l) { lines.emplace_back(l); });
+    }
+    ~LogCapture() { platform::SetLogSink(std::move(previous_)); }
+    bool Contains(std::string_view needle) const {
+        for (auto& l : lines)
+            if (l.find(needle) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+
+private:
+    platform::LogSink previous_;
+};
+
+struct TestEngine {
+    platform::MemoryPreferences prefs;
+    platform::HeadlessDevice device;
+    platform::NullMailClient mail;
+    RecordingAnalytics analytics;
+    RecordingAttribution attribution;
+    platform::Settings settings;
+    std::unique_ptr<platform::Engine> engine;
+
+    explicit TestEngine(platform::Vector2 screen = {540, 960}, std::uint32_t seed = 1) {
+        engine = std::make_unique<platform::Engine>(
+            platform::EngineServices{&prefs, &device, &mail, &analytics, &attribution, &settings}, screen, seed);
+    }
+    platform::Engine& operator*() { return *engine; }
+    platform::Engine* operator->() { return engine.get(); }
+
+    // Steps n frames of dt seconds (a binary fraction keeps times exact).
+    void Frames(int n, float dt = 0.25f) {
+        for (int i = 0; i < n; ++i) engine->Step(dt);
+    }
+    // Queues a pointer event (window pixels, y down) for the next frame.
+    void Pointer(platform::PointerAction a, float x, float yDown) { engine->GetInput().Queue({a, x, yDown}); }
+};
+
+}  // namespace testing_support
