@@ -20,9 +20,10 @@ struct SmtpAccount {
     int port = 587;
     std::string user;
     std::string password;   // never logged
-    std::string caFile;     // extra trust anchor (tests); empty: the system store
+    std::string caFile;     // trust anchor used instead of the system store (tests); empty: the system store
     int connectTimeoutSeconds = 15;
     int transferTimeoutSeconds = 60;
+    int serverResponseTimeoutSeconds = 20;  // any one reply, including the one after the message
 };
 
 class MailClient {
