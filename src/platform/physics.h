@@ -24,6 +24,11 @@ class SceneObject;
 
 class Collider : public Component {
 public:
+    // A collider that goes away while in contact ends its contacts at once:
+    // the components on the other side get OnTriggerEnd with this collider
+    // (during the engine's deferred destruction, so they must not add or
+    // remove components there). Nothing is called while a scene tears down.
+    ~Collider() override;
     bool isTrigger = false;
 };
 
@@ -73,6 +78,10 @@ public:
     void StepContacts(Scene& scene);
     // Drops contact state (used when a scene is unloaded).
     void Reset();
+    // Ends every contact of a collider being destroyed (see ~Collider).
+    void ColliderGone(Collider& gone);
+    // Pairs in contact after the last step (tests and debugging).
+    std::size_t ContactCount() const { return contacts_.size(); }
 
     struct ContactPair {
         Collider* trigger;
