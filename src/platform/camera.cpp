@@ -28,7 +28,8 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 s, Vector2 size) const {
     Vector3 forward = Object().Rotation() * Vector3::Forward();
     float cosAngle = Vector3::Dot(r.direction, forward);
     float along = cosAngle > 1e-6f ? s.z / cosAngle : s.z;
-    return r.At(along);
+    // Measured from the camera itself: the ray starts on the near plane.
+    return Object().Position() + r.direction * along;
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 w, Vector2 size) const {

@@ -1,0 +1,246 @@
+#include "scene_renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/mesh_renderer.h"
+#include "platform/particles.h"
+#include "shaders.h"
+
+namespace platform {
+
+struct SceneRenderer::MeshItem {
+    const MeshComponent* mesh;
+    MeshRenderer* renderer;
+    Matrix4 model;
+    float depth;
+    bool transparent;
+};
+
+namespace {
+
+struct LightInfo {
+    Vector3 position;
+    Vector3 color;
+    float range;
+};
+
+int ShadingCode(Shading s) {
+    switch (s) {
+        case Shading::Unlit: return 0;
+        case Shading::Lit: return 1;
+        case Shading::Gem: return 2;
+        case Shading::Rock: return 3;
+        case Shading::Metal: return 4;
+    }
+    return 1;
+}
+
+bool IsTransparent(const MeshRenderer& r) {
+    for (auto& m : r.sharedMaterials)
+        if (m && m->color.a < 0.999f) return true;
+    return false;
+}
+
+// Upper 3x3 of the inverse transpose: normals stay perpendicular under scale.
+std::array<float, 9> NormalMatrix(const Matrix4& model) {
+    Matrix4 inv = model.Inverse();
+    std::array<float, 9> n{};
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) n[static_cast<std::size_t>(col * 3 + row)] = inv.At(col, row);
+    return n;
+}
+
+void PushQuad(std::vector<float>& v, Vector3 c, Vector3 a1, Vector3 a2, Color col) {
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (auto& k : corners) {
+        Vector3 p = c + a1 * k[0] + a2 * k[1];
+        v.insert(v.end(), {p.x, p.y, p.z, k[0], k[1], col.r, col.g, col.b, col.a});
+    }
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(TextureCache& textures)
+    : textures_(textures),
+      meshProgram_(shaders::kMeshVertex, shaders::kMeshFragment, "mesh"),
+      particleProgram_(shaders::kParticleVertex, shaders::kParticleFragment, "particles") {
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+}
+
+SceneRenderer::~SceneRenderer() {
+    glDeleteBuffers(1, &particleVbo_);
+    glDeleteVertexArrays(1, &particleVao_);
+}
+
+void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
+    Camera* camera = engine.MainCamera();
+    if (!camera || screen.x <= 0 || screen.y <= 0) return;
+    const Matrix4 viewProjection = camera->ViewProjection(screen);
+    const Matrix4 view = camera->ViewMatrix();
+    const Vector3 eye = camera->Object().Position();
+    const Quaternion eyeRotation = camera->Object().Rotation();
+    const Vector3 right = eyeRotation * Vector3::Right(), up = eyeRotation * Vector3::Up();
+    const Vector3 forward = eyeRotation * Vector3::Forward();
+
+    std::vector<MeshItem> items;
+    std::vector<LightInfo> lights;
+    std::vector<const ParticleEffect*> effects;
+    std::vector<float> glows;
+
+    // Depth-first over active objects; an inactive object hides its subtree.
+    auto visit = [&](auto& self, const SceneObject& o) -> void {
+        if (!o.ActiveSelf()) return;
+        auto* mc = o.GetComponent<MeshComponent>();
+        auto* mr = o.GetComponent<MeshRenderer>();
+        if (mc && mr && mc->mesh && mr->Enabled() && mc->Enabled()) {
+            Matrix4 model = o.LocalToWorld();
+            float depth = view.MultiplyPoint3x4(o.Position()).z;
+            items.push_back({mc, mr, model, depth, IsTransparent(*mr)});
+            if (mr->castsGlow && !mr->sharedMaterials.empty() && mr->sharedMaterials[0]) {
+                Vector3 size = Vector3::Scale(mc->mesh->GetBounds().Size(), o.LossyScale());
+                float radius = std::max({size.x, size.y, size.z}) * 0.9f;
+                Color c = mr->sharedMaterials[0]->color;
+                c.a = 0.55f;
+                PushQuad(glows, o.TransformPoint(mc->mesh->GetBounds().Center()), right * radius, up * radius, c);
+            }
+        }
+        for (auto* l : o.GetComponents<Light>())
+            if (l->Enabled() && lights.size() < 4)
+                lights.push_back({o.Position(), Vector3{l->color.r, l->color.g, l->color.b} * l->intensity, l->range});
+        for (auto* p : o.GetComponents<ParticleEffect>())
+            if (p->Enabled() && !p->Particles().empty()) effects.push_back(p);
+        for (auto& child : o.Children()) self(self, *child);
+    };
+    for (Scene* s : engine.Scenes())
+        for (auto& root : s->Roots()) visit(visit, *root);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+
+    meshProgram_.Use();
+    glUniformMatrix4fv(meshProgram_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m.data());
+    glUniform3f(meshProgram_.Uniform("uCameraPosition"), eye.x, eye.y, eye.z);
+    glUniform1f(meshProgram_.Uniform("uTime"), engine.GetTime().Now());
+    glUniform1i(meshProgram_.Uniform("uMainTex"), 0);
+    glUniform1i(meshProgram_.Uniform("uSplashTex"), 1);
+    glUniform1i(meshProgram_.Uniform("uLightCount"), static_cast<int>(lights.size()));
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        std::string k = "[" + std::to_string(i) + "]";
+        glUniform3f(meshProgram_.Uniform("uLightPosition" + k), lights[i].position.x, lights[i].position.y,
+                    lights[i].position.z);
+        glUniform3f(meshProgram_.Uniform("uLightColor" + k), lights[i].color.x, lights[i].color.y, lights[i].color.z);
+        glUniform1f(meshProgram_.Uniform("uLightRange" + k), lights[i].range);
+    }
+
+    // Opaque first (depth writes on), then see-through ones far to near.
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const MeshItem& item : items)
+        if (!item.transparent) DrawMesh(item);
+    std::vector<const MeshItem*> transparent;
+    for (const MeshItem& item : items)
+        if (item.transparent) transparent.push_back(&item);
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const MeshItem* item : transparent) DrawMesh(*item);
+
+    // Billboards: depth-tested against the meshes, never writing depth.
+    particleProgram_.Use();
+    glUniformMatrix4fv(particleProgram_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m.data());
+    if (!glows.empty()) DrawBillboards(glows, 0, true);
+    for (const ParticleEffect* e : effects) {
+        scratch_.clear();
+        bool additive = e->kind == ParticleKind::Sparks || e->kind == ParticleKind::Glow ||
+                        e->kind == ParticleKind::Sparkle || e->kind == ParticleKind::Fireworks;
+        int shape = e->kind == ParticleKind::Confetti ? 1 : (e->kind == ParticleKind::Sparkle ? 2 : 0);
+        for (const ParticleEffect::Particle& p : e->Particles()) {
+            float t = p.life > 0 ? std::clamp(p.age / p.life, 0.f, 1.f) : 1.f;
+            Color c = p.color;
+            c.a *= e->kind == ParticleKind::Confetti ? std::min(1.f, (1.f - t) * 4.f) : 1.f - t * t;
+            float size = p.size * (e->kind == ParticleKind::Sparks ? 1.f - 0.5f * t : 1.f);
+            Vector3 a1 = right * size, a2 = up * size;
+            if (e->kind == ParticleKind::Sparks) {
+                // Streaks along the motion as seen by the camera.
+                Vector3 v = p.velocity - forward * Vector3::Dot(p.velocity, forward);
+                if (v.Length() > 1e-3f) {
+                    Vector3 along = v.Normalized();
+                    a1 = along * (size * 2.6f);
+                    a2 = Vector3::Cross(forward, along) * (size * 0.55f);
+                }
+            } else if (e->kind == ParticleKind::Confetti) {
+                // Tumbling paper: the square turns with the particle's age.
+                float spin = p.age * 6.f + p.velocity.x * 3.f;
+                a1 = (right * std::cos(spin) + up * std::sin(spin)) * size;
+                a2 = (up * std::cos(spin) - right * std::sin(spin)) * (size * (0.4f + 0.6f * std::fabs(std::sin(spin * 0.7f))));
+            }
+            PushQuad(scratch_, p.position, a1, a2, c);
+        }
+        DrawBillboards(scratch_, shape, additive);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::DrawMesh(const MeshItem& item) {
+    const GpuMesh& g = meshes_.Get(item.mesh->mesh);
+    glBindVertexArray(g.vao);
+    glUniformMatrix4fv(meshProgram_.Uniform("uModel"), 1, GL_FALSE, item.model.m.data());
+    auto normal = NormalMatrix(item.model);
+    glUniformMatrix3fv(meshProgram_.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
+    glUniform1i(meshProgram_.Uniform("uHasNormals"), g.hasNormals ? 1 : 0);
+    const auto& materials = item.renderer->sharedMaterials;
+    for (std::size_t i = 0; i < g.submeshes.size() && i < materials.size(); ++i) {
+        const Material* m = materials[i].get();
+        const GpuMesh::Range& r = g.submeshes[i];
+        if (!m || r.count == 0) continue;
+        glUniform1i(meshProgram_.Uniform("uShading"), ShadingCode(m->shading));
+        glUniform4f(meshProgram_.Uniform("uColor"), m->color.r, m->color.g, m->color.b, m->color.a);
+        glUniform1f(meshProgram_.Uniform("uMetallic"), m->GetFloat("_Metallic"));
+        glUniform1f(meshProgram_.Uniform("uGlossiness"), m->GetFloat("_Glossiness"));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures_.Get(m->GetTexture("_MainTex")));
+        auto splash = m->GetTexture("_SplashTex");
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, splash ? textures_.Get(splash) : textures_.White());
+        glUniform1i(meshProgram_.Uniform("uHasSplash"), splash ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(unsigned)));
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawBillboards(const std::vector<float>& vertices, int shape, bool additive) {
+    if (vertices.empty()) return;
+    glEnable(GL_BLEND);
+    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1i(particleProgram_.Uniform("uShape"), shape);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 9));
+    glBindVertexArray(0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace platform

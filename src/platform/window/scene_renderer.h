@@ -1,0 +1,40 @@
+// Draws the 3D content of the engine's scenes through the main camera:
+// meshes (submesh i with material i; submeshes without a material are not
+// drawn), object glows and particle billboards. It uses exactly
+// Camera::ViewProjection, so what the player sees is what ray casts pick.
+// Face culling stays off: meshes from the cutter may wind either way.
+#pragma once
+
+#include <vector>
+
+#include "gl_program.h"
+#include "gpu_cache.h"
+#include "platform/engine.h"
+
+namespace platform {
+
+class SceneRenderer {
+public:
+    explicit SceneRenderer(TextureCache& textures);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws into the current framebuffer (already cleared); screen in pixels.
+    void Draw(Engine& engine, Vector2 screen);
+    void Sweep() { meshes_.Sweep(); }
+
+private:
+    struct MeshItem;
+    void DrawMesh(const MeshItem& item);
+    void DrawBillboards(const std::vector<float>& vertices, int shape, bool additive);
+
+    TextureCache& textures_;
+    GlProgram meshProgram_;
+    GlProgram particleProgram_;
+    MeshCache meshes_;
+    unsigned particleVao_ = 0, particleVbo_ = 0;
+    std::vector<float> scratch_;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// Draws the UI canvases of the engine's scenes on top of the 3D frame, by
+// sort order, each depth first: images (sprites or rounded rectangles),
+// labels with their outlines, buttons that look pressed or disabled, slider
+// bars, toggles and text fields. Layout comes from UiSystem::RectOf (screen
+// pixels, y up, which is GL's window space too). Widgets are never hit-tested
+// here; that is UiSystem's.
+#pragma once
+
+#include "gl_program.h"
+#include "gpu_cache.h"
+#include "platform/engine.h"
+#include "text_cache.h"
+
+namespace platform {
+
+struct Quad {
+    ScreenRect rect;
+    Color color = Color::White();
+    Color colorBottom = Color::White();  // equal to color unless a gradient
+    float radius = 0;
+    float softness = 0;  // blur width in pixels (shadows)
+    float clipWidth = 1e9f;
+    unsigned texture = 0;  // 0: plain
+    float uv[4] = {0, 0, 1, 1};
+};
+
+class UiRenderer {
+public:
+    UiRenderer(TextureCache& textures, const std::string& fontDirectory);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    void Begin(Vector2 screen);                        // state for 2-D drawing
+    void DrawBackdrop();                               // the gradient behind everything
+    void DrawCanvases(Engine& engine, double seconds); // seconds: wall time, for the caret
+    void EndFrame() { text_.EndFrame(); }
+    void DrawQuad(const Quad& q);
+
+private:
+    struct Context {
+        float alpha = 1;
+        float offsetY = 0;  // a pressed button pushes its contents down
+        float scale = 1;
+    };
+    void Visit(const SceneObject& o, Context ctx, bool isCanvas);
+    void DrawImage(const UiImage& img, ScreenRect r, const Context& ctx, const UiButton* button);
+    void DrawLabel(const SceneObject& o, const UiLabel& label, ScreenRect r, const Context& ctx);
+    void DrawSlider(const UiSlider& s, ScreenRect r, const Context& ctx);
+    void DrawToggle(const UiToggle& t, ScreenRect r, const Context& ctx);
+    void DrawInput(const SceneObject& o, const UiTextInput& in, ScreenRect r, const Context& ctx);
+    void DrawText(const TextImage& image, float x, float y, Color c);
+
+    TextureCache& textures_;
+    TextCache text_;
+    GlProgram program_;
+    unsigned vao_ = 0, vbo_ = 0;
+    Vector2 screen_{};
+    double seconds_ = 0;
+};
+
+}  // namespace platform

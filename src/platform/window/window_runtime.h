@@ -1,0 +1,50 @@
+// The game in a real window: SDL2 with an OpenGL ES 3.0 context. RunWindow
+// feeds the engine the window's pointer, focus, size and text events, steps it
+// with the real frame duration and draws every frame (scenes, particles, UI).
+// It does not own the engine or its services, and it never decides game
+// matters: it stops when the engine asks to quit or after the given frames.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace platform {
+
+// The window could not be opened: no display, no OpenGL ES 3.0, no font, or
+// an output file that cannot be written. The message says what to do.
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Timings of one run, for benchmarks. Frame time is the work of a frame
+// (events, Step, drawing, swap), without the sleep that paces it to 60 fps.
+struct WindowStats {
+    std::chrono::steady_clock::time_point firstFrameShown{};  // after the first swap
+    std::vector<double> frameSeconds;
+};
+
+struct WindowOptions {
+    int width = 540, height = 960;         // window pixels; ignored when fullscreen
+    std::string screenshotPath;            // PNG of the last frame drawn, when set
+    long long frames = -1;                 // stop after this many frames; -1: until quit
+    std::string recordPath;                // pointer events + frame times, replayable headless
+    std::uint32_t seed = 1;                // written into the recording (the engine's seed)
+    bool fullscreen = false;               // always on phones
+    std::string title = "Glintora";
+    std::string fontDirectory = "/usr/share/fonts/truetype/dejavu";
+    WindowStats* stats = nullptr;          // filled when set
+};
+
+// Opens the window, runs the engine until it requests quit, the window is
+// closed or `frames` frames have run, and returns the engine's exit code
+// (0 when it did not ask to quit). Throws WindowError before the first frame
+// when the window cannot be opened; never once the game runs.
+int RunWindow(Engine& engine, const WindowOptions& options);
+
+}  // namespace platform
