@@ -42,7 +42,7 @@ void Engine::LoadScene(std::string_view name) {
         DebugWarning("no scene named \"" + std::string(name) + "\"");
         return;
     }
-    if (inFrame_)
+    if (inFrame_ || building_ > 0)
         pendingLoad_ = std::string(name);
     else
         DoLoadScene(std::string(name));
@@ -89,6 +89,20 @@ void Engine::ComponentAttached(Component& c) {
         c.created_ = true;
         Guarded(c, "OnCreate", [&] { c.OnCreate(); });
     }
+}
+
+void Engine::Build(const std::function<void()>& fn) {
+    ++building_;
+    try {
+        fn();
+    } catch (...) {
+        --building_;
+        throw;
+    }
+    --building_;
+    if (building_ > 0) return;
+    for (Scene* s : Scenes())
+        for (std::size_t i = 0; i < s->Roots().size(); ++i) Awaken(*s->Roots()[i]);
 }
 
 void Engine::Awaken(SceneObject& root) {

@@ -106,6 +106,8 @@ public:
     // Components added while a scene is being built get OnCreate once the
     // builder has finished, so the builder can set their fields first.
     void ComponentAttached(Component& c);
+    // Runs `fn` as a build: components it adds get OnCreate after it returns.
+    void Build(const std::function<void()>& fn);
     void ObjectActivated(SceneObject& o);
     void Awaken(SceneObject& root);
 

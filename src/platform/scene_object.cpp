@@ -38,9 +38,10 @@ void SceneObject::NotifyActivation(bool nowActive) {
     std::vector<Component*> comps;
     for (auto& c : components_) comps.push_back(c.get());
     for (Component* c : comps) {
-        if (c->destroyed_ || !c->Enabled()) continue;
+        // Components not set up yet (still being built) hear of nothing.
+        if (c->destroyed_ || !c->Enabled() || !c->created_) continue;
         if (nowActive) {
-            if (c->created_) c->OnActivate();
+            c->OnActivate();
         } else {
             c->OnDeactivate();
         }

@@ -1,0 +1,134 @@
+// build/glintora: reads the flags, sets up saves, settings and services,
+// registers the scenes and runs them in the window or headless.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <random>
+
+#include "content/scenes.h"
+#include "content/tunables.h"
+#include "options.h"
+#include "paths.h"
+#include "platform/analytics_clients.h"
+#include "platform/headless/headless_runtime.h"
+#include "platform/log.h"
+#include "platform/settings.h"
+#include "platform/sqlite/sqlite_preferences.h"
+#ifdef GLINTORA_HAVE_SMTP
+#include "platform/smtp/smtp_mail_client.h"
+#endif
+#ifdef GLINTORA_HAVE_WINDOW
+#include "platform/window/window_device.h"
+#include "platform/window/window_runtime.h"
+#endif
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::cerr << "glintora: " << message << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Options opt;
+    try {
+        opt = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const app::UsageError& e) {
+        std::cerr << "glintora: " << e.what() << "\n" << app::UsageText();
+        return 2;
+    }
+    if (opt.help) {
+        std::cout << app::UsageText();
+        return 0;
+    }
+
+    std::filesystem::path dataDir = opt.dataDir.empty() ? app::DefaultDataDir() : std::filesystem::path(opt.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec || !std::filesystem::is_directory(dataDir))
+        return Fail("cannot create the data folder " + dataDir.string() + ": " +
+                    (ec ? ec.message() : std::string("not a folder")));
+
+    platform::Settings settings;
+    std::optional<content::Tunables> tunables;
+    std::optional<platform::InputScript> script;
+    try {
+        settings = platform::Settings::Load(opt.settingsFile.empty() ? app::DefaultSettingsFile()
+                                                                      : std::filesystem::path(opt.settingsFile));
+        if (!opt.settingsFile.empty() && !std::filesystem::exists(opt.settingsFile))
+            return Fail("settings file " + opt.settingsFile + " does not exist");
+        tunables = content::Tunables::Load(content::DefaultAssetsDir());
+        if (!opt.inputFile.empty()) script = platform::InputScript::Load(opt.inputFile);
+    } catch (const platform::ConfigError& e) {
+        return Fail(e.what());
+    } catch (const platform::InputScriptError& e) {
+        return Fail(e.what());
+    }
+
+    std::unique_ptr<platform::SqlitePreferences> prefs;
+    try {
+        prefs = std::make_unique<platform::SqlitePreferences>(dataDir / "prefs.sqlite3");
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    platform::JsonLinesAnalyticsClient analytics(dataDir / "analytics.jsonl");
+    platform::JsonLinesAttributionClient attribution(dataDir / "attribution.jsonl");
+#ifdef GLINTORA_HAVE_SMTP
+    platform::SmtpMailClient mail;
+#else
+    platform::NullMailClient mail;
+#endif
+
+    std::unique_ptr<platform::Device> device;
+#ifdef GLINTORA_HAVE_WINDOW
+    if (!opt.headless) device = std::make_unique<platform::WindowDevice>();
+#endif
+    if (!device) device = std::make_unique<platform::HeadlessDevice>();
+
+    if (script && script->size && !opt.sizeGiven) {
+        opt.width = static_cast<int>(script->size->x);
+        opt.height = static_cast<int>(script->size->y);
+    }
+    std::uint32_t seed = opt.seed ? *opt.seed : (script && script->seed ? *script->seed : std::random_device{}());
+
+    int code = 0;
+    try {
+        platform::Engine engine({prefs.get(), device.get(), &mail, &analytics, &attribution, &settings},
+                                {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
+        content::CreateApplicationObject(engine, settings);
+        content::RegisterScenes(engine, *tunables);
+        std::string first = opt.scene.empty() ? content::kLoadingScene : opt.scene;
+        if (!engine.HasScene(first)) return Fail("no scene named \"" + first + "\" (try Loading or Release_Game)");
+        engine.LoadScene(first);
+
+        if (opt.headless) {
+            platform::HeadlessOptions h;
+            h.frames = opt.frames;
+            h.input = script ? &*script : nullptr;
+            code = platform::RunHeadless(engine, h);
+        } else {
+#ifdef GLINTORA_HAVE_WINDOW
+            platform::WindowOptions w;
+            w.width = opt.width;
+            w.height = opt.height;
+            w.frames = opt.frames;
+            w.screenshotPath = opt.screenshotFile;
+            w.recordPath = opt.recordFile;
+            w.seed = seed;
+            code = platform::RunWindow(engine, w);
+#else
+            return Fail("this build has no window; run with --headless");
+#endif
+        }
+    } catch (const platform::ConfigError& e) {
+        return Fail(e.what());
+#ifdef GLINTORA_HAVE_WINDOW
+    } catch (const platform::WindowError& e) {
+        return Fail(e.what());
+#endif
+    }
+    return code;
+}

@@ -1,0 +1,69 @@
+#include "options.h"
+
+namespace app {
+
+const char* UsageText() {
+    return "usage: glintora [options]\n"
+           "  --headless            run without a window (simulated 60 frames per second)\n"
+           "  --data-dir DIR        where saves and event logs live (default: the per-user data folder)\n"
+           "  --scene NAME          first scene: Loading (default) or Release_Game\n"
+           "  --frames N            stop after N frames and exit 0\n"
+           "  --seed N              seed of the game's random numbers\n"
+           "  --size WxH            screen size in pixels (default 540x960)\n"
+           "  --input FILE          replay pointer events: lines 'FRAME down|move|up X Y'\n"
+           "  --settings FILE       settings file (default: the per-user config folder's settings.json)\n"
+           "  --screenshot FILE     write the last frame as PNG (window only)\n"
+           "  --record FILE         record the pointer events of a game played in the window\n"
+           "  --autoplay N          let the built-in player play N levels, then exit\n"
+           "  --help                this text\n";
+}
+
+namespace {
+
+long long ParseCount(const std::string& flag, const std::string& v, long long lo, long long hi) {
+    try {
+        std::size_t used = 0;
+        long long n = std::stoll(v, &used);
+        if (used == v.size() && n >= lo && n <= hi) return n;
+    } catch (const std::exception&) {
+    }
+    throw UsageError(flag + ": expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                     ", got \"" + v + "\"");
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--data-dir") o.dataDir = value();
+        else if (a == "--scene") o.scene = value();
+        else if (a == "--frames") o.frames = ParseCount(a, value(), 0, 1LL << 40);
+        else if (a == "--seed") o.seed = static_cast<std::uint32_t>(ParseCount(a, value(), 0, 4294967295LL));
+        else if (a == "--input") o.inputFile = value();
+        else if (a == "--settings") o.settingsFile = value();
+        else if (a == "--screenshot") o.screenshotFile = value();
+        else if (a == "--record") o.recordFile = value();
+        else if (a == "--autoplay") o.autoplayLevels = static_cast<int>(ParseCount(a, value(), 1, 100000));
+        else if (a == "--size") {
+            const std::string& v = value();
+            auto x = v.find('x');
+            if (x == std::string::npos) throw UsageError("--size: expected WxH, got \"" + v + "\"");
+            o.width = static_cast<int>(ParseCount(a, v.substr(0, x), 64, 16384));
+            o.height = static_cast<int>(ParseCount(a, v.substr(x + 1), 64, 16384));
+            o.sizeGiven = true;
+        } else {
+            throw UsageError("unknown option \"" + a + "\"");
+        }
+    }
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,359 @@
+// "Release_Game": one level. The 3D set (camera rig, backdrop, grinder, the
+// stone's spawn, effects), the gem templates, and the interface of the
+// grinding, polishing and sell steps, all bound to the GameController.
+#include <cmath>
+
+#include "game/game_controller.h"
+#include "game/sharp_button_controller.h"
+#include "game/sharp_collisions.h"
+#include "gem_setup.h"
+#include "popup_ui.h"
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/mesh_renderer.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "scenes.h"
+#include "screens/rating_popup_controller.h"
+#include "shapes.h"
+#include "sprites.h"
+#include "ui_kit.h"
+
+namespace content {
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<Texture> GradientTexture(Color top, Color bottom) {
+    auto t = std::make_shared<Texture>(4, 64, "backdrop");
+    for (int y = 0; y < 64; ++y) {
+        float f = y / 63.f;
+        Color c{bottom.r + (top.r - bottom.r) * f, bottom.g + (top.g - bottom.g) * f,
+                bottom.b + (top.b - bottom.b) * f, 1};
+        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, c);
+    }
+    t->Apply();
+    return t;
+}
+
+SceneObject& MeshObject(SceneObject& parent, std::string name, std::shared_ptr<Mesh> mesh,
+                        std::vector<std::shared_ptr<Material>> materials) {
+    SceneObject& o = parent.AddChild(std::move(name));
+    o.AddComponent<MeshComponent>(std::move(mesh));
+    o.AddComponent<MeshRenderer>(std::move(materials));
+    return o;
+}
+
+ParticleEffect& Effect(SceneObject& parent, std::string name, ParticleKind kind, Color a, Color b) {
+    SceneObject& o = parent.AddChild(std::move(name));
+    auto& fx = o.AddComponent<ParticleEffect>();
+    fx.kind = kind;
+    fx.color = a;
+    fx.color2 = b;
+    return fx;
+}
+
+// The camera rig shakes while the target shape touches the grinder.
+Animator& CameraRig(SceneObject& rig) {
+    auto& anim = rig.AddComponent<Animator>();
+    anim.AddState({"Idle", 1.f, true, "", [](SceneObject& o, float) { o.SetLocalPosition({0, 0, 0}); }, {}});
+    anim.AddState({"Shake", 0.2f, true, "",
+                   [](SceneObject& o, float t) {
+                       o.SetLocalPosition({0.035f * std::sin(t * 190.f), 0.03f * std::cos(t * 240.f), 0});
+                   },
+                   {}});
+    anim.AddState({"Hold", 0.15f, false, "Idle",
+                   [](SceneObject& o, float t) {
+                       Vector3 p = o.LocalPosition();
+                       float k = 1.f - t / 0.15f;
+                       o.SetLocalPosition({p.x * k, p.y * k, 0});
+                   },
+                   {}});
+    anim.AddTrigger("Shake", "Shake");
+    anim.AddTrigger("Hold", "Hold");
+    return anim;
+}
+
+}  // namespace
+
+void BuildGameScene(Scene& scene, const Tunables& tunables) {
+    SceneObject& root = scene.CreateObject("Game");
+    auto& gc = root.AddComponent<GameController>();
+    gc.movingStep = tunables.movingStep;
+    gc.collisionSlowdown = tunables.collisionSlowdown;
+    gc.idleSecondsLimit = tunables.idleSecondsLimit;
+    gc.polishRotationSpeed = tunables.polishRotationSpeed;
+
+    // --- camera, light, backdrop ---
+    SceneObject& rig = scene.CreateObject("CameraRig");
+    gc.cameraAnimator = &CameraRig(rig);
+    SceneObject& camObj = rig.AddChild("Main Camera");
+    auto& cam = camObj.AddComponent<Camera>();
+    cam.fieldOfView = 40.f;
+    camObj.SetLocalPosition({0, 3.85f, -10});
+    camObj.SetLocalEulerAngles({9.4f, 0, 0});
+
+    SceneObject& sun = scene.CreateObject("Sun");
+    sun.SetLocalEulerAngles({50, -30, 0});
+    auto& sunLight = sun.AddComponent<Light>();
+    sunLight.intensity = 1.1f;
+    sunLight.range = 0;  // directional
+
+    auto backdropMat = std::make_shared<Material>("Backdrop", Shading::Unlit, Color::White());
+    backdropMat->SetTexture("_MainTex", GradientTexture(Color::Hex(0x8ec5ff), Color::Hex(0xf6d6ff)));
+    SceneObject& background = scene.CreateObject("Background");
+    background.AddComponent<MeshComponent>(QuadMesh("Backdrop", 30, 30));
+    background.AddComponent<MeshRenderer>(std::vector<std::shared_ptr<Material>>{backdropMat});
+    gc.background = &background;
+
+    // --- the grinder ---
+    SceneObject& world = scene.CreateObject("Grinder");
+    SceneObject& table = world.AddChild("TableWrapper");
+    table.SetLocalPosition({0, 0.5f, 0});
+    gc.tableWrapper = &table;
+    auto steel = std::make_shared<Material>("Steel", Shading::Metal, Color::Hex(0x9aa3b5));
+    auto wheelMat = std::make_shared<Material>("Wheel", Shading::Rock, Color::Hex(0x6e6a78));
+    auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3a86ff));
+    MeshObject(table, "Base", BoxMesh("Base", {4.2f, 0.9f, 2.4f}), {baseMat}).SetLocalPosition({0, -0.55f, 0});
+    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.5f, 48), {wheelMat, steel});
+    wheel.SetLocalPosition({0, 0.2f, 0});
+    struct Spin final : Component {
+        void OnFrame() override { Object().Rotate({0, 1, 0}, 360.f * Runtime().GetTime().FrameDuration()); }
+    };
+    wheel.AddComponent<Spin>();
+    // The trigger sits just under the cutting plane (table + 0.85).
+    SceneObject& trigger = world.AddChild("GrinderTrigger");
+    trigger.SetLocalPosition({0, 1.2f, 0});
+    auto& box = trigger.AddComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.size = {3.4f, 0.36f, 3.4f};
+    trigger.AddComponent<SharpCollisions>();
+
+    // --- the stone's spawn: scales the gem away at the sell step ---
+    SceneObject& spawn = scene.CreateObject("StoneSpawn");
+    gc.stoneSpawn = &spawn;
+    auto& spawnAnim = spawn.AddComponent<Animator>();
+    spawnAnim.AddState({"Idle", 1.f, true, "", nullptr, {}});
+    spawnAnim.AddState({"ScaleOut", 0.4f, false, "",
+                        [](SceneObject& o, float t) {
+                            float k = std::max(0.f, 1.f - t / 0.4f);
+                            o.SetLocalScale({k, k, k});
+                        },
+                        {}});
+    spawnAnim.AddTrigger("ScaleOut", "ScaleOut");
+
+    SceneObject& lightTpl = scene.CreateObject("StoneSpotLight");
+    auto& spot = lightTpl.AddComponent<Light>();
+    spot.color = Color::Hex(0xfff2d6);
+    spot.intensity = 0.8f;
+    spot.range = 6.f;
+    lightTpl.SetLocalPosition({0, 1.8f, -1.5f});
+    lightTpl.Hide();
+    gc.stoneSpotLight = &lightTpl;
+
+    // --- the gems ---
+    SceneObject& templates = scene.CreateObject("GemTemplates");
+    GemSetup gems = AddGemTemplates(templates, tunables);
+    templates.Hide();
+    for (SceneObject* t : gems.templates) {
+        t->Show();  // the parent keeps them out of play; copies come up active
+        gc.stoneTemplates.push_back(t);
+    }
+    gc.volumeDiffPercentageList = gems.successThresholds;
+    gc.volumeDiffFailPercentageList = gems.failThresholds;
+
+    // --- effects ---
+    SceneObject& fxRoot = scene.CreateObject("Effects");
+    auto& sparks = Effect(fxRoot, "Sparks", ParticleKind::Sparks, Color::Hex(0xffe08a), Color::Hex(0xff8c1a));
+    sparks.Object().SetLocalPosition({0, 1.35f, -0.6f});
+    sparks.looping = true;
+    sparks.playOnActivate = true;
+    sparks.emissionRate = 120;
+    sparks.speed = 4;
+    sparks.spread = 0.6f;
+    sparks.direction = {0, 0.6f, -1};
+    gc.sparksPS = &sparks;
+    auto& sparkAnim = sparks.Object().AddComponent<Animator>();
+    sparkAnim.AddState({"Grinding_Anim", 0.3f, true, "",
+                        [](SceneObject& o, float t) { o.SetLocalScale(Vector3::One() * (0.9f + 0.2f * std::sin(t * 20))); },
+                        {}});
+    gc.sparksAnimator = &sparkAnim;
+    sparks.Object().Hide();
+
+    auto& dust = Effect(fxRoot, "SharpStonePS", ParticleKind::Dust, Color::Hex(0xd8cfc4, 0.8f), Color::Hex(0xa89f95, 0.8f));
+    dust.Object().SetLocalPosition({0, 1.4f, 0});
+    dust.looping = true;
+    dust.emissionRate = 40;
+    dust.speed = 1.2f;
+    dust.gravity = 0.5f;
+    gc.SharpStonePS = &dust;
+
+    auto& rocks = Effect(fxRoot, "BigRocksExplosion", ParticleKind::Burst, Color::Hex(0x8d8478), Color::Hex(0x5e574f));
+    rocks.burstCount = 90;
+    rocks.emissionRate = 0;
+    rocks.speed = 5;
+    rocks.size = 0.16f;
+    rocks.gravity = 9;
+    rocks.lifetime = 1.2f;
+    gc.bigRocksExplosion = &rocks;
+
+    SceneObject& glow = fxRoot.AddChild("GlowPS");
+    auto& glowFx = glow.AddComponent<ParticleEffect>();
+    glowFx.kind = ParticleKind::Glow;
+    glowFx.color = Color::Hex(0xfff3b0, 0.7f);
+    glowFx.color2 = Color::Hex(0xffd6f5, 0.7f);
+    glowFx.looping = true;
+    glowFx.playOnActivate = true;
+    glowFx.emissionRate = 12;
+    glowFx.speed = 0.3f;
+    glowFx.gravity = -0.2f;
+    glowFx.size = 0.5f;
+    gc.GlowPS = &glow;
+
+    SceneObject& confetti = fxRoot.AddChild("ConfettiPS");
+    confetti.SetLocalPosition({0, 6.5f, 0});
+    auto& confettiFx = confetti.AddComponent<ParticleEffect>();
+    confettiFx.kind = ParticleKind::Confetti;
+    confettiFx.color = palette::Pink;
+    confettiFx.color2 = palette::Gold;
+    confettiFx.burstCount = 160;
+    confettiFx.emissionRate = 0;
+    confettiFx.playOnActivate = true;
+    confettiFx.speed = 5;
+    confettiFx.gravity = 4;
+    confettiFx.lifetime = 2.5f;
+    gc.ConfettiPS = &confetti;
+
+    SceneObject& wow = fxRoot.AddChild("WowPS");
+    auto& wowFx = wow.AddComponent<ParticleEffect>();
+    wowFx.kind = ParticleKind::Fireworks;
+    wowFx.color = palette::Gold;
+    wowFx.color2 = palette::Blue;
+    wowFx.burstCount = 80;
+    wowFx.playOnActivate = true;
+    wow.SetLocalPosition({0, 5, 0});
+    wow.Hide();
+    gc.wowPS = &wow;
+
+    SceneObject& finishFx = fxRoot.AddChild("FinishPolishPS");
+    auto& finish = finishFx.AddComponent<ParticleEffect>();
+    finish.kind = ParticleKind::Sparkle;
+    finish.color = Color::White();
+    finish.color2 = palette::Gold;
+    finish.burstCount = 60;
+    finish.playOnActivate = true;
+    gc.FinishPolishPSNode = &finishFx;
+
+    // The polished gem's copy for the sell step.
+    SceneObject& sellSpawn = scene.CreateObject("RefStoneSellSpawn");
+    sellSpawn.SetLocalPosition({0, 3.1f, 0});
+    sellSpawn.SetLocalScale({1.6f, 1.6f, 1.6f});
+    gc.refStoneSellSpawn = &sellSpawn;
+    gc.grayStoneMaterial = std::make_shared<Material>("Polished", Shading::Gem, Color::Hex(0xeaf4ff));
+    gc.grayStoneMaterial->SetFloat("_Metallic", 0.6f);
+    gc.grayStoneMaterial->SetFloat("_Glossiness", 0.9f);
+
+    // --- the interface ---
+    SceneObject& uiRoot = scene.CreateObject("UI");
+    SceneObject& canvas = Canvas(uiRoot, "Canvas");
+
+    gc.headerText = &Label(canvas, "Header", Top(70, {400, 80}), "LEVEL 1", 56);
+
+    gc.restartButton = &IconButton(canvas, "RestartButton", TopLeft({24, 24}, {96, 96}), RestartIcon(), palette::Orange);
+    gc.vibroButton = &IconButton(canvas, "VibroButton", TopRight({24, 24}, {96, 96}), VibrationIcon(false), palette::Blue);
+    gc.vibroImage = gc.vibroButton->Object().FindChild("Icon")->GetComponent<UiImage>();
+    gc.vibroOnSprite = VibrationIcon(true);
+    gc.vibroOffSprite = VibrationIcon(false);
+    gc.resetButton = &Button(canvas, "ResetButton", TopLeft({24, 136}, {120, 52}), "RESET", Color::Hex(0x6b6f80), 22);
+
+    // Grinding.
+    auto& grind = Button(canvas, "GrindButton", Bottom(90, {260, 120}), "GRIND", palette::Orange, 44);
+    grind.Object().AddComponent<SharpButtonController>();
+    gc.grindButton = &grind.Object();
+    SceneObject& hint = Node(canvas, "SwipeToPlayHint", Bottom(250, {480, 130}));
+    Label(hint, "Text", Center({0, 20}, {480, 50}), "Drag to turn the stone", 34);
+    Label(hint, "Text2", Center({0, -24}, {480, 40}), "Release or hold GRIND to grind", 26);
+    auto& hand = Node(hint, "Hand", Center({170, 60}, {70, 70})).AddComponent<UiImage>();
+    hand.sprite = HandIcon();
+    hand.raycastTarget = false;
+    gc.swipeToPlayHint = &hint;
+    gc.sharpObjects = {&grind.Object(), &hint, &world};
+
+    auto& polish = Button(canvas, "PolishButton", Bottom(90, {300, 120}), "POLISH", palette::Green, 44);
+    auto& pulse = polish.Object().AddComponent<Animator>();
+    pulse.AddState({"Idle", 1.f, true, "", nullptr, {}});
+    pulse.AddState({"Pulse", 0.8f, true, "",
+                    [](SceneObject& o, float t) { o.SetLocalScale(Vector3::One() * (1.f + 0.06f * std::sin(t * 7.85f))); },
+                    {}});
+    pulse.AddTrigger("Pulse", "Pulse");
+    polish.Object().Hide();
+    gc.polishButton = &polish;
+
+    // Failure.
+    SceneObject& fail = FullPanel(canvas, "FailScreen", palette::Shade);
+    Panel(fail, "Card", Center({0, 40}, {460, 360}), palette::Panel, 36);
+    Label(fail, "Title", Center({0, 140}, {440, 80}), "OOPS!", 64, palette::Pink);
+    Label(fail, "Text", Center({0, 60}, {440, 60}), "The gem was ground away", 30);
+    gc.FailReplayButton = &Button(fail, "ReplayButton", Center({0, -60}, {280, 110}), "TRY AGAIN", palette::Orange, 38);
+    fail.Hide();
+    gc.FailScreenGO = &fail;
+
+    // Polishing.
+    SceneObject& polishUi = Node(canvas, "PolishUI", {{0.5f, 0.5f}, {0, 0}, {540, 960}});
+    polishUi.GetComponent<UiRect>()->anchorMin = {0, 0};
+    polishUi.GetComponent<UiRect>()->anchorMax = {1, 1};
+    polishUi.GetComponent<UiRect>()->size = {0, 0};
+    auto& sell = Button(polishUi, "SellButton", Bottom(90, {300, 120}), "SELL", palette::Green, 44);
+    sell.interactable = false;
+    auto& sellPulse = sell.Object().AddComponent<Animator>();
+    sellPulse.AddState({"Idle", 1.f, true, "", nullptr, {}});
+    sellPulse.AddState({"Pulse", 0.8f, true, "",
+                        [](SceneObject& o, float t) { o.SetLocalScale(Vector3::One() * (1.f + 0.06f * std::sin(t * 7.85f))); },
+                        {}});
+    sellPulse.AddTrigger("Pulse", "Pulse");
+    gc.sellButton = &sell;
+    SceneObject& polishHint = Node(polishUi, "PolishTutorial", Bottom(250, {480, 80}));
+    Label(polishHint, "Text", Center({0, 0}, {480, 60}), "Rub the gem to polish it", 34);
+    gc.polishTutorial = &polishHint;
+    auto& progress = Bar(polishUi, "Progress", Top(150, {360, 40}, 40), "", palette::Green);
+
+    // Selling.
+    SceneObject& sellUi = Node(canvas, "SellUI", {{0.5f, 0.5f}, {0, 0}, {540, 960}});
+    sellUi.GetComponent<UiRect>()->anchorMin = {0, 0};
+    sellUi.GetComponent<UiRect>()->anchorMax = {1, 1};
+    sellUi.GetComponent<UiRect>()->size = {0, 0};
+    SceneObject& wallet = Panel(sellUi, "Wallet", Top(60, {240, 72}), palette::Panel, 36);
+    auto& coin = Node(wallet, "Coin", {{0, 0.5f}, {40, 0}, {52, 52}}).AddComponent<UiImage>();
+    coin.sprite = CoinIcon();
+    coin.raycastTarget = false;
+    gc.moneyText = &Label(wallet, "MoneyText", Center({24, 0}, {160, 60}), "0", 38, palette::Gold);
+    gc.moneyText->Object().Hide();
+    SceneObject& card = Panel(sellUi, "Quality", Bottom(250, {470, 230}), palette::Panel, 30);
+    gc.colorQualitySlider = &Bar(card, "ColorBar", Center({70, 70}, {280, 40}), "COLOR", palette::Pink);
+    gc.cutQualitySlider = &Bar(card, "CutBar", Center({70, 0}, {280, 40}), "CUT", palette::Blue);
+    gc.purityQualitySlider = &Bar(card, "PurityBar", Center({70, -70}, {280, 40}), "PURITY", palette::Green);
+    auto& take = Button(sellUi, "TakeCashButton", Bottom(90, {320, 120}), "", palette::Gold, 40);
+    take.Object().FindChild("Text")->GetComponent<UiLabel>()->text = "TAKE";
+    take.Object().FindChild("Text")->GetComponent<UiRect>()->offset = {-50, 0};
+    gc.buttonMoneyValue = &Label(take.Object(), "MoneyValue", Center({70, 0}, {140, 60}), "0", 40, palette::White);
+    // One level pays once: the button stops being pressable at the first press.
+    take.onClick.Join([&take] { take.interactable = false; });
+    gc.takeCashButton = &take;
+    gc.coinsCount = gc.moneyText;
+    gc.sellObjects = {&sellUi, &sellSpawn};
+
+    // --- the rating popup ---
+    SceneObject& popupCanvas = Canvas(uiRoot, "PopupCanvas", 10);
+    SceneObject& popup = FullPanel(popupCanvas, "RatingPopup", palette::Shade);
+    auto& rating = popup.AddComponent<RatingPopupController>();
+    BuildRatingPopup(popup, rating);
+    popup.Hide();
+    gc.RatingScreenGO = &rating;
+
+    // --- polishing: the machine, its catalogue and the masks ---
+    gc.polishObjects = {&polishUi};
+    (void)progress;
+}
+
+}  // namespace content

@@ -1,0 +1,25 @@
+// The gem shapes of the game: for each gem a rough stone, the finished cut
+// hidden inside it (the target shape) and an inner part. Built once, from
+// fixed seeds, so every run makes the same gems.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/mesh.h"
+
+namespace content {
+
+struct GemShapes {
+    std::string name;
+    std::shared_ptr<platform::Mesh> stone;  // rough rock: submesh 0 surface, submesh 1 empty (cut faces)
+    std::shared_ptr<platform::Mesh> clean;  // the finished cut
+    std::shared_ptr<platform::Mesh> inner;  // the inner part
+    platform::Color color;                  // the gem's colour
+};
+
+const std::vector<GemShapes>& GemCatalog();
+
+}  // namespace content

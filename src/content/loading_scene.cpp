@@ -1,0 +1,51 @@
+// "Loading": the first screen. A filling bar, then (until the player has
+// agreed once) the privacy-policy panel with its consent box.
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "scenes.h"
+#include "screens/loading.h"
+#include "ui_kit.h"
+
+namespace content {
+
+using namespace platform;
+
+void BuildLoadingScene(Scene& scene, const Tunables& tunables) {
+    scene.CreateObject("Main Camera").AddComponent<Camera>();
+    SceneObject& ui = scene.CreateObject("UI");
+    SceneObject& canvas = Canvas(ui, "Canvas");
+    FullPanel(canvas, "Backdrop", Color::Hex(0x2b2f55)).GetComponent<UiImage>()->raycastTarget = false;
+    Label(canvas, "Title", Center({0, 220}, {500, 110}), "GLINTORA", 84, palette::Gold);
+    Label(canvas, "Subtitle", Center({0, 140}, {500, 50}), "grind  -  polish  -  shine", 30);
+
+    auto& loading = ui.AddComponent<Loading>();
+    loading.loadingSpeed = tunables.loadingSpeed;
+    loading.privacyPolicyUrl = Engine::Current().GetSettings().GetString("privacy_policy_url", "https://example.com/privacy");
+
+    auto& bar = Bar(canvas, "ProgressBar", Bottom(200, {400, 36}), "", palette::Green);
+    bar.Object().FindChild("Money")->Hide();
+    loading.progressBar = &bar;
+    loading.loadingText = &Label(canvas, "LoadingText", Bottom(250, {400, 50}), "Loading...", 32).Object();
+
+    SceneObject& policy = Panel(canvas, "Policy", Center({0, -120}, {480, 360}), palette::Panel, 32);
+    Label(policy, "Title", Top(60, {440, 50}), "Before we start", 36);
+    Label(policy, "Text", Top(115, {440, 40}), "Please accept our privacy policy", 26);
+    SceneObject& box = Panel(policy, "Toggle", Center({-170, -10}, {64, 64}), Color::Hex(0xf3f4fb), 12);
+    loading.toggle = &box.AddComponent<UiToggle>();
+    Label(policy, "ToggleText", Center({40, -10}, {340, 50}), "I agree to the terms", 28).align = TextAlign::Left;
+    auto& link = Button(policy, "LinkText", Bottom(110, {300, 56}), "Read the privacy policy", Color::Hex(0x2b2f55, 0), 24);
+    link.Object().FindChild("Text")->GetComponent<UiLabel>()->color = Color::Hex(0x8ec5ff);
+    loading.linkText = &link;
+    loading.policy = &policy;
+
+    auto& play = Button(canvas, "PlayButton", Bottom(90, {300, 120}), "PLAY", palette::Green, 48);
+    play.interactable = false;
+    loading.playButton = &play;
+}
+
+void RegisterScenes(Engine& engine, const Tunables& tunables) {
+    engine.RegisterScene(kLoadingScene, [tunables](Scene& s) { BuildLoadingScene(s, tunables); });
+    engine.RegisterScene(kGameScene, [tunables](Scene& s) { BuildGameScene(s, tunables); });
+}
+
+}  // namespace content

@@ -1,0 +1,24 @@
+// The game's scenes, built in code: the loading screen ("Loading") and the
+// game scene ("Release_Game"), plus the application object made once at
+// launch that carries the analytics hub.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/settings.h"
+#include "tunables.h"
+
+namespace content {
+
+inline constexpr const char* kLoadingScene = "Loading";
+inline constexpr const char* kGameScene = "Release_Game";
+
+// Registers both scenes. Throws platform::ConfigError when a data file is
+// malformed, so that a bad set-up stops the program before the first frame.
+void RegisterScenes(platform::Engine& engine, const Tunables& tunables);
+// The object that outlives every scene load: the analytics hub.
+void CreateApplicationObject(platform::Engine& engine, const platform::Settings& settings);
+
+void BuildGameScene(platform::Scene& scene, const Tunables& tunables);
+void BuildLoadingScene(platform::Scene& scene, const Tunables& tunables);
+
+}  // namespace content

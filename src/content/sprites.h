@@ -1,0 +1,35 @@
+// Icons and pictures of the interface, painted in code into small textures:
+// discs, rings, rounded boxes, stars, and the few icons the game needs.
+#pragma once
+
+#include <memory>
+
+#include "platform/color.h"
+#include "platform/texture.h"
+
+namespace content {
+
+// A canvas that paints with soft (anti-aliased) edges.
+class Painter {
+public:
+    Painter(int width, int height);
+    void Disc(float cx, float cy, float r, platform::Color c);
+    void Ring(float cx, float cy, float r, float thickness, platform::Color c);
+    void RoundedBox(float x0, float y0, float x1, float y1, float radius, platform::Color c);
+    void Line(float x0, float y0, float x1, float y1, float thickness, platform::Color c);
+    void Star(float cx, float cy, float outer, float inner, platform::Color c);
+    std::shared_ptr<platform::Sprite> ToSprite(const std::string& name);
+
+private:
+    void Blend(int x, int y, platform::Color c, float coverage);
+    int w_, h_;
+    std::shared_ptr<platform::Texture> tex_;
+};
+
+std::shared_ptr<platform::Sprite> VibrationIcon(bool on);
+std::shared_ptr<platform::Sprite> StarIcon(bool filled);
+std::shared_ptr<platform::Sprite> CoinIcon();
+std::shared_ptr<platform::Sprite> RestartIcon();
+std::shared_ptr<platform::Sprite> HandIcon();
+
+}  // namespace content

@@ -1,0 +1,320 @@
+// The level's core: set-up when the scene loads, the hand-overs between the
+// steps, the buttons, vibration, the progress reset and the idle hints.
+// Grinding is in game_controller_grinding.cpp, selling in
+// game_controller_selling.cpp.
+#include "game_controller.h"
+
+#include "platform/engine.h"
+#include "platform/mesh_renderer.h"
+#include "platform/physics.h"
+#include "statistics/statistic.h"
+
+using namespace platform;
+
+namespace {
+
+void ShowAll(const std::vector<SceneObject*>& objects, bool show) {
+    for (SceneObject* o : objects)
+        if (o) o->SetActive(show);
+}
+
+void SetGloss(SceneObject* o) {
+    if (!o) return;
+    if (auto* r = o->GetComponent<MeshRenderer>())
+        if (Material* m = r->InstanceMaterial(0)) {
+            m->SetFloat("_Metallic", 0.5f);
+            m->SetFloat("_Glossiness", 0.5f);
+        }
+}
+
+std::vector<UiTextOutline*> OutlinesOfText(UiButton* button) {
+    if (!button) return {};
+    SceneObject* text = button->Object().FindChild("Text");
+    return text ? text->GetComponents<UiTextOutline>() : std::vector<UiTextOutline*>{};
+}
+
+void RemoveComponent(SceneObject* o, Component* c) {
+    if (o && c) Engine::Current().Destroy(*c);
+}
+
+}  // namespace
+
+GameController::GameController() {
+    float width = Engine::HasCurrent() ? Engine::Current().ScreenSize().x : 540.f;
+    rotateSpeed = 180.f / (width > 0 ? width : 540.f);
+}
+
+void GameController::OnCreate() {
+    if (!Instance) Instance = this;
+}
+
+void GameController::OnStart() {
+    _startTime = Runtime().GetTime().Now();
+    rotationChanged = false;
+    _isReferenceCollision = false;
+    Init();
+}
+
+bool GameController::RunOperation(std::string_view name) {
+    if (name == "InitPolishStep") InitPolishStep();
+    else if (name == "InitSellStep") InitSellStep();
+    else if (name == "EnableWowPS") EnableWowPS();
+    else if (name == "RemoveParticles") RemoveParticles();
+    else if (name == "AnimateCoins") AnimateCoins();
+    else return false;
+    return true;
+}
+
+void GameController::Init() {
+    _canMoveToGrinder = true;
+    auto& prefs = Runtime().Prefs();
+    if (prefs.HasKey("VibroEnabled")) {
+        _vibroEnabled = prefs.GetInt("VibroEnabled") == 1;
+    } else {
+        _vibroEnabled = false;
+        prefs.SetInt("VibroEnabled", 0);
+    }
+    if (vibroImage) vibroImage->sprite = _vibroEnabled ? vibroOnSprite : vibroOffSprite;
+
+    CreateStone();
+    InitSharpStep();
+    InitPolishShop();
+
+    Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::LevelStart);
+    Statistic::incrNewbieStat(Statistic::appGrindStep, GetCurrentLevel());
+
+    if (polishButton) polishButton->onClick.Join([this] { OnPolishButtonClick(); });
+    if (restartButton) restartButton->onClick.Join([this] { OnRestartButtonClick(); });
+    if (FailReplayButton) FailReplayButton->onClick.Join([this] { OnRestartButtonClick(); });
+    if (sellButton) sellButton->onClick.Join([this] { InitSellStep(); });
+    if (takeCashButton) takeCashButton->onClick.Join([this] { OnTakeCashButtonClick(); });
+    if (vibroButton) vibroButton->onClick.Join([this] { OnVibroButtonClick(); });
+    if (resetButton) resetButton->onClick.Join([this] { ResetGameProgress(); });
+
+    if (GlowPS) GlowPS->Hide();
+    if (ConfettiPS) ConfettiPS->Hide();
+}
+
+int GameController::GetCurrentLevel() {
+    auto& prefs = Runtime().Prefs();
+    int level = prefs.GetInt("current_level");
+    if (level > 0) return level;
+    prefs.SetInt("current_level", 1);
+    return 1;
+}
+
+void GameController::IncrCurrentLevel() { Runtime().Prefs().SetInt("current_level", GetCurrentLevel() + 1); }
+
+void GameController::CreateStone() {
+    int gem = CurGemIndex;
+    if (gem == -1) gem = Runtime().Prefs().GetInt("cur_gem");
+    int count = static_cast<int>(stoneTemplates.size());
+    // A negative stored index is as unusable as one past the end.
+    int index = (gem > count - 1 || gem < 0) ? 0 : gem;
+
+    stone = &stoneTemplates[static_cast<std::size_t>(index)]->Clone(stoneSpawn);
+    stone->Show();  // templates wait inactive; their copies take part
+    if (stoneSpotLight) stoneSpotLight->Clone(stone).Show();
+    CurGemIndex = index;
+
+    stoneReference = stone->FindChild("Clean");
+    stoneReferenceInside = stoneReference ? stoneReference->Child(0) : nullptr;
+
+    if (stoneReference) {
+        _sellRefStone = &stoneReference->Clone(refStoneSellSpawn);
+        if (auto* r = _sellRefStone->GetComponent<MeshRenderer>(); r && grayStoneMaterial)
+            for (auto& m : r->sharedMaterials) m = grayStoneMaterial;
+        // The gray copy is for looking at only.
+        for (auto* c : _sellRefStone->GetComponentsInChildren<Collider>()) Runtime().Destroy(*c);
+    }
+
+    auto measure = [](SceneObject* o) {
+        auto* mc = o ? o->GetComponent<MeshComponent>() : nullptr;
+        return mc && mc->mesh ? mc->mesh->BoundsMeasure() : 0.f;
+    };
+    _refStoneVolume = measure(stoneReference);
+    float stoneVolume = measure(stone);
+    if (_refStoneVolume > stoneVolume) _refStoneVolume = 0.6f * stoneVolume;
+
+    if (stoneReferenceInside)
+        if (auto* r = stoneReferenceInside->GetComponent<MeshRenderer>(); r && !r->sharedMaterials.empty()) {
+            auto first = r->sharedMaterials[0];
+            r->sharedMaterials = {first, first};
+        }
+
+    if (bigRocksExplosion) {
+        SceneObject& fx = bigRocksExplosion->Object();
+        fx.SetParent(stone, true);
+        fx.SetPosition(stone->Position());
+    }
+}
+
+void GameController::InitSharpStep() {
+    if (restartButton) restartButton->Object().Show();
+    if (vibroButton) vibroButton->Object().Show();
+    if (bigRocksExplosion) bigRocksExplosion->Object().Hide();
+
+    if (headerText) {
+        headerText->text = "LEVEL " + std::to_string(GetCurrentLevel());
+        headerText->Object().Show();
+    }
+    SetGloss(stone);
+    SetGloss(stoneReference);
+
+    _animateQuality = false;
+    ShowAll(sharpObjects, true);
+    ShowAll(polishObjects, false);
+    ShowAll(sellObjects, false);
+
+    if (Camera* cam = Runtime().MainCamera()) {
+        cam->Object().SetLocalEulerAngles(_cameraSharpRotation);
+        cam->Object().SetLocalPosition(_cameraSharpPosition);
+    }
+    if (background) {
+        background->SetLocalPosition({0, 2.9f, 4.25f});
+        background->SetLocalScale({0.54f, 0.42f, 1});
+    }
+
+    _rotatePolish = false;
+    _rotationAllowed = true;
+    _transform = stone;
+    if (stone) stone->SetLocalPosition({0, _initialStonePosY, 0});
+    MoveToGrinder = false;
+
+    _polishOutline = OutlinesOfText(polishButton);
+    _sellOutline = OutlinesOfText(sellButton);
+    for (auto* o : _polishOutline) o->effectColor = buttonInactiveOutline;
+    for (auto* o : _sellOutline) o->effectColor = buttonInactiveOutline;
+
+    if (FinishPolishPSNode) {
+        FinishPolishPSNode->Hide();
+        FinishPolishPSNode->SetLocalPosition({_sellStonePos.x, _sellStonePos.y - 1, -3});
+    }
+}
+
+void GameController::OnPolishButtonClick() {
+    if (bigRocksExplosion) bigRocksExplosion->Object().Show();
+    DestroyNewStoneMesh(stone);
+    Invoke("InitPolishStep", 0.5f);
+}
+
+void GameController::DestroyNewStoneMesh(SceneObject* newStone) {
+    if (bigRocksExplosion) {
+        bigRocksExplosion->Object().Show();
+        bigRocksExplosion->Play();
+    }
+    if (!newStone) return;
+    RemoveComponent(newStone, newStone->GetComponent<MeshCollider>());
+    RemoveComponent(newStone, newStone->GetComponent<MeshComponent>());
+    RemoveComponent(newStone, newStone->GetComponent<MeshRenderer>());
+}
+
+void GameController::InitPolishStep() {
+    HoldCamera();
+    _canMoveToGrinder = false;
+
+    Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::PolishStepStart);
+    Statistic::incrNewbieStat(Statistic::appPolishStep, GetCurrentLevel());
+
+    if (stone) {
+        RemoveComponent(stone, stone->GetComponent<MeshRenderer>());
+        RemoveComponent(stone, stone->GetComponent<MeshComponent>());
+        RemoveComponent(stone, stone->GetComponent<MeshCollider>());
+    }
+
+    if (stoneReference) {
+        stoneReference->Show();
+        SetGloss(stoneReference);
+    }
+    if (Camera* cam = Runtime().MainCamera()) {
+        cam->Object().SetLocalEulerAngles(_cameraPolishRotation);
+        cam->Object().SetLocalPosition(_cameraPolishPosition);
+    }
+    if (stoneSpawn)
+        if (auto* anim = stoneSpawn->GetComponent<Animator>()) anim->SetEnabled(false);
+    if (background) {
+        background->SetLocalPosition({0, 1.9f, 4.25f});
+        background->SetLocalScale({0.54f, 0.53f, 1});
+    }
+    ShowAll(sharpObjects, false);
+    ShowAll(polishObjects, true);
+
+    _rotationAllowed = false;
+    _rotatePolish = true;
+    if (stone) {
+        Vector3 e = stone->LocalEulerAngles();
+        stone->SetLocalEulerAngles({0, e.y, 0});
+        stone->SetLocalScale({1.5f, 1.5f, 1.5f});
+    }
+}
+
+void GameController::OnRestartButtonClick() {
+    Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::LevelReStart);
+    Runtime().LoadScene("Release_Game");
+}
+
+void GameController::HoldCamera() {
+    if (cameraAnimator) {
+        cameraAnimator->ResetTrigger("Shake");
+        cameraAnimator->SetTrigger("Hold");
+    }
+    _isReferenceCollision = false;
+}
+
+void GameController::OnVibroButtonClick() {
+    _vibroEnabled = !_vibroEnabled;
+    if (vibroImage) vibroImage->sprite = _vibroEnabled ? vibroOnSprite : vibroOffSprite;
+    Runtime().Prefs().SetInt("VibroEnabled", _vibroEnabled ? 1 : 0);
+}
+
+void GameController::ResetGameProgress() {
+    Runtime().Prefs().SetInt("current_level", 1);
+    Runtime().Prefs().SetInt("cur_gem", 0);
+}
+
+void GameController::CheckIdle() {
+    Input& input = Runtime().GetInput();
+    if (input.TouchCount() == 0)
+        _afkTime += Runtime().GetTime().PhysicsStep();
+    else
+        _afkTime = 0;
+    if (input.PointerDown()) {
+        if (swipeToPlayHint) swipeToPlayHint->Hide();
+        if (polishTutorial) polishTutorial->Hide();
+        _afkTime = 0;
+    }
+    if (_afkTime > idleSecondsLimit) {
+        _afkTime = 0;
+        OnUserIdleAction();
+    }
+}
+
+void GameController::OnUserIdleAction() {
+    if (swipeToPlayHint) swipeToPlayHint->Show();
+    if (polishTutorial) polishTutorial->Show();
+}
+
+void GameController::InitPolishShop() {}
+
+std::vector<std::shared_ptr<Material>> GameController::GetStoneMaterials() {
+    if (!stoneReference) return {};
+    auto* r = stoneReference->GetComponent<MeshRenderer>();
+    return r ? r->Materials() : std::vector<std::shared_ptr<Material>>{};
+}
+
+void GameController::InvokeSellStep() { Invoke("InitSellStep", 1.5f); }
+
+void GameController::OnFrame() {
+    HandleStoneRotation();
+    HandleStoneMovement();
+    if (_rotatePolish && _transform)
+        _transform->Rotate(_transform->TransformDirection({0, 1, 0}),
+                           polishRotationSpeed * Runtime().GetTime().FrameDuration(), Space::World);
+    HandleQuality();
+    if (_isSellStep) TurnSellRefStone();
+}
+
+void GameController::OnPhysicsStep() {
+    CheckIdle();
+    ContactFeedback();
+}

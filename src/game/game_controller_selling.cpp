@@ -1,0 +1,178 @@
+// The sell step: quality bars, the payout, the count-up of the balance and
+// the hand-over to the next level (the rating popup or a reload).
+#include <charconv>
+#include <cmath>
+
+#include "game_controller.h"
+#include "platform/engine.h"
+#include "platform/mesh_renderer.h"
+#include "screens/rating_popup_controller.h"
+#include "statistics/statistic.h"
+
+using namespace platform;
+
+namespace {
+
+// Label texts this step writes itself, read back as numbers; anything else reads 0.
+int ParseLabel(const UiLabel* label) {
+    if (!label) return 0;
+    int v = 0;
+    const std::string& t = label->text;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() ? v : 0;
+}
+
+UiLabel* MoneyLabelOf(UiSlider* slider) {
+    if (!slider) return nullptr;
+    SceneObject* money = slider->Object().FindChild("Money");
+    return money ? money->GetComponent<UiLabel>() : nullptr;
+}
+
+// Moves a bar the fraction f of its remaining way to `target`.
+float Approach(UiSlider* bar, float target, float t) {
+    if (!bar) return 0;
+    float f = target > 0 ? Clamp01(t / target) : 1.f;
+    bar->SetValue(bar->Value() + (target - bar->Value()) * f);
+    return bar->Value();
+}
+
+std::string Percent(float value) { return std::to_string(static_cast<int>(std::ceil(value * 100.f))) + "%"; }
+
+}  // namespace
+
+void GameController::InitSellStep() {
+    MoveToGrinder = false;
+    Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::FinishStepStart);
+    Statistic::incrNewbieStat(Statistic::appFinishStep, GetCurrentLevel());
+
+    if (stoneReference)
+        if (auto* r = stoneReference->GetComponent<MeshRenderer>())
+            if (Material* m = r->InstanceMaterial(0)) {
+                m->SetFloat("_Metallic", 0.5f);
+                m->SetFloat("_Glossiness", 0.5f);
+            }
+
+    if (headerText) headerText->Object().Hide();
+    if (moneyText) {
+        moneyText->text = std::to_string(Runtime().Prefs().GetInt(PrefsKeyPlayerMoney));
+        moneyText->Object().Show();
+    }
+    if (restartButton) restartButton->Object().Hide();
+    if (vibroButton) vibroButton->Object().Hide();
+
+    if (stoneSpawn)
+        if (auto* anim = stoneSpawn->GetComponent<Animator>()) {
+            anim->SetEnabled(true);
+            anim->SetTrigger("ScaleOut");
+        }
+
+    _isSellStep = true;
+    for (SceneObject* o : polishObjects)
+        if (o) o->Hide();
+    for (SceneObject* o : sellObjects)
+        if (o) o->Show();
+
+    for (UiSlider* s : {purityQualitySlider, cutQualitySlider, colorQualitySlider})
+        if (s) s->SetValue(0);
+    if (stone) stone->SetLocalPosition(_sellStonePos);
+    if (GlowPS) GlowPS->SetLocalPosition({1.34f, 3.4f, 1.5f});
+
+    SetQualityProgress();
+    _animateQuality = true;
+    if (GlowPS) GlowPS->Show();
+    if (ConfettiPS) ConfettiPS->Show();
+}
+
+void GameController::SetQualityProgress() {
+    _qualityProgress = {};
+    // Element 0 is drawn for a colour bar that nothing shows yet.
+    _qualityProgress[0] = Runtime().GetRandom().Range(0.5f, 1.f);
+    _qualityProgress[2] = Runtime().GetRandom().Range(0.7f, 1.f);
+}
+
+void GameController::HandleQuality() {
+    if (!_animateQuality) return;
+    float t = (Runtime().GetTime().Now() - _startTime) * _qualityAnimSpeed;
+
+    float cut = Approach(cutQualitySlider, _cutQualityValue, t);
+    int payout = static_cast<int>(cut * _moneyMultiplier);
+    if (UiLabel* l = MoneyLabelOf(cutQualitySlider)) l->text = Percent(cut);
+
+    float purity = Approach(purityQualitySlider, _qualityProgress[2], t);
+    payout += static_cast<int>(purity * _moneyMultiplier);
+    if (UiLabel* l = MoneyLabelOf(purityQualitySlider)) l->text = Percent(purity);
+
+    auto& prefs = Runtime().Prefs();
+    if (prefs.HasKey(PrefsKeyPlayerMoney)) {
+        if (moneyText) moneyText->text = std::to_string(prefs.GetInt(PrefsKeyPlayerMoney));
+    } else {
+        if (moneyText) moneyText->text = "0";
+        prefs.SetInt(PrefsKeyPlayerMoney, 0);
+    }
+    if (buttonMoneyValue) buttonMoneyValue->text = std::to_string(payout);
+}
+
+void GameController::TurnSellRefStone() {
+    if (!_sellRefStone || !stone) return;
+    Vector3 own = _sellRefStone->LocalEulerAngles();
+    _sellRefStone->SetLocalEulerAngles({own.x, stone->LocalEulerAngles().y, own.z});
+}
+
+void GameController::OnTakeCashButtonClick() {
+    int payout = ParseLabel(buttonMoneyValue);
+    auto& prefs = Runtime().Prefs();
+    prefs.SetInt(PrefsKeyPlayerMoney, prefs.GetInt(PrefsKeyPlayerMoney) + payout);
+    int level = GetCurrentLevel();
+    Statistics::Statistic::SendEvent(Statistic::GroupGameDeep, Statistics::EventDict{{Statistic::GameDeep, level}});
+    Statistics::Statistic::SendEvent("fs_level", Statistics::EventDict{{"fs_level", level}},
+                                     {Statistics::ServiceType::AttributionService});
+    IncrCurrentLevel();
+    StartRoutine(AnimateMoney());
+}
+
+Routine GameController::AnimateMoney() {
+    int moneyToIncrease = ParseLabel(moneyText);
+    int realMoney = Runtime().Prefs().GetInt(PrefsKeyPlayerMoney);
+    while (true) {
+        if (moneyToIncrease >= realMoney) {
+            if (moneyText) moneyText->text = std::to_string(realMoney);
+            EndDecision();
+            co_return;
+        }
+        moneyToIncrease = std::min(moneyToIncrease + _moneyIncreaseStep, realMoney);
+        if (moneyText) moneyText->text = std::to_string(moneyToIncrease);
+        co_await WaitSeconds{0.01f};
+    }
+}
+
+void GameController::EndDecision() {
+    // The popup is asked first, so its own event goes out at every payout.
+    bool wants = RatingScreenGO && RatingScreenGO->NeedToView();
+    if (wants && GetCurrentLevel() % 5 == 0) {
+        RatingScreenGO->Object().Show();
+        return;
+    }
+    StartRoutine(ReloadScene());
+}
+
+Routine GameController::ReloadScene() {
+    co_await WaitSeconds{0.35f};
+    Runtime().LoadScene("Release_Game");
+}
+
+void GameController::EnableWowPS() {
+    if (wowPS) wowPS->Show();
+}
+
+void GameController::AnimateCoins() { StartRoutine(AnimateCoinsRoutine()); }
+
+Routine GameController::AnimateCoinsRoutine() {
+    co_await WaitSeconds{1.25f};
+    int value = ParseLabel(coinsCount);
+    int target = value + 10000;
+    while (value < target) {
+        value += 400;
+        if (coinsCount) coinsCount->text = std::to_string(value);
+        co_await WaitSeconds{0.01f};
+    }
+}

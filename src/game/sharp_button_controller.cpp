@@ -1,0 +1,8 @@
+// Press and release of the grind button map straight onto MoveToGrinder.
+#include "sharp_button_controller.h"
+
+#include "game_controller.h"
+
+void SharpButtonController::OnUiPress() { GameController::MoveToGrinder = true; }
+
+void SharpButtonController::OnUiRelease() { GameController::MoveToGrinder = false; }

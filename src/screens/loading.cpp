@@ -1,0 +1,62 @@
+#include "loading.h"
+
+#include "platform/engine.h"
+#include "statistics/statistic.h"
+
+using namespace platform;
+
+void Loading::OnStart() {
+    _startTime = Runtime().GetTime().Now();
+    _fullProgress = 1;
+    _ready = false;
+    if (progressBar) progressBar->SetValue(0);
+    if (playButton) playButton->Object().Hide();
+    if (policy) policy->Hide();
+    if (playButton) playButton->onClick.Join([this] { OnPlayButtonClick(); });
+    if (toggle) toggle->onValueChanged.Join([this](bool on) { OnPolicyChanged(on); });
+    if (linkText) linkText->onClick.Join([this] { OnPolicyLinkClick(); });
+}
+
+void Loading::OnFrame() {
+    if (!_ready) {
+        float value = progressBar ? progressBar->Value() : 0.f;
+        if (value == 0.f) {
+            Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::LoadingStart);
+            Statistic::incrNewbieStat(Statistic::appOpen);
+        }
+        float t = (Runtime().GetTime().Now() - _startTime) * loadingSpeed / _fullProgress;
+        value = value + (1.f - value) * Clamp01(t);
+        if (progressBar) progressBar->SetValue(value);
+        _ready = static_cast<double>(value) > 0.99;
+        if (_ready) {
+            Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::LoadingSuccess);
+            Statistic::incrNewbieStat(Statistic::appLoaded);
+        }
+        return;
+    }
+    if (Runtime().Prefs().GetInt("PolicyAccepted") == 1) {
+        Runtime().LoadScene("Release_Game");
+        return;
+    }
+    Statistic::incrNewbieStat(Statistic::appPolicyScreen);
+    ShowPrivacyPolicy();
+}
+
+void Loading::ShowPrivacyPolicy() {
+    if (loadingText) loadingText->Hide();
+    if (progressBar) progressBar->Object().Hide();
+    if (policy) policy->Show();
+    if (playButton) playButton->Object().Show();
+}
+
+void Loading::OnPolicyChanged(bool isActive) {
+    if (playButton) playButton->interactable = isActive;
+}
+
+void Loading::OnPolicyLinkClick() { Runtime().GetDevice().OpenUrl(privacyPolicyUrl); }
+
+void Loading::OnPlayButtonClick() {
+    Runtime().Prefs().SetInt("PolicyAccepted", 1);
+    Runtime().LoadScene("Release_Game");
+    Statistic::incrNewbieStat(Statistic::appPolicyAccept);
+}
