@@ -103,12 +103,14 @@ TEST_F(SmtpMailClientTest, AReviewArrivesIntactOverTlsToExactlyOneRecipient) {
     EXPECT_EQ(mail["rcpt_tos"], std::vector<std::string>{kAddress});
     EXPECT_TRUE(mail["tls"]);
     EXPECT_FALSE(mail["bare_eol"]);
+    EXPECT_LE(mail["longest_line"], 78);  // the 1200-byte line went as base64
     ExpectPasswordNeverLogged(log);
 }
 
 TEST_F(SmtpMailClientTest, SubjectsCannotAddHeadersAndArriveAsWritten) {
     struct Case {
         std::string subject, arrives;
+        std::string body = "body";
     };
     const std::string longUnicode = "Отзыв: 3 ★ — très bien, ça marche 日本語テキスト 😀 and then some more words";
     const std::vector<Case> cases = {
@@ -117,23 +119,25 @@ TEST_F(SmtpMailClientTest, SubjectsCannotAddHeadersAndArriveAsWritten) {
         {longUnicode, longUnicode},
         {"=?UTF-8?B?SGk=?= looks encoded", "=?UTF-8?B?SGk=?= looks encoded"},
         {"broken \xff\xfe UTF-8", "broken \uFFFD\uFFFD UTF-8"},
-        {"", ""},
+        {"", "", ""},  // an empty review is sent too
     };
     TestServer server = Server("tls");
     LogCapture log;
     {
         SmtpMailClient client;  // one client, messages queued one after another
-        for (const Case& c : cases) client.SendAsync(Review(c.subject, "body"), AccountFor(server));
+        for (const Case& c : cases) client.SendAsync(Review(c.subject, c.body), AccountFor(server));
         ASSERT_TRUE(log.WaitFor("Mail sent", cases.size(), 15s)) << testing::PrintToString(log.Lines());
     }
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
     const auto stored = server.Stored();
     ASSERT_EQ(stored.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].subject);
         EXPECT_EQ(stored[i]["subject"], cases[i].arrives);
         EXPECT_EQ(stored[i]["header_names"], kHeaderNames);
-        EXPECT_EQ(stored[i]["body"], "body");
+        EXPECT_EQ(stored[i]["body"], cases[i].body);
         EXPECT_FALSE(stored[i]["bare_eol"]);
+        EXPECT_LE(stored[i]["longest_line"], 78);  // long subjects are folded
     }
 }
 
@@ -201,6 +205,25 @@ TEST_F(SmtpMailClientTest, DestroyingTheClientStopsAStalledSendAtOnce) {
         EXPECT_LT(took, 2s);
         EXPECT_TRUE(server.Stored().empty());
         EXPECT_TRUE(log.WaitFor("Error sending mail: ", 2, 0ms)) << testing::PrintToString(log.Lines());
+    }
+}
+
+TEST_F(SmtpMailClientTest, AServerThatStopsAnsweringIsGivenUpWithinTheTimeouts) {
+    // Left alone (no shutdown), the worker must still come free: libcurl's own
+    // reply wait would otherwise hold it for minutes and every later review
+    // would queue behind it.
+    for (const char* mode : {"silent", "stall"}) {
+        SCOPED_TRACE(mode);
+        TestServer server = Server(mode);
+        LogCapture log;
+        SmtpAccount account = AccountFor(server);
+        account.connectTimeoutSeconds = 1;
+        account.transferTimeoutSeconds = 2;
+        account.serverResponseTimeoutSeconds = 1;
+        SmtpMailClient client;
+        client.SendAsync(Review("Review 1 stars", "stuck"), account);
+        EXPECT_TRUE(log.WaitFor("Error sending mail: ", 1, 6s)) << testing::PrintToString(log.Lines());
+        EXPECT_TRUE(server.Stored().empty());
     }
 }
 

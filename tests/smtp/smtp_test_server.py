@@ -56,6 +56,7 @@ class Store:
             "content_type": message.get_content_type(),
             "charset": message.get_content_charset(),
             "body": payload.decode("utf-8"),
+            "longest_line": max(len(line) for line in raw.split(b"\r\n")),
             "bare_eol": re.search(rb"\r(?!\n)|(?<!\r)\n", raw) is not None,
         }
         self.count += 1

@@ -116,6 +116,12 @@ bool IsPlainHost(std::string_view host) {
     return IsDomainName(host);
 }
 
+std::string CleanText(std::string_view text) {
+    std::string cleaned;
+    for (const std::string& c : CleanCharacters(text)) cleaned += c;
+    return cleaned;
+}
+
 std::string EncodeSubject(std::string_view subject) {
     const std::vector<std::string> characters = CleanCharacters(subject);
     std::string cleaned;

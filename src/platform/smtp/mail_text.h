@@ -21,6 +21,10 @@ bool IsPlainAddress(std::string_view address);
 // that could change the meaning of the URL it is put into.
 bool IsPlainHost(std::string_view host);
 
+// Text fit for one header line or log line: control bytes (C0, DEL, C1)
+// become spaces and broken UTF-8 becomes U+FFFD.
+std::string CleanText(std::string_view text);
+
 // The subject header's value: control bytes become spaces, broken UTF-8 becomes
 // U+FFFD, and anything that is not short plain ASCII is sent as folded UTF-8
 // encoded-words. The result never holds a CR or LF except the folds it adds.

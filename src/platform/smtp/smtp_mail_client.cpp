@@ -157,7 +157,7 @@ void SmtpMailClient::SendAsync(const MailMessage& message, const SmtpAccount& ac
     job.connectTimeout = Seconds(account.connectTimeoutSeconds, 15);
     job.transferTimeout = Seconds(account.transferTimeoutSeconds, 60);
     job.responseTimeout = Seconds(account.serverResponseTimeoutSeconds, 20);
-    job.subjectForLog = mailtext::EncodeSubject(message.subject);
+    job.subjectForLog = mailtext::CleanText(message.subject);
 
     std::lock_guard lock(state_->mutex);
     char tag[48];
