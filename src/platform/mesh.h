@@ -47,6 +47,24 @@ public:
 
     std::uint64_t Version() const { return version_; }
 
+    // Moves the vertex and index lists out to the caller and leaves the mesh
+    // empty (no vertices; the submesh count stays, each list emptied). For the
+    // last owner of a mesh being replaced, so its buffers are reused, not freed.
+    void TakeStorage(std::vector<Vector3>& positions, std::vector<Vector3>& normals, std::vector<Vector2>& uvs,
+                     std::vector<std::vector<int>>& submeshLists) {
+        positions = std::move(positions_);
+        normals = std::move(normals_);
+        uvs = std::move(uvs_);
+        submeshLists.resize(submeshes_.size());
+        for (std::size_t i = 0; i < submeshes_.size(); ++i) submeshLists[i] = std::move(submeshes_[i]);
+        positions_.clear();
+        normals_.clear();
+        uvs_.clear();
+        for (auto& s : submeshes_) s.clear();
+        bounds_ = {};
+        ++version_;
+    }
+
 private:
     std::string name_;
     std::vector<Vector3> positions_;

@@ -1,0 +1,97 @@
+// MeshCut: cuts a scene object's mesh by a plane, keeps the part on the side
+// the plane's normal points to and closes the opening with flat caps drawn by
+// submesh 1. Class-level state only; calls must not overlap (main thread).
+// It does not touch the object's transform, colliders or children, and it
+// never shares vertices in its result.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/mesh.h"
+#include "platform/scene_object.h"
+#include "platform/vector.h"
+
+class MeshCut {
+public:
+    MeshCut() {}
+
+    // Cuts `victim`'s mesh by the plane through `anchorPoint` with normal
+    // `normalDirection` (world space, any non-zero length). Returns the victim;
+    // null when it has no renderer, no mesh, or a mesh whose index lists are
+    // broken (index out of range, a list not in threes, normals or texture
+    // coordinates missing) — then nothing is changed.
+    static platform::SceneObject* Cut(platform::SceneObject* victim, platform::Vector3 anchorPoint,
+                                      platform::Vector3 normalDirection);
+
+    // Cut points the last call recorded (two per split triangle).
+    static std::size_t CreatedVertexPointCount() { return createdVertexPoints.size(); }
+
+private:
+    struct Plane {
+        platform::Vector3 normal;
+        float distance;
+        bool GetSide(platform::Vector3 p) const { return platform::Vector3::Dot(normal, p) + distance > 0.f; }
+        float Raycast(platform::Vector3 origin, platform::Vector3 direction) const;
+    };
+    template <class T>
+    using Pair = std::array<std::vector<T>, 2>;
+
+    static void ResetGatheringValues();
+    static void ResetFaceCuttingTemps();
+    static void CutThisFace(int submesh, int index1, int index2, int index3);
+    static void AddLeftTriangle(int submesh, platform::Vector3 faceNormal, const platform::Vector3 (&points)[3],
+                                const platform::Vector2 (&uvs)[3], const platform::Vector3 (&normals)[3]);
+    static void ResetFinalArrays();
+    static void SetFinalArraysWithOriginals();
+    static void AddNewTrianglesToFinalArrays();
+    static void MakeCaps();
+    static void FillCap(std::vector<platform::Vector3>& vertices);
+
+    // Lookup helpers that keep the results of the plain algorithms while
+    // avoiding their linear searches.
+    static bool CheckAndMarkVictim();
+    static void BuildCapIndex();
+    static bool IsPlaced(int point);
+    static void Place(int point);
+    static int NextSegment(int lastPoint, int fromSegment);
+    static void AppendToOutline(int point);
+
+    static inline Plane blade;
+    static inline platform::Mesh* victim_mesh = nullptr;
+    static inline std::array<bool, 3> sides{};
+    static inline Pair<int> leftGatherSubIndices;
+    static inline Pair<platform::Vector3> leftGatherAddedPoints;
+    static inline Pair<platform::Vector2> leftGatherAddedUvs;
+    static inline Pair<platform::Vector3> leftGatherAddedNormals;
+    static inline platform::Vector3 leftPoint1, leftPoint2, rightPoint1, rightPoint2;
+    static inline platform::Vector2 leftUv1, leftUv2, rightUv1, rightUv2;
+    static inline platform::Vector3 leftNormal1, leftNormal2, rightNormal1, rightNormal2;
+    static inline std::vector<platform::Vector3> createdVertexPoints;
+    static inline std::vector<platform::Vector3> capVertTracker, capVertpolygon;
+    static inline Pair<int> leftFinalSubIndices;
+    static inline std::vector<platform::Vector3> leftFinalVertices;
+    static inline std::vector<platform::Vector3> leftFinalNormals;
+    static inline std::vector<platform::Vector2> leftFinalUvs;
+
+    // Per-vertex stamp: vertex v occurs in submesh 1 of this cut when
+    // _inSubmesh1[v] == _stamp. Saves clearing the list between cuts.
+    static inline std::vector<std::uint32_t> _inSubmesh1;
+    static inline std::uint32_t _stamp = 0;
+    static inline std::vector<std::uint8_t> _vertexSide;
+    static inline std::vector<std::vector<int>> _recycledSubmeshes;
+
+    // Cap index: a spatial hash of the cut points for the "same point"
+    // tolerance, and one id per exactly equal point value for "already placed".
+    static inline std::vector<std::uint64_t> _cellKeys;
+    static inline std::vector<int> _cellHeads;
+    static inline std::vector<int> _entryNext;
+    static inline std::vector<int> _exactSlots;
+    static inline std::vector<int> _pointIds;
+    static inline std::vector<std::uint8_t> _placedIds;
+    static inline std::vector<platform::Vector2> _capUvs;
+    static inline std::vector<platform::Vector3> _capNormals;
+    static inline std::vector<int> _capTriangles;
+};

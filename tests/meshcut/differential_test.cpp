@@ -1,0 +1,176 @@
+// The fast MeshCut against the plain one, bit for bit, on rough stones and
+// on triangle soups built to stress the cap chaining: corners on the plane,
+// points shared by many segments, points just inside and just outside the
+// joining tolerance, triangles without area, earlier caps in submesh 1.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "meshcut/literal_mesh_cut.h"
+#include "meshcut/mesh_cut.h"
+#include "meshcut/stone_meshes.h"
+#include "platform/mesh_renderer.h"
+
+using platform::Mesh;
+using platform::MeshComponent;
+using platform::Vector2;
+using platform::Vector3;
+using namespace meshcut_testing;
+
+namespace {
+
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+::testing::AssertionResult Identical(const Mesh& fast, const Mesh& plain) {
+    if (fast.Name() != plain.Name()) return ::testing::AssertionFailure() << "names differ";
+    if (fast.SubmeshCount() != plain.SubmeshCount()) return ::testing::AssertionFailure() << "submesh counts differ";
+    if (!SameBits(fast.Positions(), plain.Positions()))
+        return ::testing::AssertionFailure() << "positions differ (" << fast.Positions().size() << " vs "
+                                             << plain.Positions().size() << ")";
+    if (!SameBits(fast.Normals(), plain.Normals())) return ::testing::AssertionFailure() << "normals differ";
+    if (!SameBits(fast.Uvs(), plain.Uvs())) return ::testing::AssertionFailure() << "texture coordinates differ";
+    for (int s = 0; s < fast.SubmeshCount(); ++s)
+        if (fast.Submesh(s) != plain.Submesh(s)) return ::testing::AssertionFailure() << "submesh " << s << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+struct Cutting {
+    Vector3 anchor, normal;
+};
+
+// Cuts two copies of `mesh` in turn by every plane, comparing after each cut.
+void ExpectSameCuts(const std::shared_ptr<Mesh>& mesh, const std::vector<Cutting>& cuts, const std::string& label) {
+    auto fast = MakeVictim(std::make_shared<Mesh>(*mesh));
+    auto plain = MakeVictim(std::make_shared<Mesh>(*mesh));
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        ASSERT_NE(MeshCut::Cut(fast.get(), cuts[i].anchor, cuts[i].normal), nullptr);
+        ASSERT_NE(LiteralMeshCut::Cut(plain.get(), cuts[i].anchor, cuts[i].normal), nullptr);
+        ASSERT_EQ(MeshCut::CreatedVertexPointCount(), LiteralMeshCut::CreatedVertexPointCount()) << label << " cut " << i;
+        ASSERT_TRUE(Identical(*fast->GetComponent<MeshComponent>()->mesh, *plain->GetComponent<MeshComponent>()->mesh))
+            << label << " cut " << i;
+    }
+}
+
+Vector3 RandomUnit(std::mt19937& rng) {
+    std::normal_distribution<float> g(0.f, 1.f);
+    Vector3 v{g(rng), g(rng), g(rng)};
+    return v.Normalized();
+}
+
+// A triangle soup with corners on a coarse lattice, so that many segments
+// share exact end points and many corners lie exactly on lattice planes.
+// `jitter` moves each coordinate by up to that much, around the tolerance.
+std::shared_ptr<Mesh> LatticeSoup(std::mt19937& rng, int triangles, float jitter, float degenerateShare) {
+    std::uniform_int_distribution<int> cell(-2, 2);
+    std::uniform_real_distribution<float> shake(-jitter, jitter);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    std::vector<Vector3> lattice;
+    for (int i = 0; i < 14; ++i) {
+        Vector3 p{cell(rng) * 0.5f, cell(rng) * 0.5f, cell(rng) * 0.5f};
+        if (jitter > 0 && unit(rng) < 0.5f) p += Vector3{shake(rng), shake(rng), shake(rng)};
+        lattice.push_back(p);
+    }
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(lattice.size()) - 1);
+    std::vector<Vector3> positions, normals;
+    std::vector<Vector2> uvs;
+    std::vector<int> sub0, sub1;
+    for (int t = 0; t < triangles; ++t) {
+        int corners[3] = {pick(rng), pick(rng), pick(rng)};
+        if (unit(rng) < degenerateShare) corners[2] = corners[unit(rng) < 0.5f ? 0 : 1];
+        std::vector<int>& list = unit(rng) < 0.3f ? sub1 : sub0;
+        for (int c : corners) {
+            // Half the corners share one vertex per lattice point, half get their own.
+            list.push_back(static_cast<int>(positions.size()));
+            positions.push_back(lattice[static_cast<std::size_t>(c)]);
+            normals.push_back(RandomUnit(rng));
+            uvs.push_back({unit(rng), unit(rng)});
+        }
+    }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetPositions(positions);
+    mesh->SetNormals(normals);
+    mesh->SetUvs(uvs);
+    mesh->SetSubmeshCount(2);
+    mesh->SetSubmesh(0, sub0);
+    mesh->SetSubmesh(1, sub1);
+    return mesh;
+}
+
+// A grid sheet folded through the plane many times: one long outline whose
+// segments are recorded far from their order along it.
+std::shared_ptr<Mesh> ShuffledRibbon(std::mt19937& rng, int columns) {
+    std::vector<Vector3> positions, normals;
+    std::vector<Vector2> uvs;
+    for (int c = 0; c <= columns; ++c)
+        for (int r = 0; r < 2; ++r) {
+            const float angle = 6.2831853f * static_cast<float>(c) / static_cast<float>(columns);
+            positions.push_back({std::cos(angle), r ? 1.f : -1.f, std::sin(angle)});
+            normals.push_back({std::cos(angle), 0, std::sin(angle)});
+            uvs.push_back({static_cast<float>(c), static_cast<float>(r)});
+        }
+    std::vector<std::array<int, 3>> faces;
+    for (int c = 0; c < columns; ++c) {
+        const int a = 2 * c, b = 2 * c + 1, d = 2 * c + 2, e = 2 * c + 3;
+        faces.push_back({a, d, b});
+        faces.push_back({b, d, e});
+    }
+    std::shuffle(faces.begin(), faces.end(), rng);
+    std::vector<int> triangles;
+    for (auto& f : faces) triangles.insert(triangles.end(), f.begin(), f.end());
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetPositions(positions);
+    mesh->SetNormals(normals);
+    mesh->SetUvs(uvs);
+    mesh->SetSubmesh(0, triangles);
+    return mesh;
+}
+
+}  // namespace
+
+TEST(MeshCutDifferential, RoughStonesCutRepeatedlyByRandomPlanes) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> offset(-0.7f, 0.7f);
+    for (int round = 0; round < 12; ++round) {
+        auto stone = round == 0 ? UnitCube() : RoughStone(1 + round % 3, static_cast<std::uint32_t>(round));
+        std::vector<Cutting> cuts;
+        for (int i = 0; i < 5; ++i) cuts.push_back({{offset(rng), offset(rng), offset(rng)}, RandomUnit(rng)});
+        ExpectSameCuts(stone, cuts, "stone " + std::to_string(round));
+    }
+    ExpectSameCuts(Faceted(*RoughStone(3)), {{{0, 0.2f, 0}, {0, 1, 0}}, {{0, 0, 0}, {0.3f, -1, 0.2f}}}, "faceted");
+}
+
+TEST(MeshCutDifferential, LatticeSoupsWithSharedPointsCornersOnThePlaneAndDegenerateTriangles) {
+    std::mt19937 rng(5);
+    const Cutting lattice[] = {
+        {{0, 0, 0}, {0, 1, 0}},     {{0, 0.25f, 0}, {0, 1, 0}}, {{0, 0.5f, 0}, {0, -1, 0}},
+        {{0, 0, 0}, {1, 1, 0}},     {{0.5f, 0, 0}, {1, 0, 0}},  {{0, 0, 0}, {1, 1, 1}},
+        {{0, 0, 0.5f}, {0, 0, 1}},  {{0.1f, 0.2f, 0.3f}, {0.2f, 0.9f, -0.4f}},
+    };
+    for (int round = 0; round < 240; ++round) {
+        const float jitter = round % 3 == 0 ? 0.f : (round % 3 == 1 ? 6e-6f : 2e-5f);
+        auto soup = LatticeSoup(rng, 10 + round % 60, jitter, round % 4 == 0 ? 0.3f : 0.05f);
+        std::vector<Cutting> cuts = {lattice[round % 8], lattice[(round / 8 + 3) % 8]};
+        ExpectSameCuts(soup, cuts, "soup " + std::to_string(round));
+    }
+}
+
+TEST(MeshCutDifferential, OutlinesRecordedOutOfOrderAndExtremeCoordinates) {
+    std::mt19937 rng(3);
+    for (int columns : {3, 16, 97, 400})
+        ExpectSameCuts(ShuffledRibbon(rng, columns), {{{0, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {1, 0.1f, 0}}},
+                       "ribbon " + std::to_string(columns));
+
+    // Coordinates far beyond the spatial hash's fine grid, and very small ones.
+    for (float scale : {3e6f, 1e30f, 1e-30f, 1e-7f}) {
+        auto stone = RoughStone(2);
+        std::vector<Vector3> positions = stone->Positions();
+        for (Vector3& p : positions) p = p * scale;
+        stone->SetPositions(positions);
+        ExpectSameCuts(stone, {{{0, 0, 0}, {0, 1, 0}}, {Vector3{0.1f, 0, 0} * scale, {1, 0, 0}}},
+                       "scale " + std::to_string(scale));
+    }
+}

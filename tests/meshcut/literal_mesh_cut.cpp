@@ -1,0 +1,296 @@
+// Plain transcription of the cutter and its cap filling; see the header.
+#include "meshcut/literal_mesh_cut.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/mesh_renderer.h"
+
+using platform::Mesh;
+using platform::SceneObject;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+bool GetSide(Vector3 normal, float distance, Vector3 p) { return Vector3::Dot(normal, p) + distance > 0.f; }
+
+float Raycast(Vector3 normal, float distance, Vector3 origin, Vector3 direction) {
+    const float along = Vector3::Dot(direction, normal);
+    const float toPlane = -Vector3::Dot(origin, normal) - distance;
+    if (along == 0.f) return 0.f;
+    return toPlane / along;
+}
+
+bool Contains(const std::vector<Vector3>& list, Vector3 p) {
+    for (const Vector3& q : list)
+        if (q == p) return true;
+    return false;
+}
+
+bool Same(Vector3 a, Vector3 b) { return (a - b).SquaredLength() < 9.99999944e-11f; }
+
+}  // namespace
+
+SceneObject* LiteralMeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 normalDirection) {
+    auto* renderer = victim->GetComponent<platform::MeshRenderer>();
+    if (!renderer) return nullptr;
+    std::vector<std::shared_ptr<platform::Material>> materials = renderer->sharedMaterials;
+
+    Vector3 localNormal = victim->InverseTransformDirection(normalDirection);
+    Vector3 localPoint = victim->InverseTransformPoint(anchorPoint);
+    blade.normal = localNormal.Normalized();
+    blade.distance = -Vector3::Dot(blade.normal, localPoint);
+
+    auto* drawn = victim->GetComponent<platform::MeshComponent>();
+    if (drawn->mesh.use_count() > 1) drawn->mesh = std::make_shared<Mesh>(*drawn->mesh);
+    victim_mesh = drawn->mesh.get();
+    victim_mesh->SetSubmeshCount(2);
+
+    ResetGatheringValues();
+    sides = std::vector<bool>(3);
+
+    victimPositions = victim_mesh->Positions();
+    victimNormals = victim_mesh->Normals();
+    victimUvs = victim_mesh->Uvs();
+    std::vector<int> indices = victim_mesh->AllTriangles();
+    std::vector<int> submesh1 = victim_mesh->Submesh(1);
+
+    for (std::size_t i = 0; i < indices.size(); i += 3) {
+        int index1 = indices[i], index2 = indices[i + 1], index3 = indices[i + 2];
+        sides[0] = GetSide(blade.normal, blade.distance, victimPositions[static_cast<std::size_t>(index1)]);
+        sides[1] = GetSide(blade.normal, blade.distance, victimPositions[static_cast<std::size_t>(index2)]);
+        sides[2] = GetSide(blade.normal, blade.distance, victimPositions[static_cast<std::size_t>(index3)]);
+        int submesh = 0;
+        for (int index : submesh1)
+            if (index == index1) submesh = 1;
+        if (sides[0] && sides[1] && sides[2]) {
+            leftGatherSubIndices[submesh].push_back(index1);
+            leftGatherSubIndices[submesh].push_back(index2);
+            leftGatherSubIndices[submesh].push_back(index3);
+        } else if (!sides[0] && !sides[1] && !sides[2]) {
+            // wholly on the cut-off side
+        } else {
+            ResetFaceCuttingTemps();
+            CutThisFace(submesh, index1, index2, index3);
+        }
+    }
+
+    ResetFinalArrays();
+    SetFinalArraysWithOriginals();
+    AddNewTrianglesToFinalArrays();
+    MakeCaps();
+
+    auto fresh = std::make_shared<Mesh>();
+    fresh->SetName("Split Mesh Right");
+    fresh->SetPositions(leftFinalVertices);
+    fresh->SetSubmeshCount(2);
+    fresh->SetSubmesh(0, leftFinalSubIndices[0]);
+    fresh->SetSubmesh(1, leftFinalSubIndices[1]);
+    fresh->SetNormals(leftFinalNormals);
+    fresh->SetUvs(leftFinalUvs);
+    drawn->mesh = fresh;
+    renderer->sharedMaterials = materials;
+    return victim;
+}
+
+void LiteralMeshCut::ResetGatheringValues() {
+    for (int s = 0; s < 2; ++s) {
+        leftGatherSubIndices[s].clear();
+        leftGatherAddedPoints[s].clear();
+        leftGatherAddedUvs[s].clear();
+        leftGatherAddedNormals[s].clear();
+    }
+    createdVertexPoints.clear();
+}
+
+void LiteralMeshCut::ResetFaceCuttingTemps() {
+    leftPoint1 = Vector3::Zero();
+    leftPoint2 = Vector3::Zero();
+    rightPoint1 = Vector3::Zero();
+    rightPoint2 = Vector3::Zero();
+    leftUv1 = Vector2{};
+    leftUv2 = Vector2{};
+    rightUv1 = Vector2{};
+    rightUv2 = Vector2{};
+    leftNormal1 = Vector3::Zero();
+    leftNormal2 = Vector3::Zero();
+    rightNormal1 = Vector3::Zero();
+    rightNormal2 = Vector3::Zero();
+}
+
+void LiteralMeshCut::CutThisFace(int submesh, int index1, int index2, int index3) {
+    bool firstLeft = true, firstRight = true;
+    int corners[3] = {index1, index2, index3};
+    for (int i = 0; i < 3; ++i) {
+        std::size_t v = static_cast<std::size_t>(corners[i]);
+        if (sides[static_cast<std::size_t>(i)]) {
+            if (firstLeft) {
+                firstLeft = false;
+                leftPoint1 = victimPositions[v];
+                leftPoint2 = leftPoint1;
+                leftUv1 = victimUvs[v];
+                leftUv2 = leftUv1;
+                leftNormal1 = victimNormals[v];
+                leftNormal2 = leftNormal1;
+            } else {
+                leftPoint2 = victimPositions[v];
+                leftUv2 = victimUvs[v];
+                leftNormal2 = victimNormals[v];
+            }
+        } else {
+            if (firstRight) {
+                firstRight = false;
+                rightPoint1 = victimPositions[v];
+                rightPoint2 = rightPoint1;
+                rightUv1 = victimUvs[v];
+                rightUv2 = rightUv1;
+                rightNormal1 = victimNormals[v];
+                rightNormal2 = rightNormal1;
+            } else {
+                rightPoint2 = victimPositions[v];
+                rightUv2 = victimUvs[v];
+                rightNormal2 = victimNormals[v];
+            }
+        }
+    }
+
+    float distance = Raycast(blade.normal, blade.distance, leftPoint1, (rightPoint1 - leftPoint1).Normalized());
+    float t1 = distance / (rightPoint1 - leftPoint1).Length();
+    Vector3 newVertex1 = Vector3::Lerp(leftPoint1, rightPoint1, t1);
+    Vector2 newUv1 = Vector2::Lerp(leftUv1, rightUv1, t1);
+    Vector3 newNormal1 = Vector3::Lerp(leftNormal1, rightNormal1, t1);
+    createdVertexPoints.push_back(newVertex1);
+
+    distance = Raycast(blade.normal, blade.distance, leftPoint2, (rightPoint2 - leftPoint2).Normalized());
+    float t2 = distance / (rightPoint2 - leftPoint2).Length();
+    Vector3 newVertex2 = Vector3::Lerp(leftPoint2, rightPoint2, t2);
+    Vector2 newUv2 = Vector2::Lerp(leftUv2, rightUv2, t2);
+    Vector3 newNormal2 = Vector3::Lerp(leftNormal2, rightNormal2, t2);
+    createdVertexPoints.push_back(newVertex2);
+
+    AddLeftTriangle(submesh, newNormal1, {leftPoint1, newVertex1, newVertex2}, {leftUv1, newUv1, newUv2},
+                    {leftNormal1, newNormal1, newNormal2});
+    AddLeftTriangle(submesh, newNormal2, {leftPoint1, leftPoint2, newVertex2}, {leftUv1, leftUv2, newUv2},
+                    {leftNormal1, leftNormal2, newNormal2});
+}
+
+void LiteralMeshCut::AddLeftTriangle(int submesh, Vector3 faceNormal, std::vector<Vector3> points,
+                                     std::vector<Vector2> uvs, std::vector<Vector3> normals) {
+    Vector3 calculated = Vector3::Cross((points[1] - points[0]).Normalized(), (points[2] - points[0]).Normalized());
+    std::vector<int> order = {0, 1, 2};
+    if (Vector3::Dot(calculated, faceNormal) < 0.f) order = {2, 1, 0};
+    for (int i : order) {
+        leftGatherAddedPoints[submesh].push_back(points[static_cast<std::size_t>(i)]);
+        leftGatherAddedUvs[submesh].push_back(uvs[static_cast<std::size_t>(i)]);
+        leftGatherAddedNormals[submesh].push_back(normals[static_cast<std::size_t>(i)]);
+    }
+}
+
+void LiteralMeshCut::ResetFinalArrays() {
+    leftFinalSubIndices[0].clear();
+    leftFinalSubIndices[1].clear();
+    leftFinalVertices.clear();
+    leftFinalNormals.clear();
+    leftFinalUvs.clear();
+}
+
+void LiteralMeshCut::SetFinalArraysWithOriginals() {
+    for (int s = 0; s < 2; ++s) {
+        for (int index : leftGatherSubIndices[s]) {
+            std::size_t v = static_cast<std::size_t>(index);
+            leftFinalVertices.push_back(victimPositions[v]);
+            leftFinalSubIndices[s].push_back(static_cast<int>(leftFinalVertices.size()) - 1);
+            leftFinalNormals.push_back(victimNormals[v]);
+            leftFinalUvs.push_back(victimUvs[v]);
+        }
+    }
+}
+
+void LiteralMeshCut::AddNewTrianglesToFinalArrays() {
+    for (int s = 0; s < 2; ++s) {
+        int base = static_cast<int>(leftFinalVertices.size());
+        for (std::size_t j = 0; j < leftGatherAddedPoints[s].size(); ++j) {
+            leftFinalVertices.push_back(leftGatherAddedPoints[s][j]);
+            leftFinalSubIndices[s].push_back(base + static_cast<int>(j));
+            leftFinalUvs.push_back(leftGatherAddedUvs[s][j]);
+            leftFinalNormals.push_back(leftGatherAddedNormals[s][j]);
+        }
+    }
+}
+
+void LiteralMeshCut::MakeCaps() {
+    capVertTracker.clear();
+    for (std::size_t i = 0; i < createdVertexPoints.size(); ++i) {
+        if (Contains(capVertTracker, createdVertexPoints[i])) continue;
+        if (i + 1 >= createdVertexPoints.size()) continue;  // no point after the last one
+        capVertpolygon.clear();
+        capVertpolygon.push_back(createdVertexPoints[i]);
+        capVertpolygon.push_back(createdVertexPoints[i + 1]);
+        capVertTracker.push_back(createdVertexPoints[i]);
+        capVertTracker.push_back(createdVertexPoints[i + 1]);
+
+        bool isDone = false;
+        while (!isDone) {
+            isDone = true;
+            for (std::size_t k = 0; k < createdVertexPoints.size(); k += 2) {
+                Vector3 last = capVertpolygon[capVertpolygon.size() - 1];
+                if (Same(createdVertexPoints[k], last) && !Contains(capVertTracker, createdVertexPoints[k + 1])) {
+                    isDone = false;
+                    capVertpolygon.push_back(createdVertexPoints[k + 1]);
+                    capVertTracker.push_back(createdVertexPoints[k + 1]);
+                } else if (Same(createdVertexPoints[k + 1], last) && !Contains(capVertTracker, createdVertexPoints[k])) {
+                    isDone = false;
+                    capVertpolygon.push_back(createdVertexPoints[k]);
+                    capVertTracker.push_back(createdVertexPoints[k]);
+                }
+            }
+        }
+        FillCap(capVertpolygon);
+    }
+}
+
+void LiteralMeshCut::FillCap(std::vector<Vector3>& vertices) {
+    Vector3 center = Vector3::Zero();
+    for (const Vector3& p : vertices) center += p;
+    center = center / static_cast<float>(vertices.size());
+
+    Vector3 n = blade.normal;
+    Vector3 upward{n.y, -n.x, n.z};
+    Vector3 left = Vector3::Cross(n, upward);
+
+    std::vector<Vector2> uvs;
+    std::vector<Vector3> normals;
+    for (const Vector3& p : vertices) {
+        Vector3 displacement = p - center;
+        uvs.push_back({0.5f + Vector3::Dot(displacement, left), 0.5f + Vector3::Dot(displacement, upward)});
+        normals.push_back(-n);
+    }
+    vertices.push_back(center);
+    normals.push_back(-n);
+    uvs.push_back({0.5f, 0.5f});
+
+    std::vector<int> triangles;
+    int k = static_cast<int>(vertices.size()) - 1;
+    for (int i = 0; i < static_cast<int>(vertices.size()); ++i) {
+        int next = (i + 1) % k;
+        Vector3 direction = Vector3::Cross((vertices[static_cast<std::size_t>(next)] - vertices[static_cast<std::size_t>(i)]).Normalized(),
+                                           (center - vertices[static_cast<std::size_t>(i)]).Normalized());
+        if (Vector3::Dot(direction, n) < 0.f) {
+            triangles.push_back(i);
+            triangles.push_back(next);
+            triangles.push_back(k);
+        } else {
+            triangles.push_back(k);
+            triangles.push_back(next);
+            triangles.push_back(i);
+        }
+    }
+    for (int corner : triangles) {
+        std::size_t c = static_cast<std::size_t>(corner);
+        leftFinalVertices.push_back(vertices[c]);
+        leftFinalSubIndices[1].push_back(static_cast<int>(leftFinalVertices.size()) - 1);
+        leftFinalNormals.push_back(normals[c]);
+        leftFinalUvs.push_back(uvs[c]);
+    }
+}

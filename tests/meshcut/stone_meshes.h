@@ -1,0 +1,33 @@
+// Meshes for the cutter's tests and benchmarks: the unit cube with four
+// vertices per face, rough stones (closed noisy icospheres, the same for the
+// same arguments) and stones shaved flat on four sides. Shared by the tests
+// and bench/meshcut; nothing here is part of the game.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/mesh.h"
+#include "platform/scene_object.h"
+
+namespace meshcut_testing {
+
+// 24 vertices, 12 triangles in submesh 0, centred on the origin; each
+// triangle is wound so that the cross product of its first two edges points
+// along its normal.
+std::shared_ptr<platform::Mesh> UnitCube();
+
+// An icosphere of radius about 1, subdivided `subdivisions` times
+// (20 * 4^subdivisions triangles, shared vertices), its radius roughened by
+// smooth noise drawn from `seed`.
+std::shared_ptr<platform::Mesh> RoughStone(int subdivisions, std::uint32_t seed = 7);
+
+// `stone` cut by four vertical planes at 0.75 from its centre; the flat faces
+// go to submesh 1 as every cut's caps do.
+std::shared_ptr<platform::Mesh> Faceted(const platform::Mesh& stone);
+
+// An object at the world origin, unrotated and unscaled, drawing `mesh` with
+// two materials.
+std::unique_ptr<platform::SceneObject> MakeVictim(std::shared_ptr<platform::Mesh> mesh);
+
+}  // namespace meshcut_testing
