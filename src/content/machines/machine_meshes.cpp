@@ -1,0 +1,103 @@
+#include "machine_meshes.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace content {
+namespace {
+
+using platform::Vector2;
+using platform::Vector3;
+
+// Collects flat triangles of a convex part; each triangle is turned to face
+// away from the part's centre, so callers need not mind the winding.
+struct PartBuilder {
+    Vector3 centre{};
+    std::vector<Vector3> pos, nrm;
+    std::vector<Vector2> uv;
+    std::vector<int> idx;
+
+    void Tri(Vector3 a, Vector3 b, Vector3 c) {
+        Vector3 n = Vector3::Cross(b - a, c - a);
+        if (Vector3::Dot(n, (a + b + c) / 3.f - centre) < 0) {
+            std::swap(b, c);
+            n = -n;
+        }
+        n = n.Normalized();
+        for (Vector3 p : {a, b, c}) {
+            idx.push_back(static_cast<int>(pos.size()));
+            pos.push_back(p);
+            nrm.push_back(n);
+            uv.push_back({p.x + 0.5f, p.y + 0.5f});
+        }
+    }
+    void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+    std::shared_ptr<platform::Mesh> Done(const std::string& name) {
+        auto m = std::make_shared<platform::Mesh>(name);
+        m->SetPositions(std::move(pos));
+        m->SetNormals(std::move(nrm));
+        m->SetUvs(std::move(uv));
+        m->SetSubmeshCount(1);
+        m->SetSubmesh(0, std::move(idx));
+        return m;
+    }
+};
+
+// Maps a point given in (across, across, along) onto the chosen axis.
+Vector3 OnAxis(Axis axis, float a, float b, float along) {
+    switch (axis) {
+        case Axis::X: return {along, a, b};
+        case Axis::Y: return {a, along, b};
+        case Axis::Z: break;
+    }
+    return {a, b, along};
+}
+
+// Rings of (radius, position along the axis), capped at both ends.
+std::shared_ptr<platform::Mesh> Lathe(const std::string& name, const std::vector<Vector2>& rings, Axis axis,
+                                      int sides) {
+    PartBuilder b;
+    constexpr float kTurn = 2.f * std::numbers::pi_v<float>;
+    for (int i = 0; i < sides; ++i) {
+        float a0 = kTurn * static_cast<float>(i) / static_cast<float>(sides);
+        float a1 = kTurn * static_cast<float>(i + 1) / static_cast<float>(sides);
+        auto at = [&](Vector2 ring, float a) { return OnAxis(axis, ring.x * std::cos(a), ring.x * std::sin(a), ring.y); };
+        for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
+            // Centre each band on its own middle so the outward test holds on a bevel too.
+            b.centre = OnAxis(axis, 0, 0, (rings[k].y + rings[k + 1].y) * 0.5f);
+            b.Quad(at(rings[k], a0), at(rings[k], a1), at(rings[k + 1], a1), at(rings[k + 1], a0));
+        }
+        b.centre = OnAxis(axis, 0, 0, 0);
+        b.Tri(OnAxis(axis, 0, 0, rings.front().y), at(rings.front(), a0), at(rings.front(), a1));
+        b.Tri(OnAxis(axis, 0, 0, rings.back().y), at(rings.back(), a0), at(rings.back(), a1));
+    }
+    return b.Done(name);
+}
+
+}  // namespace
+
+std::shared_ptr<platform::Mesh> MachineBox(const std::string& name, Vector3 s) {
+    PartBuilder b;
+    float x = s.x / 2, y = s.y / 2, z = s.z / 2;
+    Vector3 p[8] = {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}, {-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}};
+    int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
+    for (auto& f : faces) b.Quad(p[f[0]], p[f[1]], p[f[2]], p[f[3]]);
+    return b.Done(name);
+}
+
+std::shared_ptr<platform::Mesh> MachineCylinder(const std::string& name, float radius, float length, Axis axis,
+                                                int sides) {
+    return Lathe(name, {{radius, -length / 2}, {radius, length / 2}}, axis, sides);
+}
+
+std::shared_ptr<platform::Mesh> PadDisc(const std::string& name, float radius, float thickness, int sides) {
+    float t = thickness / 2, bevel = std::fmin(thickness * 0.45f, radius * 0.2f);
+    return Lathe(name, {{radius - bevel, -t}, {radius, -t + bevel}, {radius, t - bevel}, {radius - bevel, t}},
+                 Axis::Z, sides);
+}
+
+}  // namespace content

@@ -1,0 +1,25 @@
+// Mesh generators for the polishing machines: boxes, cylinders along any
+// axis and a bevelled disc pad. Facets are flat (unshared vertices) and
+// wound so that the cross product of the first two edges points outwards.
+// Texture coordinates are simple projections; the machines are not textured.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/mesh.h"
+#include "platform/vector.h"
+
+namespace content {
+
+enum class Axis { X, Y, Z };
+
+std::shared_ptr<platform::Mesh> MachineBox(const std::string& name, platform::Vector3 size);
+// Centred on the origin, `length` along the axis.
+std::shared_ptr<platform::Mesh> MachineCylinder(const std::string& name, float radius, float length, Axis axis,
+                                                int sides = 24);
+// A disc centred on the origin whose working face looks along +z, with its
+// rim bevelled so it reads as a soft pad.
+std::shared_ptr<platform::Mesh> PadDisc(const std::string& name, float radius, float thickness, int sides = 32);
+
+}  // namespace content

@@ -1,0 +1,186 @@
+#include "machine_models.h"
+
+#include "content/sprites.h"
+#include "machine_meshes.h"
+#include "platform/material.h"
+#include "platform/mesh_renderer.h"
+#include "platform/quaternion.h"
+
+namespace content {
+namespace {
+
+using platform::Color;
+using platform::Material;
+using platform::SceneObject;
+using platform::Shading;
+using platform::Vector3;
+
+struct Palette {
+    std::shared_ptr<Material> body, accent, pad, dark;
+};
+
+Palette MaterialsOf(const MachineSpec& spec) {
+    Palette p;
+    p.body = std::make_shared<Material>(spec.name + " Body", Shading::Metal, spec.body);
+    p.body->SetFloat("_Metallic", 0.8f);
+    p.body->SetFloat("_Glossiness", 0.6f);
+    p.accent = std::make_shared<Material>(spec.name + " Accent", Shading::Lit, spec.accent);
+    p.pad = std::make_shared<Material>(spec.name + " Pad", Shading::Lit, spec.pad);
+    p.dark = std::make_shared<Material>(spec.name + " Grip", Shading::Lit, Color::Hex(0x2a2d36));
+    return p;
+}
+
+SceneObject& Part(SceneObject& parent, const std::string& name, std::shared_ptr<platform::Mesh> mesh,
+                  std::shared_ptr<Material> material, Vector3 at) {
+    SceneObject& o = parent.AddChild(name);
+    o.AddComponent<platform::MeshComponent>(std::move(mesh));
+    o.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<Material>>{std::move(material)});
+    o.SetLocalPosition(at);
+    return o;
+}
+
+// A pad with its felt face, looking along +z, centred at `at`.
+void Pad(SceneObject& body, const Palette& m, Vector3 at, float radius) {
+    Part(body, "Backing", PadDisc("Backing", radius, 0.07f), m.dark, at - Vector3{0, 0, 0.05f});
+    Part(body, "Pad", PadDisc("Pad", radius * 0.94f, 0.06f), m.pad, at + Vector3{0, 0, 0.01f});
+}
+
+// Angle-grinder shape: a motor barrel to the side of the pad and a side grip.
+void Buffer(SceneObject& b, const Palette& m, Vector3 pad) {
+    Pad(b, m, pad, 0.34f);
+    Part(b, "Head", MachineCylinder("Head", 0.17f, 0.22f, Axis::Z), m.body, pad - Vector3{0, 0, 0.19f});
+    Part(b, "Barrel", MachineCylinder("Barrel", 0.13f, 0.85f, Axis::X), m.body, pad + Vector3{0.5f, 0, -0.22f});
+    Part(b, "Band", MachineCylinder("Band", 0.14f, 0.12f, Axis::X), m.accent, pad + Vector3{0.32f, 0, -0.22f});
+    Part(b, "Tail", MachineCylinder("Tail", 0.1f, 0.18f, Axis::X), m.dark, pad + Vector3{1.0f, 0, -0.22f});
+    Part(b, "Grip", MachineCylinder("Grip", 0.055f, 0.5f, Axis::Y), m.dark, pad + Vector3{0, -0.5f, -0.2f});
+}
+
+// Palm sander: a domed block right behind a wide pad, a knob, a handle below.
+void Orbital(SceneObject& b, const Palette& m, Vector3 pad) {
+    Pad(b, m, pad, 0.4f);
+    Part(b, "Base", MachineCylinder("Base", 0.33f, 0.12f, Axis::Z), m.body, pad - Vector3{0, 0, 0.14f});
+    Part(b, "Housing", MachineBox("Housing", {0.42f, 0.42f, 0.26f}), m.accent, pad - Vector3{0, 0, 0.32f});
+    Part(b, "Knob", MachineCylinder("Knob", 0.14f, 0.14f, Axis::Z), m.dark, pad - Vector3{0, 0, 0.52f});
+    Part(b, "Handle", MachineBox("Handle", {0.13f, 0.75f, 0.14f}), m.body, pad + Vector3{0, -0.55f, -0.32f});
+}
+
+// Pistol drill: a small pad on a chuck, a body running back, a grip below.
+void Drill(SceneObject& b, const Palette& m, Vector3 pad) {
+    Pad(b, m, pad, 0.24f);
+    Part(b, "Chuck", MachineCylinder("Chuck", 0.07f, 0.22f, Axis::Z), m.body, pad - Vector3{0, 0, 0.16f});
+    Part(b, "Nose", MachineCylinder("Nose", 0.12f, 0.14f, Axis::Z), m.dark, pad - Vector3{0, 0, 0.32f});
+    Part(b, "Body", MachineBox("Body", {0.24f, 0.28f, 0.62f}), m.accent, pad - Vector3{0, 0, 0.68f});
+    Part(b, "Grip", MachineBox("Grip", {0.17f, 0.6f, 0.2f}), m.dark, pad + Vector3{0, -0.42f, -0.8f});
+    Part(b, "Battery", MachineBox("Battery", {0.3f, 0.13f, 0.34f}), m.body, pad + Vector3{0, -0.76f, -0.82f});
+}
+
+// Bench spindle: a motor drum behind the pad, carried by an arm on a column.
+void Spindle(SceneObject& b, const Palette& m, Vector3 pad) {
+    Pad(b, m, pad, 0.3f);
+    Part(b, "Shaft", MachineCylinder("Shaft", 0.05f, 0.2f, Axis::Z), m.body, pad - Vector3{0, 0, 0.15f});
+    Part(b, "Motor", MachineCylinder("Motor", 0.22f, 0.4f, Axis::Z), m.accent, pad - Vector3{0, 0, 0.45f});
+    Part(b, "Arm", MachineBox("Arm", {0.7f, 0.14f, 0.14f}), m.body, pad + Vector3{0.38f, 0, -0.45f});
+    Part(b, "Column", MachineCylinder("Column", 0.08f, 1.1f, Axis::Y), m.body, pad + Vector3{0.7f, -0.5f, -0.45f});
+    Part(b, "Foot", MachineBox("Foot", {0.5f, 0.1f, 0.5f}), m.dark, pad + Vector3{0.7f, -1.05f, -0.45f});
+}
+
+}  // namespace
+
+SceneObject& BuildMachineTemplate(SceneObject& parent, const MachineSpec& spec, Vector3 padAt) {
+    SceneObject& root = parent.AddChild(spec.name);
+    // A vertical machine's node turns its down axis onto the surface normal,
+    // a horizontal one its back axis. The body is pre-turned by the inverse
+    // of the resting turn, so both kinds face the stone alike when it looks
+    // straight at the camera: with the pad into the surface in either case.
+    SceneObject& body = root.AddChild("Body");
+    if (!spec.IsHorizontal)
+        body.SetLocalRotation(platform::Quaternion::FromToRotation({0, -1, 0}, {0, 0, -1}).Inverse());
+    Palette m = MaterialsOf(spec);
+    switch (spec.style) {
+        case MachineStyle::Buffer: Buffer(body, m, padAt); break;
+        case MachineStyle::Orbital: Orbital(body, m, padAt); break;
+        case MachineStyle::Drill: Drill(body, m, padAt); break;
+        case MachineStyle::Spindle: Spindle(body, m, padAt); break;
+    }
+    root.Hide();
+    return root;
+}
+
+namespace {
+
+// The machine seen from the front: the pad as a disc with the body's shape
+// behind it, in the machine's own colours.
+void PaintMachine(Painter& p, const MachineSpec& s, float size) {
+    float c = size * 0.5f, u = size / 96.f;
+    Color dark = Color::Hex(0x2a2d36);
+    switch (s.style) {
+        case MachineStyle::Buffer:
+            p.RoundedBox(c, c - 9 * u, c + 38 * u, c + 9 * u, 8 * u, s.body);
+            p.RoundedBox(c + 14 * u, c - 10 * u, c + 20 * u, c + 10 * u, 2 * u, s.accent);
+            p.Line(c - 4 * u, c - 10 * u, c - 4 * u, c - 36 * u, 8 * u, dark);
+            break;
+        case MachineStyle::Orbital:
+            p.RoundedBox(c - 14 * u, c - 40 * u, c - 2 * u, c, 4 * u, s.body);
+            p.RoundedBox(c - 20 * u, c - 20 * u, c + 20 * u, c + 20 * u, 8 * u, s.accent);
+            break;
+        case MachineStyle::Drill:
+            p.RoundedBox(c - 8 * u, c - 34 * u, c + 8 * u, c, 4 * u, dark);
+            p.RoundedBox(c - 16 * u, c - 40 * u, c + 16 * u, c - 30 * u, 3 * u, s.body);
+            break;
+        case MachineStyle::Spindle:
+            p.RoundedBox(c + 26 * u, c - 40 * u, c + 34 * u, c + 6 * u, 3 * u, s.body);
+            p.RoundedBox(c, c - 5 * u, c + 34 * u, c + 5 * u, 3 * u, s.body);
+            p.RoundedBox(c + 14 * u, c - 42 * u, c + 44 * u, c - 36 * u, 2 * u, dark);
+            break;
+    }
+    float pad = s.style == MachineStyle::Drill ? 16 * u : (s.style == MachineStyle::Orbital ? 24 * u : 21 * u);
+    float padY = s.style == MachineStyle::Buffer || s.style == MachineStyle::Spindle ? c : c + 8 * u;
+    p.Disc(c, padY, pad, dark);
+    p.Disc(c, padY, pad - 3 * u, s.pad);
+    p.Disc(c, padY, pad * 0.25f, s.body);
+}
+
+}  // namespace
+
+std::shared_ptr<platform::Sprite> MachineButtonSprite(const MachineSpec& spec) {
+    Painter p(96, 96);
+    p.RoundedBox(2, 2, 94, 94, 22, spec.accent);
+    p.RoundedBox(8, 8, 88, 88, 18, Color::Hex(0xffffff, 0.85f));
+    PaintMachine(p, spec, 96);
+    return p.ToSprite(spec.name + " Button");
+}
+
+std::shared_ptr<platform::Sprite> MachineCellSprite(const MachineSpec& spec) {
+    Painter p(128, 128);
+    p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0x3b4170));
+    p.Disc(64, 64, 54, Color(spec.accent.r, spec.accent.g, spec.accent.b, 0.35f));
+    PaintMachine(p, spec, 128);
+    return p.ToSprite(spec.name + " Cell");
+}
+
+MachineCatalogue BuildMachineTemplates(platform::Scene& scene, const PolishingData& data) {
+    MachineCatalogue cat;
+    SceneObject& hidden = scene.CreateObject("PolishMachineTemplates");
+    hidden.Hide();
+    cat.templates = &hidden;
+    // The pad sits on the pointer: the node is at the pointer's point plus
+    // the mouse offset, so the pad is at minus that offset from the node.
+    Vector3 padAt{-data.mouseOffset.x, -data.mouseOffset.y, 0.1f};
+    for (std::size_t i = 0; i < data.machines.size(); ++i) {
+        const MachineSpec& spec = data.machines[i];
+        PolishMachineStruct e;
+        e.Id = static_cast<int>(i);
+        e.MachineTemplate = &BuildMachineTemplate(hidden, spec, padAt);
+        e.Position = spec.Position;
+        e.IsHorizontal = spec.IsHorizontal;
+        e.ShopBtnSprite = MachineButtonSprite(spec);
+        e.ShopOpenedElemSprite = MachineCellSprite(spec);
+        e.ShopScale = spec.ShopScale;
+        e.ShopPosition = spec.ShopPosition;
+        e.ShopRotation = spec.ShopRotation;
+        cat.entries.push_back(e);
+    }
+    return cat;
+}
+
+}  // namespace content

@@ -1,0 +1,37 @@
+// The polishing machines as scene templates: each one a few simple parts
+// (boxes, cylinders, a pad) with metal and lit materials, plus the two shop
+// pictures painted in code. Templates are kept inactive under one hidden
+// parent; the polishing machine and the shop clone them. No behaviour here.
+//
+// Every model is built in one pose: its pad looks along +z (into the stone),
+// its handle hangs down, and the pad's centre sits where the pointer is when
+// the model's node is at the pointer's point plus the mouse offset.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "content/polish/polishing_data.h"
+#include "platform/scene.h"
+#include "platform/texture.h"
+#include "shop/polish_machine_struct.h"
+
+namespace content {
+
+struct MachineCatalogue {
+    platform::SceneObject* templates = nullptr;  // the hidden parent
+    std::vector<PolishMachineStruct> entries;    // Id == position
+};
+
+// One template, inactive, under `parent`. `padAt` is the pad's centre in the
+// model's own coordinates.
+platform::SceneObject& BuildMachineTemplate(platform::SceneObject& parent, const MachineSpec& spec,
+                                            platform::Vector3 padAt);
+std::shared_ptr<platform::Sprite> MachineButtonSprite(const MachineSpec& spec);  // the shop button on the game screen
+std::shared_ptr<platform::Sprite> MachineCellSprite(const MachineSpec& spec);    // an owned machine's shop cell
+
+// All machines of the data file as templates under a new hidden root object
+// "PolishMachineTemplates", with their catalogue entries.
+MachineCatalogue BuildMachineTemplates(platform::Scene& scene, const PolishingData& data);
+
+}  // namespace content

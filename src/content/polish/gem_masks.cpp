@@ -1,0 +1,123 @@
+#include "gem_masks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/gems/gems.h"
+
+namespace content {
+namespace {
+
+using platform::Color;
+using platform::Vector2;
+
+float Edge(Vector2 a, Vector2 b, Vector2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
+    std::uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+
+// Smooth value noise in 0..1 on a lattice of `cell` pixels.
+float Noise(float x, float y, float cell, std::uint32_t seed) {
+    float fx = x / cell, fy = y / cell;
+    auto ix = static_cast<std::uint32_t>(static_cast<int>(std::floor(fx)) + 4096);
+    auto iy = static_cast<std::uint32_t>(static_cast<int>(std::floor(fy)) + 4096);
+    float tx = fx - std::floor(fx), ty = fy - std::floor(fy);
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto v = [&](std::uint32_t a, std::uint32_t b) { return static_cast<float>(Hash(a, b, seed) & 0xffff) / 65535.f; };
+    float top = v(ix, iy) + (v(ix + 1, iy) - v(ix, iy)) * tx;
+    float bottom = v(ix, iy + 1) + (v(ix + 1, iy + 1) - v(ix, iy + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+}  // namespace
+
+std::vector<bool> RasteriseUvs(const platform::Mesh& target, int width, int height) {
+    std::vector<bool> inside(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), false);
+    const auto& uvs = target.Uvs();
+    std::vector<int> tris = target.AllTriangles();
+    for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
+        std::size_t i0 = static_cast<std::size_t>(tris[t]), i1 = static_cast<std::size_t>(tris[t + 1]),
+                    i2 = static_cast<std::size_t>(tris[t + 2]);
+        if (i0 >= uvs.size() || i1 >= uvs.size() || i2 >= uvs.size()) continue;
+        Vector2 a{uvs[i0].x * width, uvs[i0].y * height}, b{uvs[i1].x * width, uvs[i1].y * height},
+            c{uvs[i2].x * width, uvs[i2].y * height};
+        float area = Edge(a, b, c);
+        if (std::fabs(area) < 1e-12f) continue;
+        int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+        int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+        int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+        int y1 = std::min(height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+        float sign = area > 0 ? 1.f : -1.f;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                Vector2 p{x + 0.5f, y + 0.5f};
+                if (Edge(a, b, p) * sign >= 0 && Edge(b, c, p) * sign >= 0 && Edge(c, a, p) * sign >= 0)
+                    inside[static_cast<std::size_t>(x + y * width)] = true;
+            }
+    }
+    // Grow by one pixel (8-neighbourhood).
+    std::vector<bool> grown = inside;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!inside[static_cast<std::size_t>(x + y * width)]) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < width && ny < height)
+                        grown[static_cast<std::size_t>(nx + ny * width)] = true;
+                }
+        }
+    return grown;
+}
+
+GemMasks BuildGemMasks(const platform::Mesh& target, const GemPolishing& spec) {
+    const int w = spec.dirtMask.width, h = spec.dirtMask.height;
+    std::vector<bool> used = RasteriseUvs(target, w, h);
+    auto dirt = std::make_shared<platform::Texture>(w, h, spec.name + " Dirt");
+    auto& px = dirt->MutableRaw();
+    std::size_t dirty = 0;
+    // Noise scales follow the mask size so the grime looks alike at any resolution.
+    float coarse = static_cast<float>(w) / 10.f, fine = static_cast<float>(w) / 40.f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::size_t k = static_cast<std::size_t>(x + y * w);
+            if (!used[k]) continue;
+            float n1 = Noise(static_cast<float>(x), static_cast<float>(y), coarse, spec.seed);
+            float n2 = Noise(static_cast<float>(x), static_cast<float>(y), fine, spec.seed + 1);
+            Color c = Mix(spec.dirt, spec.dirt2, 0.65f * n1 + 0.35f * n2);
+            // Never fully transparent: every used pixel starts dirty.
+            c.a = 0.62f + 0.33f * n2;
+            px[k] = platform::ToColor32(c);
+            ++dirty;
+        }
+    auto clean = std::make_shared<platform::Texture>(spec.cleanMask.width, spec.cleanMask.height, spec.name + " Clean");
+    GemMasks m;
+    m.dirt = std::move(dirt);
+    m.clean = std::move(clean);
+    m.coverage = static_cast<float>(dirty) / static_cast<float>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    return m;
+}
+
+std::vector<GemMasks> BuildGemMaskCatalog(const PolishingData& data) {
+    std::vector<GemMasks> masks;
+    const auto& gems = GemCatalog();
+    for (std::size_t i = 0; i < gems.size() && i < data.gems.size(); ++i)
+        masks.push_back(BuildGemMasks(*gems[i].clean, data.gems[i]));
+    return masks;
+}
+
+const std::vector<GemMasks>& GameGemMasks() {
+    static const std::vector<GemMasks> masks = BuildGemMaskCatalog(PolishingDataFile());
+    return masks;
+}
+
+}  // namespace content

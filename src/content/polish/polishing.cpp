@@ -1,0 +1,99 @@
+#include "polishing.h"
+
+#include <string>
+
+#include "content/machines/machine_models.h"
+#include "platform/settings.h"
+
+namespace content {
+
+using platform::SceneObject;
+
+void PolishGemMasks::OnStart() {
+    if (!machine || masks.empty()) return;
+    int g = GameController::CurGemIndex;
+    // No gem chosen (a test scene, or a finished step): the first gem's masks.
+    const GemMasks& m = masks[g >= 0 && static_cast<std::size_t>(g) < masks.size() ? static_cast<std::size_t>(g) : 0];
+    machine->maskTexture = m.dirt;
+    machine->cleanMaskTexture = m.clean;
+}
+
+Polishing AddPolishing(platform::Scene& scene, GameController& controller, const PolishingWidgets& widgets) {
+    return AddPolishing(scene, controller, widgets, PolishingDataFile(), GameGemMasks());
+}
+
+Polishing AddPolishing(platform::Scene& scene, GameController& controller, const PolishingWidgets& widgets,
+                       const PolishingData& data, const std::vector<GemMasks>& masks) {
+    const std::size_t gems = controller.stoneTemplates.size();
+    auto tooShort = [&](const char* key, std::size_t n) {
+        if (n < gems)
+            throw platform::ConfigError(data.file + ": key \"" + key + "\": " + std::to_string(n) +
+                                        " entries for " + std::to_string(gems) + " gem templates");
+    };
+    tooShort("gems", masks.size());
+    tooShort("referenceCleanPercentage", data.referenceCleanPercentage.size());
+    tooShort("cleanDiffPercentage", data.cleanDiffPercentage.size());
+
+    Polishing out;
+    MachineCatalogue cat = BuildMachineTemplates(scene, data);
+    out.templates = cat.templates;
+
+    SceneObject& logicObject = scene.CreateObject("PolishMachineLogic");
+    auto& logic = logicObject.AddComponent<PolishMachineLogic>();
+    logic.PolishMachinesList = std::move(cat.entries);
+    logic.MachinePrices = data.MachinePrices;
+    out.catalogue = &logic;
+
+    // The machine moves in a plane between the stone and the camera.
+    SceneObject& node = scene.CreateObject("PolishMachine");
+    float stoneZ = controller.stoneSpawn ? controller.stoneSpawn->Position().z : 0.f;
+    node.SetLocalPosition({0, 3.f, stoneZ - data.machineDepth});
+    node.Hide();
+    auto& chooser = node.AddComponent<PolishGemMasks>();  // before the machine: see its comment
+    auto& machine = node.AddComponent<PolishMachine>();
+    chooser.machine = &machine;
+    chooser.masks = masks;
+
+    SceneObject& dustObject = node.AddChild("GarbagePS");
+    dustObject.SetLocalPosition({-data.mouseOffset.x, -data.mouseOffset.y, 0.1f});
+    auto& dust = dustObject.AddComponent<platform::ParticleEffect>();
+    dust.kind = platform::ParticleKind::Dust;
+    dust.color = platform::Color::Hex(0xcdb89a);
+    dust.color2 = platform::Color::Hex(0x8f7b62);
+    dust.looping = true;
+    dust.emissionRate = 45;
+    dust.speed = 1.2f;
+    dust.lifetime = 0.6f;
+    dust.size = 0.06f;
+    dust.spread = 0.8f;
+    dust.direction = {0, 0, -1};
+    dust.gravity = 1.5f;
+    out.dust = &dust;
+
+    machine.sellButton = widgets.sellButton;
+    machine.progressSlider = widgets.progressSlider;
+    machine.progressText = widgets.progressText;
+    machine.polishTutorial = widgets.polishTutorial;
+    machine.eraserRadius = data.eraserRadius;
+    machine.activeOutline = controller.buttonActiveOutline;
+    machine.PolishMachinesConfig = &logic;
+    machine.referenceCleanPercentage = data.referenceCleanPercentage;
+    machine.cleanDiffPercentage = data.cleanDiffPercentage;
+    machine.FinishPS = widgets.finishEffect ? widgets.finishEffect : controller.FinishPolishPSNode;
+    machine.GarbagePS = &dust;
+    machine.mouseOffsetX = data.mouseOffset.x;
+    machine.mouseOffsetY = data.mouseOffset.y;
+    machine.cleanOffsetX = data.cleanOffset.x;
+    machine.cleanOffsetY = data.cleanOffset.y;
+    if (!masks.empty()) {
+        machine.maskTexture = masks.front().dirt;
+        machine.cleanMaskTexture = masks.front().clean;
+    }
+
+    controller.polishObjects.push_back(&node);
+    out.node = &node;
+    out.machine = &machine;
+    return out;
+}
+
+}  // namespace content

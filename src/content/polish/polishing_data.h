@@ -1,0 +1,60 @@
+// The designer's data of the polishing step, read from assets/polishing.json:
+// per gem the two mask sizes and the two progress lists, the brush, the
+// machine catalogue with its placement and colours, and the machine prices.
+// Loading checks everything it can (sizes, list lengths, ranges) and throws
+// platform::ConfigError naming the file and the entry; nothing is built here.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/vector.h"
+
+namespace content {
+
+struct MaskSize {
+    int width = 0, height = 0;
+};
+
+struct GemPolishing {
+    std::string name;
+    MaskSize dirtMask, cleanMask;
+    platform::Color dirt, dirt2;  // the grime is a noisy mix of the two
+    std::uint32_t seed = 1;
+};
+
+enum class MachineStyle { Buffer, Orbital, Drill, Spindle };
+
+struct MachineSpec {
+    std::string name;
+    MachineStyle style = MachineStyle::Buffer;
+    bool IsHorizontal = false;
+    platform::Vector3 Position{}, ShopScale{1, 1, 1}, ShopPosition{}, ShopRotation{};
+    platform::Color body, accent, pad;
+};
+
+struct PolishingData {
+    std::string file;  // where it came from, for messages
+    int eraserRadius = 5;
+    platform::Vector2 mouseOffset{0.1f, -1.1f};
+    platform::Vector2 cleanOffset{};
+    float machineDepth = 1.4f;  // world units between the stone's spawn and the machine's plane, towards the camera
+    std::vector<GemPolishing> gems;
+    std::vector<int> referenceCleanPercentage;
+    std::vector<int> cleanDiffPercentage;
+    std::vector<int> MachinePrices;
+    std::vector<MachineSpec> machines;
+
+    // Every per-gem list must hold at least gemCount entries.
+    static PolishingData Load(const std::filesystem::path& assetsDir, std::size_t gemCount);
+    static PolishingData FromJson(std::string_view json, const std::string& file, std::size_t gemCount);
+};
+
+// assets/polishing.json checked against the gem catalogue, loaded once.
+const PolishingData& PolishingDataFile();
+
+}  // namespace content
