@@ -1,0 +1,176 @@
+// The OBJ reader on well-formed and broken files, and the built glintora-mesh
+// run the way a designer runs it: its JSON line, its errors and exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "mesh/obj_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kCube = R"(# unit cube, four vertices per face
+v -0.5 -0.5 -0.5
+v 0.5 -0.5 -0.5
+v 0.5 0.5 -0.5
+v -0.5 0.5 -0.5
+v -0.5 -0.5 0.5
+v 0.5 -0.5 0.5
+v 0.5 0.5 0.5
+v -0.5 0.5 0.5
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+vn 1 0 0
+vn -1 0 0
+vn 0 1 0
+vn 0 -1 0
+vn 0 0 1
+vn 0 0 -1
+f 2/1/1 3/2/1 7/3/1 6/4/1
+f 1/1/2 5/2/2 8/3/2 4/4/2
+f 4/1/3 8/2/3 7/3/3 3/4/3
+f 1/1/4 2/2/4 6/3/4 5/4/4
+f 5/1/5 6/2/5 7/3/5 8/4/5
+f 1/1/6 4/2/6 3/3/6 2/4/6
+)";
+
+class MeshTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("glintora-mesh-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& text) const {
+        const fs::path path = dir_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    static std::string Slurp(const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs the tool; returns its exit code and fills `out` and `err`.
+    int Run(const std::string& arguments, std::string& out, std::string& err) const {
+        const std::string command = std::string(GLINTORA_MESH_TOOL) + " " + arguments + " >" + (dir_ / "out").string() +
+                                    " 2>" + (dir_ / "err").string();
+        const int status = std::system(command.c_str());
+        out = Slurp(dir_ / "out");
+        err = Slurp(dir_ / "err");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(MeshTool, CutsTheCubeThroughItsCentreAndWritesTheResult) {
+    const std::string cube = Write("cube.obj", kCube);
+    const std::string result = (dir_ / "half.obj").string();
+    std::string out, err;
+    ASSERT_EQ(Run("cut " + cube + " --plane 0,0,0,0,1,0 --repeat 3 -o " + result, out, err), 0) << err;
+    const auto line = nlohmann::json::parse(out);
+    EXPECT_EQ(line["vertices"], 81);
+    EXPECT_EQ(line["triangles"], nlohmann::json::array({18, 9}));
+    EXPECT_EQ(line["outline_points"], 16);
+    EXPECT_EQ(line["bounds_max"], nlohmann::json::array({0.5, 0.5, 0.5}));
+    EXPECT_FLOAT_EQ(line["bounds_measure"].get<float>(), 2.25f);
+    EXPECT_GE(line["ms_median"].get<double>(), 0.0);
+
+    // The written half reads back with its two submeshes.
+    const platform::Mesh half = objio::ReadObj(result);
+    EXPECT_EQ(half.Positions().size(), 81u);
+    EXPECT_EQ(half.Submesh(0).size(), 54u);
+    EXPECT_EQ(half.Submesh(1).size(), 27u);
+
+    ASSERT_EQ(Run("measure " + cube, out, err), 0) << err;
+    EXPECT_EQ(nlohmann::json::parse(out), nlohmann::json::parse(R"({"vertices": 24, "triangles": [12, 0], "bounds_measure": 3})"));
+}
+
+TEST_F(MeshTool, BadUsageAndBrokenFilesStopWithExitCodeTwo) {
+    const std::string cube = Write("cube.obj", kCube);
+    const std::string broken = Write("broken.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 4/1/1\n");
+    struct Case {
+        std::string arguments, expectedError;
+    };
+    const Case cases[] = {
+        {"polish " + cube, "unknown command 'polish'"},
+        {"cut " + cube + " --plane 0,0,0,0,1,0 --sharpen", "unknown flag '--sharpen'"},
+        {"cut " + cube + " --plane 0,0,0,0,1", "--plane needs"},
+        {"cut " + cube + " --plane 0,0,0,0,0,0", "non-zero normal"},
+        {"cut " + cube + " --plane 0,0,0,0,1,0 --repeat 0", "--repeat needs"},
+        {"cut " + cube, "at least one --plane"},
+        {"cut " + broken + " --plane 0,0,0,0,1,0", "broken.obj:6: position index 4 out of range"},
+        {"measure " + (dir_ / "missing.obj").string(), "missing.obj:0: cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(Run(c.arguments, out, err), 2) << c.arguments;
+        EXPECT_NE(err.find(c.expectedError), std::string::npos) << c.arguments << "\n" << err;
+        EXPECT_TRUE(out.empty()) << c.arguments;
+    }
+}
+
+TEST(ObjReader, ReportsTheLineAndTheProblemOfMalformedFiles) {
+    const std::string header = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n";  // lines 1-5
+    struct Case {
+        std::string body;
+        int line;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"v 1 2 x\n", 6, "bad number 'x'"},
+        {"v 1 2\n", 6, "a position needs 3 to 4 numbers, not 2"},
+        {"vn 1 2 3e99\n", 6, "number '3e99' is out of range"},
+        {"vt 0 inf\n", 6, "number 'inf' is not finite"},
+        {"f 1/1/1 2/1/1\n", 6, "at least 3 corners"},
+        {"f 1/1/1 2/1/1 3/1/2\n", 6, "normal index 2 out of range"},
+        {"f 1/1/1 2/1/1 0/1/1\n", 6, "position index 0 out of range"},
+        {"f 1/1/1 2/1/1 -4/1/1\n", 6, "position index -4 out of range"},
+        {"f 1/1/1 2/1/1 3//1\n", 6, "no texture coordinate index"},
+        {"f 1/1/1 2/1/1 3/1\n", 6, "is not v/vt/vn"},
+        {"f 1/1/1 2/1/1 3\n", 6, "is not v/vt/vn"},
+        {"\n# fine\nf 1/1/1 2/1/1 3/1/z\n", 8, "bad normal index 'z'"},
+        {"usemtl a\nusemtl b\nusemtl a\nusemtl c\n", 9, "a third material 'c'"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(header + c.body);
+        try {
+            objio::ParseObj(in, "stone.obj");
+            ADD_FAILURE() << "accepted: " << c.body;
+        } catch (const objio::ObjError& e) {
+            EXPECT_EQ(e.File(), "stone.obj");
+            EXPECT_EQ(e.Line(), c.line) << c.body;
+            EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << c.body << " -> " << e.Problem();
+        }
+    }
+}
+
+TEST(ObjReader, NumbersVerticesByTripletAndSubmeshesByMaterial) {
+    std::istringstream in(
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\n"
+        "f 1/1/1 2/1/1 3/1/1 4/1/1\n"   // no material yet: submesh 0, a quad fanned into two triangles
+        "usemtl rock\nf -4/2/1 -3/1/1 -2/1/1\n"  // the first material: still submesh 0
+        "usemtl cut\nf 1/1/1 3/1/1 4/2/1\n");
+    const platform::Mesh mesh = objio::ParseObj(in, "x.obj");
+    // Triplets 1/1/1 2/1/1 3/1/1 4/1/1 1/2/1 4/2/1, in order of first appearance.
+    EXPECT_EQ(mesh.Positions().size(), 6u);
+    EXPECT_EQ(mesh.Submesh(0), (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 1, 2}));
+    EXPECT_EQ(mesh.Submesh(1), (std::vector<int>{0, 2, 5}));
+    EXPECT_EQ(mesh.Uvs()[4], (platform::Vector2{1, 1}));
+}

@@ -1,0 +1,121 @@
+// `glintora-mesh cut`: places an OBJ mesh at the world origin and cuts it by
+// planes in order, exactly as the grinding step does (MeshCut::Cut), timing
+// the whole sequence. It shows results; it does not repair or weld meshes.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "command.h"
+#include "mesh/obj_io.h"
+#include "meshcut/mesh_cut.h"
+#include "platform/material.h"
+#include "platform/mesh_renderer.h"
+
+using platform::Vector3;
+
+namespace {
+
+struct CutPlane {
+    Vector3 point, normal;
+};
+
+bool ParsePlane(const std::string& text, CutPlane& plane) {
+    float values[6];
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            if (at == end || *at != ',') return false;
+            ++at;
+        }
+        if (at != end && *at == '+') ++at;
+        auto [next, error] = std::from_chars(at, end, values[i]);
+        if (error != std::errc() || !std::isfinite(values[i])) return false;
+        at = next;
+    }
+    plane = {{values[0], values[1], values[2]}, {values[3], values[4], values[5]}};
+    return at == end && plane.normal.SquaredLength() > 0.f;
+}
+
+int CutCommand(const std::vector<std::string>& args) {
+    std::string input, output;
+    std::vector<CutPlane> planes;
+    int repeat = 1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--plane") {
+            CutPlane plane;
+            if (!hasValue || !ParsePlane(args[++i], plane))
+                return meshtool::UsageError("--plane needs PX,PY,PZ,NX,NY,NZ with a non-zero normal");
+            planes.push_back(plane);
+        } else if (a == "--repeat") {
+            const std::string value = hasValue ? args[++i] : "";
+            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), repeat);
+            if (value.empty() || error != std::errc() || end != value.data() + value.size() || repeat < 1)
+                return meshtool::UsageError("--repeat needs a whole number of at least 1");
+        } else if (a == "-o") {
+            if (!hasValue) return meshtool::UsageError("-o needs a file name");
+            output = args[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            return meshtool::UsageError("unknown flag '" + a + "'");
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            return meshtool::UsageError("unexpected argument '" + a + "'");
+        }
+    }
+    if (input.empty()) return meshtool::UsageError("cut needs an OBJ file");
+    if (planes.empty()) return meshtool::UsageError("cut needs at least one --plane");
+
+    platform::Mesh source;
+    try {
+        source = objio::ReadObj(input);
+    } catch (const objio::ObjError& e) {
+        std::cerr << "glintora-mesh: " << e.what() << '\n';
+        return 2;
+    }
+
+    std::vector<double> milliseconds;
+    std::shared_ptr<platform::Mesh> result;
+    for (int r = 0; r < repeat; ++r) {
+        platform::SceneObject stone("Stone");
+        auto& drawn = stone.AddComponent<platform::MeshComponent>(std::make_shared<platform::Mesh>(source));
+        stone.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<platform::Material>>{
+            std::make_shared<platform::Material>("Stone"), std::make_shared<platform::Material>("Cut")});
+        const auto start = std::chrono::steady_clock::now();
+        for (const CutPlane& plane : planes) MeshCut::Cut(&stone, plane.point, plane.normal);
+        const auto stop = std::chrono::steady_clock::now();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        result = drawn.mesh;
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const std::size_t middle = milliseconds.size() / 2;
+    const double median = milliseconds.size() % 2 ? milliseconds[middle]
+                                                  : (milliseconds[middle - 1] + milliseconds[middle]) / 2;
+
+    const platform::Bounds& bounds = result->GetBounds();
+    using meshtool::JsonNumber;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.3f", median);
+    std::cout << "{\"vertices\": " << result->Positions().size() << ", \"triangles\": [" << result->Submesh(0).size() / 3
+              << ", " << result->Submesh(1).size() / 3 << "], \"outline_points\": " << MeshCut::CreatedVertexPointCount()
+              << ", \"bounds_min\": [" << JsonNumber(bounds.min.x) << ", " << JsonNumber(bounds.min.y) << ", "
+              << JsonNumber(bounds.min.z) << "], \"bounds_max\": [" << JsonNumber(bounds.max.x) << ", "
+              << JsonNumber(bounds.max.y) << ", " << JsonNumber(bounds.max.z)
+              << "], \"bounds_measure\": " << JsonNumber(result->BoundsMeasure()) << ", \"ms_median\": " << ms << "}\n";
+
+    if (!output.empty() && !objio::WriteObjFile(output, *result)) {
+        std::cerr << "glintora-mesh: cannot write " << output << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+const meshtool::CommandRegistration registration(
+    {"cut", "IN.obj --plane PX,PY,PZ,NX,NY,NZ [--plane ...] [--repeat K] [-o OUT.obj]", &CutCommand});
+
+}  // namespace
