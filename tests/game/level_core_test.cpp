@@ -1,0 +1,105 @@
+#include "platform/physics.h"
+#include "support/game_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+class LevelCore : public testing_support::GameFixture {};
+
+TEST_F(LevelCore, FirstLaunchStoresTheDefaultsAndMakesTheFirstGem) {
+    StartLevel();
+    GameController& gc = Gc();
+    EXPECT_EQ(gc.headerText->text, "LEVEL 1");
+    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
+    EXPECT_TRUE(t.prefs.HasKey("VibroEnabled"));
+    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 0);
+    EXPECT_EQ(gc.vibroImage->sprite, gc.vibroOffSprite);
+    EXPECT_EQ(GameController::CurGemIndex, 0);
+    EXPECT_EQ(gc.stone->Name(), gc.stoneTemplates[0]->Name());
+    ASSERT_NE(gc.stoneReference, nullptr);
+    EXPECT_EQ(gc.stoneReference->Name(), "Clean");
+    EXPECT_EQ(gc.stoneReferenceInside, gc.stoneReference->Child(0));
+    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, 2.91f);
+    EXPECT_EQ(CountEvents("ap_mainGroup", "ap_levelStart"), 1);
+    EXPECT_EQ(CountEvents("ap_newUsersGroup", "ap_grind_step"), 1);
+    // The inner part draws both sub-meshes with its one material.
+    auto* inner = gc.stoneReferenceInside->GetComponent<MeshRenderer>();
+    ASSERT_EQ(inner->sharedMaterials.size(), 2u);
+    EXPECT_EQ(inner->sharedMaterials[0], inner->sharedMaterials[1]);
+}
+
+TEST_F(LevelCore, TheVibrationButtonFlipsAndStoresTheSetting) {
+    StartLevel();
+    Tap(Gc().vibroButton->Object());
+    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 1);
+    EXPECT_EQ(Gc().vibroImage->sprite, Gc().vibroOnSprite);
+    Tap(Gc().vibroButton->Object());
+    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 0);
+}
+
+TEST_F(LevelCore, RestartBringsTheSameGemAndLevelAgainWithOneRestartEvent) {
+    t.prefs.SetInt("cur_gem", 1);
+    t.prefs.SetInt("current_level", 3);
+    StartLevel();
+    EXPECT_EQ(GameController::CurGemIndex, 1);
+    t.prefs.SetInt("cur_gem", 0);  // only CurGemIndex decides the gem on a restart
+    Tap(Gc().restartButton->Object());
+    Frames(1);
+    EXPECT_EQ(CountEvents("ap_mainGroup", "ap_levelReStart"), 1);
+    EXPECT_EQ(CountEvents("ap_mainGroup", "ap_levelStart"), 2);
+    EXPECT_EQ(GameController::CurGemIndex, 1);
+    EXPECT_EQ(Gc().headerText->text, "LEVEL 3");
+}
+
+TEST_F(LevelCore, AGemIndexBeyondTheTemplatesMakesTheFirstAndKeepsTheStoredValue) {
+    t.prefs.SetInt("cur_gem", 99);
+    StartLevel();
+    EXPECT_EQ(GameController::CurGemIndex, 0);
+    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 99);
+}
+
+TEST_F(LevelCore, AProgressResetMidLevelStoresLevelOneAndGemZeroOnly) {
+    t.prefs.SetInt("cur_gem", 1);
+    t.prefs.SetInt("current_level", 7);
+    StartLevel();
+    Tap(Gc().resetButton->Object());
+    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
+    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 0);
+    EXPECT_EQ(Gc().headerText->text, "LEVEL 7");  // the caption keeps its number
+    EXPECT_EQ(GameController::CurGemIndex, 1);
+}
+
+TEST_F(LevelCore, ThePolishButtonBurstsTheStoneAndPolishingBeginsHalfASecondLater) {
+    StartLevel();
+    GameController& gc = Gc();
+    gc.polishButton->Object().Show();
+    gc.polishButton->onClick.Raise();
+    gc.polishButton->onClick.Raise();  // twice: both runs happen
+    Frames(1);
+    EXPECT_EQ(gc.stone->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_NE(gc.stoneReference, nullptr);
+    EXPECT_EQ(CountEvents("ap_mainGroup", "ap_polishStepStart"), 0);
+    Frames(32);  // 0.5 s
+    EXPECT_EQ(CountEvents("ap_mainGroup", "ap_polishStepStart"), 2);
+    EXPECT_EQ(CountEvents("ap_newUsersGroup", "ap_polish_step"), 1);  // the funnel reports once
+    EXPECT_FALSE(gc.RotationAllowed());
+    EXPECT_FLOAT_EQ(gc.stone->LocalScale().x, 1.5f);
+    for (auto* o : gc.sharpObjects) EXPECT_FALSE(o->ActiveSelf());
+    for (auto* o : gc.polishObjects) EXPECT_TRUE(o->ActiveSelf());
+    Vector3 cam = t->MainCamera()->Object().LocalPosition();
+    EXPECT_FLOAT_EQ(cam.y, 4.05f);
+}
+
+TEST_F(LevelCore, IdleHintsAppearAfterTheLimitWithoutTouch) {
+    StartLevel();
+    GameController& gc = Gc();
+    gc.swipeToPlayHint->Hide();
+    Frames(64 * 5);  // exactly 5 s: not more than the limit yet
+    EXPECT_FALSE(gc.swipeToPlayHint->ActiveSelf());
+    Frames(8);
+    EXPECT_TRUE(gc.swipeToPlayHint->ActiveSelf());
+    EXPECT_TRUE(gc.polishTutorial->ActiveSelf());
+}
+
+}  // namespace

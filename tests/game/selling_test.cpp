@@ -1,0 +1,104 @@
+#include <cmath>
+
+#include "screens/rating_popup_controller.h"
+#include "support/game_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+class Selling : public testing_support::GameFixture {
+protected:
+    UiLabel* MoneyLabel(UiSlider* s) { return s->Object().FindChild("Money")->GetComponent<UiLabel>(); }
+};
+
+TEST_F(Selling, TheBarsSettleOnTheirTargetsAndThePayoutIsWhatTheyAreWorth) {
+    StartLevel();
+    GameController& gc = Gc();
+    gc.CheckCutQuality(gc.RefStoneVolume() * 0.75f);  // a quarter below the reference
+    EXPECT_NEAR(gc.CutQualityValue(), 0.75f, 1e-5f);
+    Frames(64 * 100);  // a long level: the bars jump to their targets
+    gc.InitSellStep();
+    EXPECT_EQ(CountEvents("ap_mainGroup", "ap_finishStepStart"), 1);
+    EXPECT_FALSE(gc.headerText->Object().ActiveSelf());
+    Frames(2);
+    float cut = gc.cutQualitySlider->Value(), purity = gc.purityQualitySlider->Value();
+    EXPECT_NEAR(cut, 0.75f, 1e-5f);
+    EXPECT_GE(purity, 0.7f);
+    EXPECT_LE(purity, 1.f);
+    EXPECT_EQ(MoneyLabel(gc.cutQualitySlider)->text, "75%");
+    EXPECT_EQ(MoneyLabel(gc.purityQualitySlider)->text, std::to_string(static_cast<int>(std::ceil(purity * 100))) + "%");
+    int expected = static_cast<int>(cut * 150) + static_cast<int>(purity * 150);
+    EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(expected));
+    EXPECT_EQ(gc.moneyText->text, "0");  // a missing balance shows 0 and is created
+    EXPECT_TRUE(t.prefs.HasKey("PlayerMoney"));
+    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, 6.4f);
+}
+
+TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
+    t.prefs.SetInt("PlayerMoney", 100);
+    StartLevel();
+    GameController& gc = Gc();
+    gc.CheckCutQuality(gc.RefStoneVolume());
+    Frames(64 * 100);
+    gc.InitSellStep();
+    Frames(1);
+    int loadsBefore = t->SceneLoadCount();
+    int shown = std::stoi(gc.buttonMoneyValue->text);
+    Tap(gc.takeCashButton->Object());
+    int paid = t.prefs.GetInt("PlayerMoney") - 100;
+    EXPECT_EQ(paid, shown);
+    EXPECT_GT(paid, 100);
+    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    EXPECT_EQ(CountEvents("ap_gameDeepGroup", "ap_gameDeep"), 1);
+    bool sawLevel = false;
+    for (auto& e : t.attribution.events) sawLevel |= e.name == "fs_level" && e.params.at("fs_level") == "1";
+    EXPECT_TRUE(sawLevel);
+    // A second press pays nothing: the button is no longer pressable.
+    Tap(gc.takeCashButton->Object());
+    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), 100 + paid);
+    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    Frames(64);
+    EXPECT_EQ(t->SceneLoadCount(), loadsBefore + 1);
+    EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateSeen"), 1);  // asked at every payout
+}
+
+TEST_F(Selling, TheCountUpRunsInStepsOf31FromTheShownBalance) {
+    t.prefs.SetInt("PlayerMoney", 100);
+    StartLevel();
+    GameController& gc = Gc();
+    gc.InitSellStep();
+    gc.moneyText->text = "100";
+    gc.buttonMoneyValue->text = "243";
+    gc.OnTakeCashButtonClick();
+    std::vector<std::string> shown{gc.moneyText->text};
+    for (int i = 0; i < 8; ++i) {
+        Frames(1);
+        shown.push_back(gc.moneyText->text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"131", "162", "193", "224", "255", "286", "317", "343", "343"}));
+}
+
+TEST_F(Selling, ThePopupShowsInsteadOfTheReloadWhenTheNewLevelIsAMultipleOfFive) {
+    for (int level : {4, 5}) {
+        t.prefs.SetInt("current_level", level);
+        StartLevel();
+        GameController& gc = Gc();
+        gc.InitSellStep();
+        gc.buttonMoneyValue->text = "10";
+        gc.moneyText->text = "0";
+        int loads = t->SceneLoadCount();
+        gc.OnTakeCashButtonClick();
+        Frames(64);
+        bool popup = gc.RatingScreenGO->Object().ActiveSelf();
+        if (level == 4) {
+            EXPECT_TRUE(popup);
+            EXPECT_EQ(t->SceneLoadCount(), loads);
+        } else {
+            EXPECT_EQ(t->SceneLoadCount(), loads + 1);
+        }
+    }
+    EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateSeen"), 2);
+}
+
+}  // namespace
