@@ -1,9 +1,18 @@
-// First gems: an octahedron cut inside a lumpy rock. Simple, but with
-// normals and texture coordinates everywhere, as the cutter expects.
+// The six gems. Each finished cut is a stack of rings of one outline (round,
+// oval, emerald, pear, heart, princess) with flat facets between the rings,
+// a flat table on top and a point or ridge below; the inner part is the same
+// cut at a smaller size. The rough stone is a chipped, slightly lumpy rock
+// that is pushed out wherever it would come closer than a margin to the cut.
+// Everything comes from fixed seeds and plain arithmetic: no platform RNG.
 #include "gems.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
 
+#include "platform/physics_bvh.h"
 
 namespace content {
 namespace {
@@ -11,77 +20,360 @@ namespace {
 using platform::Vector2;
 using platform::Vector3;
 
-// Unshared, flat-shaded triangles from a position list and index triples.
-std::shared_ptr<platform::Mesh> FlatMesh(const std::string& name, const std::vector<Vector3>& p,
-                                         const std::vector<int>& tris) {
+constexpr float kPi = 3.14159265358979f;
+
+// A closed outline in the xz plane, t in [0, 1), roughly unit size.
+using Outline = std::function<Vector2(float t)>;
+
+struct Ring {
+    float y;       // height
+    float scale;   // outline scale
+    float offset;  // fraction of a step the ring's points are turned by
+};
+
+struct CutDesign {
+    std::string name;
+    Outline outline;
+    int points;              // points per ring
+    std::vector<Ring> rings;  // top (table) to bottom
+    float culetY;            // the bottom point
+    float size;              // overall scale
+    platform::Color color;
+    std::uint32_t seed;
+    Vector3 rockRadii;       // the rock's rough half sizes
+};
+
+// Polygon outline walked at constant speed, so rings sample it evenly.
+Outline PolygonOutline(std::vector<Vector2> corners) {
+    std::vector<float> cum{0};
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        cum.push_back(cum.back() + (corners[(i + 1) % corners.size()] - corners[i]).Length());
+    return [corners, cum](float t) {
+        float s = (t - std::floor(t)) * cum.back();
+        std::size_t i = 0;
+        while (i + 1 < corners.size() && cum[i + 1] < s) ++i;
+        float f = (s - cum[i]) / (cum[i + 1] - cum[i]);
+        return Vector2::Lerp(corners[i], corners[(i + 1) % corners.size()], f);
+    };
+}
+
+Outline PolarOutline(std::function<float(float theta)> r) {
+    return [r](float t) {
+        float th = 2 * kPi * t;
+        float rr = r(th);
+        return Vector2{rr * std::cos(th), rr * std::sin(th)};
+    };
+}
+
+// --- flat-shaded mesh assembly ---
+
+struct Builder {
     std::vector<Vector3> pos, nrm;
     std::vector<Vector2> uv;
     std::vector<int> idx;
-    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
-        Vector3 a = p[tris[i]], b = p[tris[i + 1]], c = p[tris[i + 2]];
-        Vector3 n = Vector3::Cross(b - a, c - a).Normalized();
-        for (Vector3 v : {a, b, c}) {
+    void Tri(Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc) {
+        Vector3 n = Vector3::Cross(b - a, c - a);
+        if (n.SquaredLength() < 1e-14f) return;  // no slivers without area
+        n = n.Normalized();
+        for (auto [p, t] : {std::pair{a, ua}, std::pair{b, ub}, std::pair{c, uc}}) {
             idx.push_back(static_cast<int>(pos.size()));
-            pos.push_back(v);
+            pos.push_back(p);
             nrm.push_back(n);
-            Vector3 d = v.Normalized();
-            uv.push_back({0.5f + std::atan2(d.z, d.x) / 6.2831853f, 0.5f + std::asin(std::fmax(-1.f, std::fmin(1.f, d.y))) / 3.1415927f});
+            uv.push_back(t);
         }
     }
-    auto m = std::make_shared<platform::Mesh>(name);
-    m->SetPositions(std::move(pos));
-    m->SetNormals(std::move(nrm));
-    m->SetUvs(std::move(uv));
-    m->SetSubmeshCount(2);
-    m->SetSubmesh(0, std::move(idx));
-    return m;
+    std::shared_ptr<platform::Mesh> Make(const std::string& name) {
+        auto m = std::make_shared<platform::Mesh>(name);
+        m->SetPositions(std::move(pos));
+        m->SetNormals(std::move(nrm));
+        m->SetUvs(std::move(uv));
+        m->SetSubmeshCount(2);
+        m->SetSubmesh(0, std::move(idx));
+        return m;
+    }
+};
+
+// The cut: crown and table seen from above go to the upper-left square of
+// the texture, the pavilion seen from below to the upper-right square, and
+// the girdle band is unrolled along the lower half. No two facets share
+// texture space, so a dirt mask sits on every facet on its own.
+std::shared_ptr<platform::Mesh> BuildCut(const CutDesign& d, float scale, const std::string& name) {
+    const int n = d.points;
+    const float s = d.size * scale;
+    // Outline extent, for mapping the top and bottom views into their squares.
+    float ext = 0;
+    for (int k = 0; k < 4 * n; ++k) {
+        Vector2 p = d.outline(static_cast<float>(k) / static_cast<float>(4 * n));
+        ext = std::max({ext, std::fabs(p.x), std::fabs(p.y)});
+    }
+    auto point = [&](const Ring& r, int k) {
+        Vector2 p = d.outline((static_cast<float>(k) + r.offset) / static_cast<float>(n)) * r.scale;
+        return Vector3{p.x * s, r.y * s, p.y * s};
+    };
+    auto topUv = [&](Vector3 p) { return Vector2{0.25f + 0.24f * p.x / (ext * s), 0.75f + 0.24f * p.z / (ext * s)}; };
+    auto bottomUv = [&](Vector3 p) { return Vector2{0.75f - 0.24f * p.x / (ext * s), 0.75f + 0.24f * p.z / (ext * s)}; };
+
+    // The girdle is the first pair of neighbouring rings of equal scale.
+    std::size_t girdle = 0;
+    for (std::size_t i = d.rings.size() - 1; i-- > 0;)
+        if (d.rings[i + 1].scale == d.rings[i].scale) girdle = i;
+
+    Builder b;
+    // Table: a fan round its centre.
+    Vector3 tableCentre{0, d.rings[0].y * s, 0};
+    for (int k = 0; k < n; ++k) {
+        Vector3 p = point(d.rings[0], k), q = point(d.rings[0], (k + 1) % n);
+        b.Tri(tableCentre, p, q, topUv(tableCentre), topUv(p), topUv(q));
+    }
+    // Bands between rings: with turned rings every facet is a triangle.
+    for (std::size_t i = 0; i + 1 < d.rings.size(); ++i) {
+        const Ring& up = d.rings[i];
+        const Ring& lo = d.rings[i + 1];
+        bool isGirdle = i == girdle;
+        bool isCrown = i < girdle;
+        for (int k = 0; k < n; ++k) {
+            Vector3 a = point(up, k), bb = point(up, (k + 1) % n);
+            Vector3 c = point(lo, k), dd = point(lo, (k + 1) % n);
+            auto uvOf = [&](Vector3 p, int kk, bool upper) {
+                if (isGirdle) return Vector2{0.02f + 0.96f * static_cast<float>(kk) / static_cast<float>(n), upper ? 0.45f : 0.05f};
+                return isCrown ? topUv(p) : bottomUv(p);
+            };
+            if (lo.offset == up.offset) {
+                // Step facets: a quad per step, as two triangles.
+                b.Tri(a, c, bb, uvOf(a, k, true), uvOf(c, k, false), uvOf(bb, k + 1, true));
+                b.Tri(bb, c, dd, uvOf(bb, k + 1, true), uvOf(c, k, false), uvOf(dd, k + 1, false));
+            } else if (lo.offset > up.offset) {
+                // The lower point sits between a and bb.
+                Vector3 m = point(lo, k);
+                Vector3 prev = point(up, k);
+                b.Tri(prev, m, bb, uvOf(prev, k, true), uvOf(m, k, false), uvOf(bb, k + 1, true));
+                Vector3 next = point(lo, (k + 1) % n);
+                b.Tri(bb, m, next, uvOf(bb, k + 1, true), uvOf(m, k, false), uvOf(next, k + 1, false));
+            } else {
+                // The upper point sits between c and dd.
+                Vector3 m = point(up, k);
+                Vector3 l0 = point(lo, k), l1 = point(lo, (k + 1) % n);
+                b.Tri(m, l0, l1, uvOf(m, k, true), uvOf(l0, k, false), uvOf(l1, k + 1, false));
+                Vector3 mNext = point(up, (k + 1) % n);
+                b.Tri(m, l1, mNext, uvOf(m, k, true), uvOf(l1, k + 1, false), uvOf(mNext, k + 1, true));
+            }
+        }
+    }
+    // Pavilion down to the culet.
+    const Ring& last = d.rings.back();
+    Vector3 culet{0, d.culetY * s, 0};
+    for (int k = 0; k < n; ++k) {
+        Vector3 p = point(last, k), q = point(last, (k + 1) % n);
+        b.Tri(q, p, culet, bottomUv(q), bottomUv(p), bottomUv(culet));
+    }
+    auto mesh = b.Make(name);
+    // Faces out: the winding above assumed one sense; flip all if wrong.
+    const auto& P = mesh->Positions();
+    const auto& idx = mesh->Submesh(0);
+    float vol = 0;
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
+        vol += Vector3::Dot(P[static_cast<std::size_t>(idx[i])],
+                            Vector3::Cross(P[static_cast<std::size_t>(idx[i + 1])], P[static_cast<std::size_t>(idx[i + 2])]));
+    if (vol < 0) {
+        std::vector<int> flipped(idx);
+        for (std::size_t i = 0; i + 2 < flipped.size(); i += 3) std::swap(flipped[i + 1], flipped[i + 2]);
+        std::vector<Vector3> normals(mesh->Normals());
+        for (Vector3& v : normals) v = -v;
+        mesh->SetSubmesh(0, std::move(flipped));
+        mesh->SetNormals(std::move(normals));
+    }
+    return mesh;
 }
 
-std::shared_ptr<platform::Mesh> Octahedron(const std::string& name, Vector3 r) {
-    std::vector<Vector3> p{{r.x, 0, 0}, {-r.x, 0, 0}, {0, r.y, 0}, {0, -r.y, 0}, {0, 0, r.z}, {0, 0, -r.z}};
-    // Wound so the cross product of the first two edges points outwards.
-    std::vector<int> t{0, 4, 2, 4, 1, 2, 1, 5, 2, 5, 0, 2, 4, 0, 3, 1, 4, 3, 5, 1, 3, 0, 5, 3};
-    for (std::size_t i = 0; i < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
-    return FlatMesh(name, p, t);
+// --- the rough stone ---
+
+struct SplitMix {
+    std::uint64_t s;
+    std::uint64_t Next() {
+        std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    float Unit() { return static_cast<float>(Next() >> 40) / static_cast<float>(1ull << 24); }  // [0, 1)
+    float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
+};
+
+// Smooth value noise on the unit sphere's directions.
+float Noise(Vector3 p, std::uint32_t seed) {
+    auto hash = [seed](int x, int y, int z) {
+        std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                          static_cast<std::uint32_t>(z) * 83492791u ^ seed * 2654435761u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<float>(h & 0xffffu) / 65535.f * 2.f - 1.f;
+    };
+    int x0 = static_cast<int>(std::floor(p.x)), y0 = static_cast<int>(std::floor(p.y)), z0 = static_cast<int>(std::floor(p.z));
+    float fx = p.x - static_cast<float>(x0), fy = p.y - static_cast<float>(y0), fz = p.z - static_cast<float>(z0);
+    auto smooth = [](float t) { return t * t * (3 - 2 * t); };
+    fx = smooth(fx);
+    fy = smooth(fy);
+    fz = smooth(fz);
+    auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+    float c[2][2][2];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k) c[i][j][k] = hash(x0 + i, y0 + j, z0 + k);
+    return lerp(lerp(lerp(c[0][0][0], c[1][0][0], fx), lerp(c[0][1][0], c[1][1][0], fx), fy),
+                lerp(lerp(c[0][0][1], c[1][0][1], fx), lerp(c[0][1][1], c[1][1][1], fx), fy), fz);
 }
 
-std::shared_ptr<platform::Mesh> Rock(const std::string& name, float radius, std::uint32_t seed) {
-    // A subdivided octahedron pushed out to a noisy sphere.
-    std::vector<Vector3> p{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    std::vector<int> t{0, 2, 4, 4, 2, 1, 1, 2, 5, 5, 2, 0, 0, 4, 3, 4, 1, 3, 1, 5, 3, 5, 0, 3};
-    for (int level = 0; level < 4; ++level) {
+// An icosphere of 20 * 4^levels triangles with shared corners.
+void Icosphere(int levels, std::vector<Vector3>& p, std::vector<int>& t) {
+    const float g = (1.f + std::sqrt(5.f)) / 2.f;
+    p = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
+         {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+    for (Vector3& v : p) v = v.Normalized();
+    t = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2, 10, 7, 6, 7, 1, 8,
+         3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+    for (int l = 0; l < levels; ++l) {
+        std::map<std::pair<int, int>, int> mids;
+        auto mid = [&](int a, int b) {
+            auto key = std::minmax(a, b);
+            auto it = mids.find(key);
+            if (it != mids.end()) return it->second;
+            p.push_back(((p[static_cast<std::size_t>(a)] + p[static_cast<std::size_t>(b)]) * 0.5f).Normalized());
+            int id = static_cast<int>(p.size()) - 1;
+            mids[key] = id;
+            return id;
+        };
         std::vector<int> next;
         for (std::size_t i = 0; i < t.size(); i += 3) {
             int a = t[i], b = t[i + 1], c = t[i + 2];
-            auto mid = [&](int u, int v) {
-                p.push_back(((p[u] + p[v]) * 0.5f).Normalized());
-                return static_cast<int>(p.size()) - 1;
-            };
             int ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
-            next.insert(next.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
+            next.insert(next.end(), {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca});
         }
         t = std::move(next);
     }
-    // The noise depends on the direction only: midpoints were made per
-    // triangle, and equal points must move alike or the rock would crack.
-    float phase = static_cast<float>(seed);
-    for (Vector3& v : p) {
-        Vector3 d = v.Normalized();
-        float bumps = 0.12f * std::sin(d.x * 5.1f + phase) * std::cos(d.z * 4.3f) + 0.05f * std::sin(d.y * 9.f + phase);
-        v = d * (radius * (1.f + bumps));
+}
+
+std::shared_ptr<platform::Mesh> BuildRock(const CutDesign& d, const platform::Mesh& clean, int levels,
+                                          const std::string& name) {
+    std::vector<Vector3> p;
+    std::vector<int> t;
+    Icosphere(levels, p, t);
+    SplitMix rnd{d.seed * 7919ull + 17};
+    // Chips: planes that slice the ellipsoid, so the rock has broken faces.
+    struct Chip {
+        Vector3 n;
+        float h;
+    };
+    std::vector<Chip> chips;
+    for (int i = 0; i < 22; ++i) {
+        Vector3 n{rnd.Range(-1, 1), rnd.Range(-1, 1), rnd.Range(-1, 1)};
+        if (n.SquaredLength() < 0.05f) continue;
+        n = n.Normalized();
+        chips.push_back({n, rnd.Range(0.78f, 0.95f)});
     }
-    return FlatMesh(name, p, t);
+    platform::TriangleBvh cutShape(clean);
+    const float margin = 0.09f;
+    for (Vector3& v : p) {
+        // Ellipsoid, then the chips, then a little lumpiness.
+        Vector3 e{v.x * d.rockRadii.x, v.y * d.rockRadii.y, v.z * d.rockRadii.z};
+        Vector3 dir = e.Normalized();
+        float r = e.Length();
+        for (const Chip& c : chips) {
+            float dn = Vector3::Dot(dir, c.n);
+            if (dn > 1e-3f) r = std::min(r, c.h * d.rockRadii.x / dn);
+        }
+        r *= 1.f + 0.045f * Noise(dir * 3.1f, d.seed) + 0.02f * Noise(dir * 7.3f, d.seed + 1);
+        // Never closer than the margin to the cut inside.
+        platform::BvhRayHit hit;
+        float inside = 0;
+        if (cutShape.Raycast(dir * 10.f, -dir, 10.f, hit)) inside = 10.f - hit.distance;
+        v = dir * std::max(r, inside + margin);
+    }
+    // Smooth normals from the welded corners; spherical texture coordinates.
+    std::vector<Vector3> normals(p.size(), Vector3{});
+    for (std::size_t i = 0; i < t.size(); i += 3) {
+        Vector3 a = p[static_cast<std::size_t>(t[i])], b = p[static_cast<std::size_t>(t[i + 1])],
+                c = p[static_cast<std::size_t>(t[i + 2])];
+        Vector3 n = Vector3::Cross(b - a, c - a);
+        for (int k = 0; k < 3; ++k) normals[static_cast<std::size_t>(t[i + k])] += n;
+    }
+    for (Vector3& n : normals) n = n.Normalized();
+    std::vector<Vector2> uvs;
+    for (const Vector3& v : p) {
+        Vector3 dn = v.Normalized();
+        uvs.push_back({0.5f + std::atan2(dn.z, dn.x) / (2 * kPi), 0.5f + std::asin(std::clamp(dn.y, -1.f, 1.f)) / kPi});
+    }
+    // Faces out: cross product of the first two edges along the outward normal.
+    float vol = 0;
+    for (std::size_t i = 0; i < t.size(); i += 3)
+        vol += Vector3::Dot(p[static_cast<std::size_t>(t[i])],
+                            Vector3::Cross(p[static_cast<std::size_t>(t[i + 1])], p[static_cast<std::size_t>(t[i + 2])]));
+    if (vol < 0)
+        for (std::size_t i = 0; i < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
+    auto m = std::make_shared<platform::Mesh>(name);
+    m->SetPositions(std::move(p));
+    m->SetNormals(std::move(normals));
+    m->SetUvs(std::move(uvs));
+    m->SetSubmeshCount(2);
+    m->SetSubmesh(0, std::move(t));
+    return m;
+}
+
+std::vector<CutDesign> Designs() {
+    // Brilliant-like profile: table, star ring, girdle pair, pavilion ring.
+    std::vector<Ring> brilliant{{0.30f, 0.56f, 0}, {0.20f, 0.82f, 0.5f}, {0.08f, 1.f, 0}, {0.03f, 1.f, 0}, {-0.25f, 0.58f, 0.5f}};
+    std::vector<Ring> step{{0.26f, 0.62f, 0}, {0.18f, 0.8f, 0}, {0.06f, 1.f, 0}, {0.02f, 1.f, 0}, {-0.18f, 0.72f, 0}, {-0.36f, 0.4f, 0}};
+    std::vector<Ring> princess{{0.28f, 0.66f, 0}, {0.06f, 1.f, 0}, {0.02f, 1.f, 0}, {-0.22f, 0.62f, 0.5f}};
+    std::vector<CutDesign> d;
+    d.push_back({"Round Brilliant", PolarOutline([](float) { return 1.f; }), 16, brilliant, -0.62f, 0.56f,
+                 platform::Color::Hex(0xeaf6ff), 101, {0.92f, 0.86f, 0.88f}});
+    d.push_back({"Oval", PolarOutline([](float th) {
+                     float a = 1.f, b = 0.7f;
+                     return a * b / std::sqrt(std::pow(b * std::cos(th), 2.f) + std::pow(a * std::sin(th), 2.f));
+                 }),
+                 16, brilliant, -0.6f, 0.6f, platform::Color::Hex(0x2f6fe0), 202, {0.98f, 0.84f, 0.8f}});
+    d.push_back({"Emerald", PolygonOutline({{1, 0.45f}, {0.8f, 0.65f}, {-0.8f, 0.65f}, {-1, 0.45f}, {-1, -0.45f},
+                                            {-0.8f, -0.65f}, {0.8f, -0.65f}, {1, -0.45f}}),
+                 16, step, -0.42f, 0.58f, platform::Color::Hex(0x1fa35a), 303, {0.96f, 0.82f, 0.8f}});
+    Outline teardrop = PolarOutline([](float th) {
+        // Round on one side, pointed towards +x.
+        float c = std::cos(th);
+        return 0.72f + 0.28f * c + 0.18f * std::pow(std::max(0.f, c), 6.f);
+    });
+    d.push_back({"Pear", [teardrop](float t) { return teardrop(t) - Vector2{0.37f, 0}; },
+                 18, brilliant, -0.6f, 0.6f, platform::Color::Hex(0xf2b51d), 404, {0.98f, 0.86f, 0.84f}});
+    d.push_back({"Heart", [](float t) {
+                     float th = 2 * kPi * t;
+                     float x = 16 * std::pow(std::sin(th), 3.f);
+                     float y = 13 * std::cos(th) - 5 * std::cos(2 * th) - 2 * std::cos(3 * th) - std::cos(4 * th);
+                     return Vector2{x / 16.f, (y + 2.5f) / 16.f};
+                 },
+                 24, brilliant, -0.6f, 0.6f, platform::Color::Hex(0xe0245e), 505, {0.94f, 0.88f, 0.9f}});
+    d.push_back({"Princess", PolygonOutline({{0.8f, 0.8f}, {-0.8f, 0.8f}, {-0.8f, -0.8f}, {0.8f, -0.8f}}), 16, princess,
+                 -0.62f, 0.6f, platform::Color::Hex(0xb84cff), 606, {0.9f, 0.86f, 0.9f}});
+    return d;
 }
 
 }  // namespace
 
+static GemShapes MakeGemShapes(const std::string& name, int rockLevels) {
+    for (const CutDesign& d : Designs())
+        if (d.name == name) {
+            GemShapes g;
+            g.name = d.name;
+            g.clean = BuildCut(d, 1.f, d.name + " Clean");
+            g.inner = BuildCut(d, 0.55f, d.name + " Inner");
+            g.stone = BuildRock(d, *g.clean, rockLevels, d.name + " Stone");
+            g.color = d.color;
+            return g;
+        }
+    return {};
+}
+
 const std::vector<GemShapes>& GemCatalog() {
     static const std::vector<GemShapes> gems = [] {
         std::vector<GemShapes> g;
-        g.push_back({"Ruby", Rock("Ruby Stone", 0.95f, 11), Octahedron("Ruby Clean", {0.55f, 0.7f, 0.55f}),
-                     Octahedron("Ruby Inner", {0.3f, 0.4f, 0.3f}), platform::Color::Hex(0xe0245e)});
-        g.push_back({"Sapphire", Rock("Sapphire Stone", 1.0f, 23), Octahedron("Sapphire Clean", {0.6f, 0.6f, 0.6f}),
-                     Octahedron("Sapphire Inner", {0.32f, 0.32f, 0.32f}), platform::Color::Hex(0x2f6fe0)});
+        for (const CutDesign& d : Designs()) g.push_back(MakeGemShapes(d.name, 4));
         return g;
     }();
     return gems;
