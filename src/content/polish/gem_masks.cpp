@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "content/gems/gems.h"
+#include "platform/settings.h"
 
 namespace content {
 namespace {
@@ -110,8 +112,20 @@ GemMasks BuildGemMasks(const platform::Mesh& target, const GemPolishing& spec) {
 std::vector<GemMasks> BuildGemMaskCatalog(const PolishingData& data) {
     std::vector<GemMasks> masks;
     const auto& gems = GemCatalog();
-    for (std::size_t i = 0; i < gems.size() && i < data.gems.size(); ++i)
+    for (std::size_t i = 0; i < gems.size() && i < data.gems.size(); ++i) {
         masks.push_back(BuildGemMasks(*gems[i].clean, data.gems[i]));
+        // Only dirty pixels count, so a threshold above the dirt's share of
+        // the mask could never be reached.
+        if (i < data.referenceCleanPercentage.size() && i < data.cleanDiffPercentage.size()) {
+            int finishAt = data.referenceCleanPercentage[i] - data.cleanDiffPercentage[i];
+            int dirt = static_cast<int>(masks.back().coverage * 100.f);
+            if (finishAt > dirt)
+                throw platform::ConfigError(data.file + ": key \"referenceCleanPercentage[" + std::to_string(i) +
+                                            "]\": the step would finish at " + std::to_string(finishAt) +
+                                            " % cleaned, but only " + std::to_string(dirt) + " % of gem \"" +
+                                            gems[i].name + "\"'s mask is dirt");
+        }
+    }
     return masks;
 }
 

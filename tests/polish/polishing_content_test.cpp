@@ -1,0 +1,190 @@
+// The polishing content: the data file's checks, the masks made from the
+// gems' texture coordinates, and the wiring of the polishing step.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "content/gems/gems.h"
+#include "content/polish/polishing.h"
+#include "content/tunables.h"
+#include "platform/mesh_renderer.h"
+#include "platform/settings.h"
+#include "support/test_engine.h"
+
+namespace {
+
+using nlohmann::json;
+
+json GameFile() {
+    std::ifstream in(content::DefaultAssetsDir() / "polishing.json");
+    return json::parse(in);
+}
+
+std::string ErrorOf(const std::string& text, std::size_t gems) {
+    try {
+        content::PolishingData::FromJson(text, "polishing.json", gems);
+    } catch (const platform::ConfigError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(PolishingData, TheGameFileLoadsForEveryGem) {
+    const auto& d = content::PolishingDataFile();
+    EXPECT_GE(d.gems.size(), content::GemCatalog().size());
+    EXPECT_GE(d.machines.size(), 4u);
+    bool vertical = false, horizontal = false;
+    for (const auto& m : d.machines) (m.IsHorizontal ? horizontal : vertical) = true;
+    EXPECT_TRUE(vertical && horizontal);
+}
+
+TEST(PolishingData, FaultsNameTheFileAndTheEntry) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> change;
+        std::string expected;
+    };
+    const std::size_t gems = GameFile()["gems"].size();
+    const Case cases[] = {
+        {"clean mask of another size", [](json& j) { j["gems"][1]["cleanMask"]["width"] = 128; },
+         "polishing.json: key \"gems[1].cleanMask\": 128x256 differs from the dirt mask's 256x256"},
+        {"per-gem list shorter than the gems", [](json& j) { j["cleanDiffPercentage"].erase(0); },
+         "polishing.json: key \"cleanDiffPercentage\": " + std::to_string(gems - 1) + " entries, but at least " +
+             std::to_string(gems) + " are needed"},
+        {"fewer gem entries than gems", [](json& j) { j["gems"].erase(0); }, "key \"gems\": "},
+        {"a tolerance of zero would divide by zero", [](json& j) { j["cleanDiffPercentage"][2] = 0; },
+         "key \"cleanDiffPercentage[2]\": 0 is outside 1 .. 100"},
+        {"nine machines", [](json& j) { for (int i = 0; i < 4; ++i) j["machines"].push_back(j["machines"][0]); },
+         "key \"machines\": 9 entries, at most 8"},
+        {"no prices", [](json& j) { j["MachinePrices"] = json::array(); }, "key \"MachinePrices\": 0 entries"},
+        {"unknown style", [](json& j) { j["machines"][0]["style"] = "laser"; }, "key \"machines[0].style\""},
+        {"missing placement", [](json& j) { j["machines"][3].erase("Position"); }, "key \"machines[3].Position\": is missing"},
+        {"bad colour", [](json& j) { j["gems"][0]["dirt"] = "brown"; }, "key \"gems[0].dirt\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json j = GameFile();
+        c.change(j);
+        std::string what = ErrorOf(j.dump(), gems);
+        EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+    }
+    EXPECT_NE(ErrorOf("{", gems).find("polishing.json: not valid JSON"), std::string::npos);
+    EXPECT_EQ(ErrorOf(GameFile().dump(), gems), "");
+}
+
+TEST(GemMasks, DirtLiesOnTheFacetsAndEveryGemCanFinish) {
+    const auto& data = content::PolishingDataFile();
+    const auto& masks = content::GameGemMasks();
+    const auto& gems = content::GemCatalog();
+    ASSERT_EQ(masks.size(), gems.size());
+    for (std::size_t g = 0; g < gems.size(); ++g) {
+        SCOPED_TRACE(gems[g].name);
+        const auto& dirt = *masks[g].dirt;
+        const auto& clean = *masks[g].clean;
+        ASSERT_EQ(dirt.Width(), clean.Width());
+        ASSERT_EQ(dirt.Height(), clean.Height());
+        for (const auto& px : clean.Raw()) ASSERT_EQ(px, platform::Color32{});
+        // The middle of every facet, in texture coordinates, is dirt.
+        const auto& mesh = *gems[g].clean;
+        auto tris = mesh.AllTriangles();
+        for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
+            platform::Vector2 uv = (mesh.Uvs()[tris[t]] + mesh.Uvs()[tris[t + 1]] + mesh.Uvs()[tris[t + 2]]) / 3.f;
+            int x = static_cast<int>(uv.x * dirt.Width()), y = static_cast<int>(uv.y * dirt.Height());
+            ASSERT_GT(dirt.Raw()[static_cast<std::size_t>(x + y * dirt.Width())].a, 0) << "triangle " << t / 3;
+        }
+        // ... and where no facet maps, there is none.
+        EXPECT_GT(masks[g].coverage, 0.05f);
+        EXPECT_LT(masks[g].coverage, 0.9f);
+        EXPECT_EQ(dirt.GetPixel(0, 0).a, 0.f);
+        int finishAt = data.referenceCleanPercentage[g] - data.cleanDiffPercentage[g];
+        EXPECT_LT(finishAt, masks[g].coverage * 100.f);
+    }
+}
+
+TEST(GemMasks, AThresholdAboveTheDirtStopsTheStart) {
+    content::PolishingData d = content::PolishingDataFile();
+    d.referenceCleanPercentage[3] = 100;
+    d.cleanDiffPercentage[3] = 1;
+    try {
+        content::BuildGemMaskCatalog(d);
+        FAIL() << "no error";
+    } catch (const platform::ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("polishing.json: key \"referenceCleanPercentage[3]\""), std::string::npos)
+            << e.what();
+    }
+}
+
+struct Wiring {
+    testing_support::TestEngine engine;
+    content::Polishing polishing;
+    GameController* gc = nullptr;
+    platform::UiSlider* slider = nullptr;
+
+    explicit Wiring(std::size_t templates) {
+        engine->RegisterScene("Wiring", [&, templates](platform::Scene& s) {
+            gc = &s.CreateObject("Game").AddComponent<GameController>();
+            gc->SetEnabled(false);
+            for (std::size_t i = 0; i < templates; ++i) gc->stoneTemplates.push_back(&s.CreateObject("Gem"));
+            auto& fx = s.CreateObject("Finish");
+            gc->FinishPolishPSNode = &fx;
+            slider = &s.CreateObject("Bar").AddComponent<platform::UiSlider>();
+            content::PolishingWidgets w;
+            w.progressSlider = slider;
+            polishing = content::AddPolishing(s, *gc, w);
+        });
+        engine->LoadScene("Wiring");
+    }
+};
+
+TEST(Polishing, BuildsTheCatalogueAndAHiddenMachineBoundToTheController) {
+    Wiring w(content::GemCatalog().size());
+    const auto& p = w.polishing;
+    ASSERT_NE(p.machine, nullptr);
+    EXPECT_FALSE(p.node->ActiveSelf());
+    EXPECT_EQ(w.gc->polishObjects.back(), p.node);
+    EXPECT_EQ(p.machine->PolishMachinesConfig, p.catalogue);
+    EXPECT_EQ(p.machine->progressSlider, w.slider);
+    EXPECT_EQ(p.machine->FinishPS, w.gc->FinishPolishPSNode);
+    EXPECT_EQ(p.machine->GarbagePS, p.dust);
+    EXPECT_FALSE(p.templates->ActiveSelf());
+    const auto& list = p.catalogue->PolishMachinesList;
+    ASSERT_EQ(list.size(), content::PolishingDataFile().machines.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].Id, static_cast<int>(i));
+        ASSERT_NE(list[i].MachineTemplate, nullptr);
+        EXPECT_FALSE(list[i].MachineTemplate->ActiveSelf());
+        EXPECT_EQ(list[i].MachineTemplate->Parent(), p.templates);
+        EXPECT_GT(list[i].MachineTemplate->GetComponentsInChildren<platform::MeshRenderer>().size(), 3u);
+        ASSERT_TRUE(list[i].ShopBtnSprite && list[i].ShopOpenedElemSprite);
+        EXPECT_GT(list[i].ShopBtnSprite->texture->GetPixel(48, 48).a, 0.5f);
+    }
+    EXPECT_EQ(p.catalogue->MachinePrices, content::PolishingDataFile().MachinePrices);
+
+    // Shown for polishing with gem 2 chosen: gem 2's masks.
+    GameController::CurGemIndex = 2;
+    p.node->Show();
+    w.engine.Frames(1);
+    EXPECT_EQ(p.machine->maskTexture, content::GameGemMasks()[2].dirt);
+    EXPECT_EQ(p.machine->cleanMaskTexture, content::GameGemMasks()[2].clean);
+    EXPECT_EQ(p.machine->WorkingPixels().size(), static_cast<std::size_t>(p.machine->maskTexture->Width() *
+                                                                           p.machine->maskTexture->Height()));
+    ASSERT_NE(p.machine->CurrentMachineGO, nullptr);
+    EXPECT_TRUE(p.machine->CurrentMachineGO->ActiveInHierarchy());
+    GameController::CurGemIndex = -1;
+}
+
+TEST(Polishing, MoreGemTemplatesThanPerGemEntriesStopTheStart) {
+    const std::size_t gems = content::PolishingDataFile().referenceCleanPercentage.size();
+    try {
+        Wiring w(gems + 1);
+        FAIL() << "no error";
+    } catch (const platform::ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("polishing.json: key \"gems\": " + std::to_string(gems) + " entries for " +
+                                             std::to_string(gems + 1) + " gem templates"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The polishing step of the real game scene: the polish step begins, a
+// scripted finger rubs back and forth over the gem as it spins, and the
+// step must finish by itself in a reasonable time and hand over to selling.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/gems/gems.h"
+#include "content/polish/polishing.h"
+#include "content/scenes.h"
+#include "game/game_controller.h"
+#include "platform/mesh_renderer.h"
+#include "support/test_engine.h"
+
+namespace {
+
+using platform::PointerAction;
+using platform::Vector2;
+using platform::Vector3;
+
+struct GameRun {
+    testing_support::TestEngine engine;
+    GameController* gc = nullptr;
+
+    explicit GameRun(int gem) {
+        engine.prefs.SetInt("cur_gem", gem);
+        content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
+        engine->RegisterScene(content::kGameScene, [tunables](platform::Scene& s) {
+            content::BuildGameScene(s, tunables);
+            if (s.Find("PolishMachine")) return;  // the scene already wires polishing
+            auto* controller = s.Find("Game")->GetComponent<GameController>();
+            content::PolishingWidgets w;
+            if (auto* bar = s.Find("Progress")) {
+                w.progressSlider = bar->GetComponent<platform::UiSlider>();
+                if (auto* money = bar->FindChild("Money")) w.progressText = money->GetComponent<platform::UiLabel>();
+            }
+            w.sellButton = controller->sellButton;
+            w.polishTutorial = controller->polishTutorial;
+            content::AddPolishing(s, *controller, w);
+        });
+        content::CreateApplicationObject(*engine, engine.settings);  // the analytics hub
+        engine->LoadScene(content::kGameScene);
+        engine.Frames(1, 1.f / 64);
+        gc = GameController::Instance.Get();
+    }
+    ~GameRun() { GameController::CurGemIndex = -1; }
+
+    // Window pixels (y down) of a world point.
+    Vector2 Window(Vector3 world) {
+        Vector3 s = engine->MainCamera()->WorldToScreenPoint(world, engine->ScreenSize());
+        return {s.x, engine->ScreenSize().y - s.y};
+    }
+    bool SentFunnel(const std::string& key) const {
+        for (const auto& e : engine.analytics.events)
+            if (e.name == "ap_mainGroup" && e.hasParams && e.params.count(key)) return true;
+        return false;
+    }
+};
+
+// Rubs in a zigzag over the middle of the gem's silhouette until the step
+// finishes; answers the seconds of rubbing (or a large number).
+float RubUntilFinished(GameRun& run) {
+    const float dt = 1.f / 64;
+    platform::SceneObject* gem = run.gc->stoneReference;
+    Vector3 centre = gem->TransformPoint(gem->GetComponent<platform::MeshComponent>()->mesh->GetBounds().Center());
+    Vector3 extent = Vector3::Scale(gem->GetComponent<platform::MeshComponent>()->mesh->GetBounds().Size(),
+                                    gem->LossyScale()) * 0.5f;
+    Vector2 c = run.Window(centre);
+    float rx = std::fabs(run.Window(centre + Vector3{extent.x, 0, 0}).x - c.x) * 0.6f;
+    float ry = std::fabs(run.Window(centre + Vector3{0, extent.y, 0}).y - c.y) * 0.6f;
+    run.engine.Pointer(PointerAction::Down, c.x, c.y);
+    int startGem = run.engine.prefs.GetInt("cur_gem");
+    for (int frame = 1; frame < 64 * 60; ++frame) {
+        float t = static_cast<float>(frame) * dt;
+        // Sideways at 1.1 sweeps per second, up and down three times slower.
+        float x = c.x + rx * std::sin(t * 6.9f), y = c.y + ry * std::sin(t * 2.3f);
+        run.engine.Pointer(PointerAction::Move, x, y);
+        run.engine.Frames(1, dt);
+        if (run.engine.prefs.GetInt("cur_gem") != startGem) {
+            run.engine.Pointer(PointerAction::Up, x, y);
+            return t;
+        }
+    }
+    return 1e9f;
+}
+
+TEST(PolishingStep, RubbingOverTheGemFinishesAndTheSellStepBegins) {
+    for (int gem = 0; gem < static_cast<int>(content::GemCatalog().size()); ++gem) {
+        SCOPED_TRACE("gem " + std::to_string(gem));
+        GameRun run(gem);
+        ASSERT_NE(run.gc, nullptr);
+        ASSERT_EQ(GameController::CurGemIndex, gem);
+        run.gc->InitPolishStep();  // what the polish button schedules
+        run.engine.Frames(1, 1.f / 64);
+        ASSERT_TRUE(run.engine->Find("PolishMachine")->ActiveInHierarchy());
+
+        float seconds = RubUntilFinished(run);
+        RecordProperty("seconds_gem" + std::to_string(gem), std::to_string(seconds));
+        std::printf("gem %d polished in %.2f s of rubbing\n", gem, seconds);
+        EXPECT_GE(seconds, 5.f);
+        EXPECT_LE(seconds, 20.f);
+        EXPECT_EQ(run.engine.prefs.GetInt("cur_gem"), gem + 1);
+        EXPECT_EQ(run.engine.prefs.GetInt("polishTutorial"), 1);
+        EXPECT_EQ(GameController::CurGemIndex, -1);
+        EXPECT_TRUE(run.SentFunnel("ap_polishStepStart"));
+
+        EXPECT_FALSE(run.gc->IsSellStep());
+        run.engine.Frames(100, 1.f / 64);  // the sell step follows 1.5 s later
+        EXPECT_TRUE(run.gc->IsSellStep());
+    }
+}
+
+}  // namespace
