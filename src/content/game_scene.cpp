@@ -7,6 +7,7 @@
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
 #include "gem_setup.h"
+#include "polish/polishing.h"
 #include "popup_ui.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
@@ -353,7 +354,12 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
 
     // --- polishing: the machine, its catalogue and the masks ---
     gc.polishObjects = {&polishUi};
-    (void)progress;
+    PolishingWidgets widgets;
+    widgets.progressSlider = &progress;
+    widgets.progressText = progress.Object().FindChild("Money")->GetComponent<UiLabel>();
+    widgets.sellButton = &sell;
+    widgets.polishTutorial = &polishHint;
+    AddPolishing(scene, gc, widgets);
 }
 
 }  // namespace content
