@@ -27,15 +27,15 @@ void BuildLoadingScene(Scene& scene, const Tunables& tunables) {
     loading.progressBar = &bar;
     loading.loadingText = &Label(canvas, "LoadingText", Bottom(250, {400, 50}), "Loading...", 32).Object();
 
-    SceneObject& policy = Panel(canvas, "Policy", Center({0, -120}, {480, 360}), palette::Panel, 32);
-    Label(policy, "Title", Top(60, {440, 50}), "Before we start", 36);
-    Label(policy, "Text", Top(115, {440, 40}), "Please accept our privacy policy", 26);
-    SceneObject& box = Panel(policy, "Toggle", Center({-170, -10}, {64, 64}), Color::Hex(0xf3f4fb), 12);
+    SceneObject& policy = Panel(canvas, "Policy", Center({0, -40}, {500, 380}), Color::Hex(0x454b86), 32);
+    Label(policy, "Title", Top(50, {460, 50}), "Before we start", 36);
+    Label(policy, "Text", Top(105, {480, 40}), "Please accept our privacy policy", 24, palette::White, false);
+    SceneObject& box = Panel(policy, "Toggle", Center({-170, 10}, {72, 72}), Color::Hex(0xf3f4fb), 14);
     loading.toggle = &box.AddComponent<UiToggle>();
-    Label(policy, "ToggleText", Center({40, -10}, {340, 50}), "I agree to the terms", 28).align = TextAlign::Left;
-    auto& link = Button(policy, "LinkText", Bottom(110, {300, 56}), "Read the privacy policy", Color::Hex(0x2b2f55, 0), 24);
+    auto& agree = Label(policy, "ToggleText", Center({50, 10}, {330, 50}), "I agree to the terms", 28);
+    agree.align = TextAlign::Left;
+    auto& link = Button(policy, "LinkText", Bottom(50, {360, 60}), "Read the privacy policy", Color::Hex(0x2b2f55), 24);
     link.Object().FindChild("Text")->GetComponent<UiLabel>()->color = Color::Hex(0x8ec5ff);
-    loading.linkText = &link;
     loading.policy = &policy;
 
     auto& play = Button(canvas, "PlayButton", Bottom(90, {300, 120}), "PLAY", palette::Green, 48);
