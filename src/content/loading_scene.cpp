@@ -36,6 +36,7 @@ void BuildLoadingScene(Scene& scene, const Tunables& tunables) {
     agree.align = TextAlign::Left;
     auto& link = Button(policy, "LinkText", Bottom(50, {360, 60}), "Read the privacy policy", Color::Hex(0x2b2f55), 24);
     link.Object().FindChild("Text")->GetComponent<UiLabel>()->color = Color::Hex(0x8ec5ff);
+    loading.linkText = &link;
     loading.policy = &policy;
 
     auto& play = Button(canvas, "PlayButton", Bottom(90, {300, 120}), "PLAY", palette::Green, 48);
