@@ -76,6 +76,16 @@ Animator& CameraRig(SceneObject& rig) {
     return anim;
 }
 
+// A button that breathes once its step is done ("Pulse").
+void AddPulse(SceneObject& button) {
+    auto& pulse = button.AddComponent<Animator>();
+    pulse.AddState({"Idle", 1.f, true, "", nullptr, {}});
+    pulse.AddState({"Pulse", 0.8f, true, "",
+                    [](SceneObject& o, float t) { o.SetLocalScale(Vector3::One() * (1.f + 0.06f * std::sin(t * 7.85f))); },
+                    {}});
+    pulse.AddTrigger("Pulse", "Pulse");
+}
+
 }  // namespace
 
 void BuildGameScene(Scene& scene, const Tunables& tunables) {
@@ -272,7 +282,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     auto& grind = Button(canvas, "GrindButton", Bottom(90, {260, 120}), "GRIND", palette::Orange, 44);
     grind.Object().AddComponent<SharpButtonController>();
     gc.grindButton = &grind.Object();
-    SceneObject& hint = Node(canvas, "SwipeToPlayHint", Bottom(250, {480, 130}));
+    SceneObject& hint = Node(canvas, "SwipeToPlayHint", Top(170, {480, 130}));
     Label(hint, "Text", Center({0, 20}, {480, 50}), "Drag to turn the stone", 34);
     Label(hint, "Text2", Center({0, -24}, {480, 40}), "Release or hold GRIND to grind", 26);
     auto& hand = Node(hint, "Hand", Center({170, 60}, {70, 70})).AddComponent<UiImage>();
@@ -282,12 +292,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     gc.sharpObjects = {&grind.Object(), &hint, &world};
 
     auto& polish = Button(canvas, "PolishButton", Bottom(90, {300, 120}), "POLISH", palette::Green, 44);
-    auto& pulse = polish.Object().AddComponent<Animator>();
-    pulse.AddState({"Idle", 1.f, true, "", nullptr, {}});
-    pulse.AddState({"Pulse", 0.8f, true, "",
-                    [](SceneObject& o, float t) { o.SetLocalScale(Vector3::One() * (1.f + 0.06f * std::sin(t * 7.85f))); },
-                    {}});
-    pulse.AddTrigger("Pulse", "Pulse");
+    AddPulse(polish.Object());
     polish.Object().Hide();
     gc.polishButton = &polish;
 
@@ -307,14 +312,9 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     polishUi.GetComponent<UiRect>()->size = {0, 0};
     auto& sell = Button(polishUi, "SellButton", Bottom(90, {300, 120}), "SELL", palette::Green, 44);
     sell.interactable = false;
-    auto& sellPulse = sell.Object().AddComponent<Animator>();
-    sellPulse.AddState({"Idle", 1.f, true, "", nullptr, {}});
-    sellPulse.AddState({"Pulse", 0.8f, true, "",
-                        [](SceneObject& o, float t) { o.SetLocalScale(Vector3::One() * (1.f + 0.06f * std::sin(t * 7.85f))); },
-                        {}});
-    sellPulse.AddTrigger("Pulse", "Pulse");
+    AddPulse(sell.Object());
     gc.sellButton = &sell;
-    SceneObject& polishHint = Node(polishUi, "PolishTutorial", Bottom(250, {480, 80}));
+    SceneObject& polishHint = Node(polishUi, "PolishTutorial", Top(230, {480, 80}));
     Label(polishHint, "Text", Center({0, 0}, {480, 60}), "Rub the gem to polish it", 34);
     gc.polishTutorial = &polishHint;
     auto& progress = Bar(polishUi, "Progress", Top(150, {360, 40}, 40), "", palette::Green);
