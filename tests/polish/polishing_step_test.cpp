@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "content/gems/gems.h"
-#include "content/polish/polishing.h"
 #include "content/scenes.h"
 #include "game/game_controller.h"
 #include "platform/mesh_renderer.h"
@@ -26,19 +25,7 @@ struct GameRun {
     explicit GameRun(int gem) {
         engine.prefs.SetInt("cur_gem", gem);
         content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
-        engine->RegisterScene(content::kGameScene, [tunables](platform::Scene& s) {
-            content::BuildGameScene(s, tunables);
-            if (s.Find("PolishMachine")) return;  // the scene already wires polishing
-            auto* controller = s.Find("Game")->GetComponent<GameController>();
-            content::PolishingWidgets w;
-            if (auto* bar = s.Find("Progress")) {
-                w.progressSlider = bar->GetComponent<platform::UiSlider>();
-                if (auto* money = bar->FindChild("Money")) w.progressText = money->GetComponent<platform::UiLabel>();
-            }
-            w.sellButton = controller->sellButton;
-            w.polishTutorial = controller->polishTutorial;
-            content::AddPolishing(s, *controller, w);
-        });
+        content::RegisterScenes(*engine, tunables);
         content::CreateApplicationObject(*engine, engine.settings);  // the analytics hub
         engine->LoadScene(content::kGameScene);
         engine.Frames(1, 1.f / 64);
@@ -108,6 +95,7 @@ TEST(PolishingStep, RubbingOverTheGemFinishesAndTheSellStepBegins) {
         EXPECT_FALSE(run.gc->IsSellStep());
         run.engine.Frames(100, 1.f / 64);  // the sell step follows 1.5 s later
         EXPECT_TRUE(run.gc->IsSellStep());
+        EXPECT_TRUE(run.SentFunnel("ap_finishStepStart"));
     }
 }
 
