@@ -266,6 +266,7 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
             if (recording) recording->Resized(frame, static_cast<int>(size.x), static_cast<int>(size.y));
         }
         for (const PointerEvent& pe : events) engine.GetInput().Queue(pe);
+        if (options.beforeFrame) options.beforeFrame(engine, frame);
 
         // The real frame duration, with the first frame at a nominal 60 Hz and
         // a stall (a dragged window, a debugger) capped so the game does not jump.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct WindowOptions {
     std::string title = "Glintora";
     std::string fontDirectory = "/usr/share/fonts/truetype/dejavu";
     WindowStats* stats = nullptr;          // filled when set
+    // Called before every frame's Step with its index; may queue input or quit.
+    std::function<void(Engine&, long long frame)> beforeFrame;
 };
 
 // Opens the window, runs the engine until it requests quit, the window is
