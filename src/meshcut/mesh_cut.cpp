@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
+#include <ranges>
 
 #include "platform/mesh_renderer.h"
 
@@ -85,6 +87,21 @@ std::uint64_t ExactKey(Vector3 p) {
 // that probing goes on past it.
 constexpr int kFreeSlot = -2;
 
+// Appends source[i] for every i of `indices`. The view's iterators are random
+// access, so the vector sizes itself once and copies in a tight loop.
+template <class T>
+void AppendGathered(std::vector<T>& out, const T* source, const std::vector<int>& indices) {
+    auto gathered = indices | std::views::transform([source](int i) -> const T& { return source[i]; });
+    out.insert(out.end(), gathered.begin(), gathered.end());
+}
+
+// Appends first, first + 1, ... (count numbers).
+void AppendNumbered(std::vector<int>& out, int first, std::size_t count) {
+    const std::size_t start = out.size();
+    out.resize(start + count);
+    std::iota(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), first);
+}
+
 std::size_t TableSize(std::size_t entries) {
     std::size_t n = 16;
     while (n < entries * 2) n <<= 1;
@@ -106,7 +123,7 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     auto* drawn = victim->GetComponent<platform::MeshComponent>();
     if (!renderer || !drawn || !drawn->mesh) return nullptr;
     victim_mesh = drawn->mesh.get();
-    if (!CheckAndMarkVictim()) {
+    if (!CheckVictim()) {
         victim_mesh = nullptr;
         return nullptr;
     }
@@ -125,25 +142,30 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     ResetGatheringValues();
     sides = {};
 
-    const std::vector<Vector3>& positions = victim_mesh->Positions();
-    const std::size_t vertexCount = positions.size();
-    if (_vertexSide.size() < vertexCount) _vertexSide.resize(vertexCount);
-    for (std::size_t v = 0; v < vertexCount; ++v) _vertexSide[v] = blade.GetSide(positions[v]) ? 1 : 0;
+    // One flag byte per vertex: bit 0 its side, bit 1 whether it occurs in
+    // submesh 1 (the membership test of a triangle reads its first corner).
+    // Locals throughout: byte stores may alias anything, class-level state too.
+    const Plane plane = blade;
+    const Vector3* positions = victim_mesh->Positions().data();
+    const std::size_t vertexCount = victim_mesh->Positions().size();
+    if (_vertexFlags.size() < vertexCount) _vertexFlags.resize(vertexCount);
+    std::uint8_t* flags = _vertexFlags.data();
+    for (std::size_t v = 0; v < vertexCount; ++v) flags[v] = plane.GetSide(positions[v]) ? 1 : 0;
+    for (int index : victim_mesh->Submesh(1)) flags[index] |= 2;
 
     // Submesh 0's triangles, then submesh 1's: the mesh's full triangle list.
     for (int s = 0; s < 2; ++s) {
         const std::vector<int>& list = victim_mesh->Submesh(s);
-        for (std::size_t t = 0; t < list.size(); t += 3) {
-            const int index1 = list[t], index2 = list[t + 1], index3 = list[t + 2];
-            const std::uint8_t side1 = _vertexSide[static_cast<std::size_t>(index1)];
-            const std::uint8_t side2 = _vertexSide[static_cast<std::size_t>(index2)];
-            const std::uint8_t side3 = _vertexSide[static_cast<std::size_t>(index3)];
-            const int submesh = _inSubmesh1[static_cast<std::size_t>(index1)] == _stamp ? 1 : 0;
+        const int* corners = list.data();
+        const std::size_t count = list.size();
+        for (std::size_t t = 0; t < count; t += 3) {
+            const int index1 = corners[t], index2 = corners[t + 1], index3 = corners[t + 2];
+            const unsigned flags1 = flags[index1], side2 = flags[index2] & 1u, side3 = flags[index3] & 1u;
+            const unsigned side1 = flags1 & 1u;
+            const int submesh = static_cast<int>(flags1 >> 1);
             if (side1 & side2 & side3) {
                 std::vector<int>& gather = leftGatherSubIndices[static_cast<std::size_t>(submesh)];
-                gather.push_back(index1);
-                gather.push_back(index2);
-                gather.push_back(index3);
+                gather.insert(gather.end(), {index1, index2, index3});
             } else if (side1 | side2 | side3) {
                 sides = {side1 != 0, side2 != 0, side3 != 0};
                 ResetFaceCuttingTemps();
@@ -181,28 +203,20 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     return victim;
 }
 
-bool MeshCut::CheckAndMarkVictim() {
+bool MeshCut::CheckVictim() {
     const Mesh& mesh = *victim_mesh;
     const std::size_t vertexCount = mesh.Positions().size();
     if (mesh.Normals().size() != vertexCount || mesh.Uvs().size() != vertexCount) return false;
     if (vertexCount > static_cast<std::size_t>(INT_MAX)) return false;
     const int limit = static_cast<int>(vertexCount);
 
-    if (++_stamp == 0) {
-        std::fill(_inSubmesh1.begin(), _inSubmesh1.end(), 0u);
-        _stamp = 1;
-    }
-    if (_inSubmesh1.size() < vertexCount) _inSubmesh1.resize(vertexCount, 0u);
-
-    bool valid = true;
+    unsigned outOfRange = 0;
     for (int s = 0; s < 2; ++s) {
         const std::vector<int>& list = mesh.Submesh(s);
         if (list.size() % 3 != 0) return false;
-        for (int index : list) valid &= index >= 0 && index < limit;
+        for (int index : list) outOfRange |= static_cast<unsigned>(index) >= static_cast<unsigned>(limit);
     }
-    if (!valid) return false;
-    for (int index : mesh.Submesh(1)) _inSubmesh1[static_cast<std::size_t>(index)] = _stamp;
-    return true;
+    return outOfRange == 0;
 }
 
 void MeshCut::ResetGatheringValues() {
@@ -318,16 +332,13 @@ void MeshCut::SetFinalArraysWithOriginals() {
     const Vector3* positions = victim_mesh->Positions().data();
     const Vector3* normals = victim_mesh->Normals().data();
     const Vector2* uvs = victim_mesh->Uvs().data();
-    int next = static_cast<int>(leftFinalVertices.size());
+    // Whole ranges at a time: one size check per list instead of one per corner.
     for (std::size_t s = 0; s < 2; ++s) {
-        std::vector<int>& indices = leftFinalSubIndices[s];
-        for (int index : leftGatherSubIndices[s]) {
-            const std::size_t v = static_cast<std::size_t>(index);
-            leftFinalVertices.push_back(positions[v]);
-            indices.push_back(next++);
-            leftFinalNormals.push_back(normals[v]);
-            leftFinalUvs.push_back(uvs[v]);
-        }
+        const std::vector<int>& gathered = leftGatherSubIndices[s];
+        AppendNumbered(leftFinalSubIndices[s], static_cast<int>(leftFinalVertices.size()), gathered.size());
+        AppendGathered(leftFinalVertices, positions, gathered);
+        AppendGathered(leftFinalNormals, normals, gathered);
+        AppendGathered(leftFinalUvs, uvs, gathered);
     }
 }
 
@@ -336,8 +347,7 @@ void MeshCut::AddNewTrianglesToFinalArrays() {
         const int base = static_cast<int>(leftFinalVertices.size());
         const std::vector<Vector3>& points = leftGatherAddedPoints[s];
         leftFinalVertices.insert(leftFinalVertices.end(), points.begin(), points.end());
-        std::vector<int>& indices = leftFinalSubIndices[s];
-        for (std::size_t j = 0; j < points.size(); ++j) indices.push_back(base + static_cast<int>(j));
+        AppendNumbered(leftFinalSubIndices[s], base, points.size());
         leftFinalUvs.insert(leftFinalUvs.end(), leftGatherAddedUvs[s].begin(), leftGatherAddedUvs[s].end());
         leftFinalNormals.insert(leftFinalNormals.end(), leftGatherAddedNormals[s].begin(),
                                 leftGatherAddedNormals[s].end());

@@ -52,7 +52,7 @@ private:
 
     // Lookup helpers that keep the results of the plain algorithms while
     // avoiding their linear searches.
-    static bool CheckAndMarkVictim();
+    static bool CheckVictim();
     static void BuildCapIndex();
     static bool IsPlaced(int point);
     static void Place(int point);
@@ -76,11 +76,7 @@ private:
     static inline std::vector<platform::Vector3> leftFinalNormals;
     static inline std::vector<platform::Vector2> leftFinalUvs;
 
-    // Per-vertex stamp: vertex v occurs in submesh 1 of this cut when
-    // _inSubmesh1[v] == _stamp. Saves clearing the list between cuts.
-    static inline std::vector<std::uint32_t> _inSubmesh1;
-    static inline std::uint32_t _stamp = 0;
-    static inline std::vector<std::uint8_t> _vertexSide;
+    static inline std::vector<std::uint8_t> _vertexFlags;
     static inline std::vector<std::vector<int>> _recycledSubmeshes;
 
     // Cap index: a spatial hash of the cut points for the "same point"
