@@ -34,10 +34,17 @@ std::string Number(float v) {
 }  // namespace
 
 void GameController::HandleStoneRotation() {
-    if (!MoveToGrinder && _rotationAllowed)
+    if (!MoveToGrinder && _rotationAllowed) {
         RotateObject();
-    else if (rotationChanged)
-        MoveToGrinder = true;
+        return;
+    }
+    // While turning is off the last position follows the finger: a hold that
+    // turning takes up later (the grind button still held when the stone
+    // starts to rise) then starts where the finger is, instead of turning
+    // the stone in one jump by its distance from some old position.
+    Vector2 pointer = Runtime().GetInput().PointerPosition();
+    _prevMousePos = {pointer.x, pointer.y, 0};
+    if (rotationChanged) MoveToGrinder = true;
 }
 
 void GameController::RotateObject() {

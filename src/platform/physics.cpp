@@ -29,6 +29,8 @@ struct MeshAccel {
 };
 
 std::shared_ptr<const Mesh> ShapeMesh(const MeshCollider& c) {
+    if (c.followsDrawnMesh)
+        if (auto* mc = c.Object().GetComponent<MeshComponent>()) return mc->mesh;
     if (c.mesh) return c.mesh;
     // Not created yet (added to an inactive object): the drawn mesh.
     if (auto* mc = c.Object().GetComponent<MeshComponent>()) return mc->mesh;

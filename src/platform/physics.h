@@ -52,6 +52,9 @@ public:
     const char* TypeName() const override { return "MeshCollider"; }
     void OnCreate() override;  // takes the object's drawn mesh when none is set
     std::shared_ptr<const Mesh> mesh;
+    // When set, the collider always uses the mesh the object draws right
+    // now, so a shape that is cut keeps its contacts true without a rebuild.
+    bool followsDrawnMesh = false;
 
     // Cached acceleration structure, owned by the physics implementation.
     std::shared_ptr<void> accel;
