@@ -61,11 +61,11 @@ TEST_F(RatingPopup, ALowRatingAsksForAReviewThatIsMailed) {
     EXPECT_TRUE(p.ReviewLogic->ActiveSelf());
     EXPECT_TRUE(p.Object().ActiveSelf());
     p.ReviewText->text = "More gems please";
-    testing_support::LogCapture log;
-    Tap(p.ReviewButton->Object());
+    int loads = t->SceneLoadCount();
+    Tap(p.ReviewButton->Object());  // hides the popup: the next level is loaded
     EXPECT_EQ(t.mail.sent, 1);
     EXPECT_EQ(t.prefs.GetInt("rt_pop_was_rate"), 1);
-    EXPECT_FALSE(p.Object().ActiveSelf());
+    EXPECT_EQ(t->SceneLoadCount(), loads + 1);
 }
 
 TEST_F(RatingPopup, ClosingRecordsTheLocalTimeAndKeepsTheRatedFlagUnset) {

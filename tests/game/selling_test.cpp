@@ -90,12 +90,11 @@ TEST_F(Selling, ThePopupShowsInsteadOfTheReloadWhenTheNewLevelIsAMultipleOfFive)
         int loads = t->SceneLoadCount();
         gc.OnTakeCashButtonClick();
         Frames(64);
-        bool popup = gc.RatingScreenGO->Object().ActiveSelf();
         if (level == 4) {
-            EXPECT_TRUE(popup);
             EXPECT_EQ(t->SceneLoadCount(), loads);
+            EXPECT_TRUE(gc.RatingScreenGO->Object().ActiveSelf());
         } else {
-            EXPECT_EQ(t->SceneLoadCount(), loads + 1);
+            EXPECT_EQ(t->SceneLoadCount(), loads + 1);  // the level's objects are gone now
         }
     }
     EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateSeen"), 2);
