@@ -44,9 +44,4 @@ void BuildLoadingScene(Scene& scene, const Tunables& tunables) {
     loading.playButton = &play;
 }
 
-void RegisterScenes(Engine& engine, const Tunables& tunables) {
-    engine.RegisterScene(kLoadingScene, [tunables](Scene& s) { BuildLoadingScene(s, tunables); });
-    engine.RegisterScene(kGameScene, [tunables](Scene& s) { BuildGameScene(s, tunables); });
-}
-
 }  // namespace content
