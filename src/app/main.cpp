@@ -2,10 +2,13 @@
 // registers the scenes and runs them in the window or headless.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 
+#include "autoplayer.h"
 #include "content/scenes.h"
 #include "content/tunables.h"
 #include "options.h"
@@ -104,10 +107,18 @@ int main(int argc, char** argv) {
         if (!engine.HasScene(first)) return Fail("no scene named \"" + first + "\" (try Loading or Release_Game)");
         engine.LoadScene(first);
 
+        std::optional<app::Autoplayer> player;
+        std::function<void(platform::Engine&, long long)> beforeFrame;
+        if (opt.autoplayLevels > 0) {
+            player.emplace(opt.autoplayLevels, std::cout, std::cerr);
+            beforeFrame = [&player](platform::Engine& e, long long) { player->BeforeFrame(e); };
+        }
+
         if (opt.headless) {
             platform::HeadlessOptions h;
             h.frames = opt.frames;
             h.input = script ? &*script : nullptr;
+            h.beforeFrame = beforeFrame;
             code = platform::RunHeadless(engine, h);
         } else {
 #ifdef GLINTORA_HAVE_WINDOW
@@ -118,6 +129,7 @@ int main(int argc, char** argv) {
             w.screenshotPath = opt.screenshotFile;
             w.recordPath = opt.recordFile;
             w.seed = seed;
+            w.beforeFrame = beforeFrame;
             code = platform::RunWindow(engine, w);
 #else
             return Fail("this build has no window; run with --headless");

@@ -1,0 +1,88 @@
+// The built-in player behind `glintora --autoplay N`: it plays N whole levels
+// the way a person does, with nothing but pointer events queued in window
+// pixels (drags that turn the stone, taps on the buttons where the layout
+// puts them, rubbing over the gem), and prints one JSON line per level.
+// It reads the game's state to decide what to do next; it never calls into
+// the game or changes a field. It does not look for the best cut.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/lifetime.h"
+#include "platform/mesh.h"
+
+namespace app {
+
+class Autoplayer {
+public:
+    // Game time a level (or the way to the first one) may take before the
+    // player gives up with exit code 1.
+    static constexpr double kLevelLimitSeconds = 600;
+
+    // Lines go to `out`, the reason for giving up to `err`.
+    Autoplayer(int levels, std::ostream& out, std::ostream& err);
+
+    // The per-frame hook of both runtimes: looks at the game and queues this
+    // frame's pointer events; asks the engine to quit when done or stuck.
+    void BeforeFrame(platform::Engine& engine);
+
+    int LevelsPlayed() const { return _levelsPlayed; }
+
+private:
+    enum class Step { Loading, Consent, Grinding, Polishing, Selling, RatingPopup };
+    static const char* StepName(Step s);
+
+    using Frame = std::vector<platform::PointerEvent>;
+
+    void OnSceneLoaded(platform::Engine& engine);
+    void PlayLoading(platform::Engine& engine, platform::Scene& scene);
+    void PlayLevel(platform::Engine& engine);
+    void WatchCuts();
+    void Rub(platform::Engine& engine);
+    void Tap(platform::Engine& engine, const platform::SceneObject& widget);
+    void TurnAndRelease(platform::Engine& engine);
+    void ReleasePointer();
+    void Queue(platform::Engine& engine, const Frame& frame);
+    void Finish(platform::Engine& engine);
+    void GiveUp(platform::Engine& engine);
+    double Now(platform::Engine& engine) const;
+
+    int _levels;
+    std::ostream& _out;
+    std::ostream& _err;
+
+    // What is under way.
+    std::deque<Frame> _gesture;  // pointer events still to send, one entry per frame
+    bool _held = false;          // the last event sent left the pointer down
+    platform::Vector2 _last{};   // where it is, in screen pixels (y up)
+    Step _step = Step::Loading;
+    int _loadsSeen = 0;
+    double _stepSince = 0;       // when the current wait began
+    double _lastAction = -1;     // when the last gesture or tap ended
+
+    // The level being played.
+    int _levelsPlayed = 0;
+    int _level = 0;              // 0: not read yet
+    int _gem = -1;
+    int _cuts = 0;
+    int _replays = 0;
+    double _levelStart = 0;
+    bool _polishTapped = false;
+    int _turns = 0;
+    long long _rubFrames = 0;
+    bool _paid = false;
+    int _moneyBefore = 0;
+    int _payout = 0;
+    int _balance = 0;
+    float _cutQuality = 0;
+    double _sellSince = -1;
+    platform::Ref<platform::SceneObject> _stone;
+    std::weak_ptr<platform::Mesh> _stoneMesh;
+    bool _done = false;
+};
+
+}  // namespace app
