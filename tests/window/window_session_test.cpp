@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/headless/input_script.h"
 #include "platform/mesh_renderer.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -200,6 +201,15 @@ TEST_F(WindowSession, ARealClickFlipsTheStoredPreferenceAndTypingFillsTheField) 
     EXPECT_EQ(downs, 2);
     EXPECT_EQ(ups, 2);
     EXPECT_EQ(firstDown, "down " + centreOf("VibroButton"));
+
+    // ... and the headless runtime reads it back as it was played.
+    InputScript replay = InputScript::Load(options.recordPath);
+    EXPECT_EQ(replay.seed, 5u);
+    ASSERT_TRUE(replay.size.has_value());
+    EXPECT_EQ(replay.size->x, 540);
+    EXPECT_EQ(replay.size->y, 960);
+    EXPECT_EQ(replay.events.size(), 4u);
+    EXPECT_EQ(static_cast<long long>(replay.frameDurations.size()), engine.GetTime().FrameIndex() + 1);
 }
 
 // Erases a rectangle of the dirt mask on frame 3, as the polishing eraser does.

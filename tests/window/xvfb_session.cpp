@@ -112,3 +112,11 @@ bool LoadPng(const std::string& path, Image& out) {
 }
 
 }  // namespace window_testing
+
+
+// Under AddressSanitizer: a bare SDL window with a GLES context, without any
+// of our code, leaks once per process (SDL's D-Bus connection) and once per
+// context (Mesa, from a driver module unloaded before exit, so it cannot be
+// suppressed by name). Leak checking is off for this binary only; the
+// address and undefined-behaviour checks stay on.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }

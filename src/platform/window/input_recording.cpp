@@ -33,12 +33,13 @@ InputRecording::~InputRecording() {
 }
 
 void InputRecording::Resized(long long frame, int width, int height) {
-    std::fprintf(file_, "%lld size %d %d\n", frame, width, height);
+    std::fprintf(file_, "# resize %lld %dx%d\n", frame, width, height);
 }
 
 void InputRecording::Frame(long long frame, float dt, const std::vector<PointerEvent>& events) {
     // %.9g round-trips a float exactly, so the replay steps the same times.
-    std::fprintf(file_, "%lld dt %.9g\n", frame, static_cast<double>(dt));
+    // A replay rejects a zero duration; two frames are never at the same instant anyway.
+    std::fprintf(file_, "%lld dt %.9g\n", frame, static_cast<double>(dt > 1e-6f ? dt : 1e-6f));
     for (const PointerEvent& e : events)
         std::fprintf(file_, "%lld %s %.9g %.9g\n", frame, ActionName(e.action), static_cast<double>(e.x),
                      static_cast<double>(e.y));

@@ -4,8 +4,9 @@
 //   # seed N                    the engine's random seed
 //   # size WxH                  screen pixels at the start
 //   FRAME dt SECONDS            the duration the window gave frame FRAME
-//   FRAME size W H              the window was resized before frame FRAME
 //   FRAME down|move|up X Y      pointer events consumed by frame FRAME (window pixels, y down)
+//   # resize FRAME WxH          the window was resized before frame FRAME (a
+//                               comment: a replay keeps the starting size)
 // FRAME counts Step calls from 0. It does not read recordings.
 #pragma once
 

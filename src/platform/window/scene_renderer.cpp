@@ -65,8 +65,12 @@ void PushQuad(std::vector<float>& v, Vector3 c, Vector3 a1, Vector3 a2, Color co
 
 SceneRenderer::SceneRenderer(TextureCache& textures)
     : textures_(textures),
-      meshProgram_(shaders::kMeshVertex, shaders::kMeshFragment, "mesh"),
       particleProgram_(shaders::kParticleVertex, shaders::kParticleFragment, "particles") {
+    for (int i = 0; i < static_cast<int>(meshPrograms_.size()); ++i) {
+        std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(i) + "\n" + shaders::kMeshFragmentBody;
+        meshPrograms_[static_cast<std::size_t>(i)] =
+            std::make_unique<GlProgram>(shaders::kMeshVertex, fragment.c_str(), "mesh");
+    }
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
     glBindVertexArray(particleVao_);
@@ -132,31 +136,36 @@ void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
 
-    meshProgram_.Use();
-    glUniformMatrix4fv(meshProgram_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m.data());
-    glUniform3f(meshProgram_.Uniform("uCameraPosition"), eye.x, eye.y, eye.z);
-    glUniform1f(meshProgram_.Uniform("uTime"), engine.GetTime().Now());
-    glUniform1i(meshProgram_.Uniform("uMainTex"), 0);
-    glUniform1i(meshProgram_.Uniform("uSplashTex"), 1);
-    glUniform1i(meshProgram_.Uniform("uLightCount"), static_cast<int>(lights.size()));
-    for (std::size_t i = 0; i < lights.size(); ++i) {
-        std::string k = "[" + std::to_string(i) + "]";
-        glUniform3f(meshProgram_.Uniform("uLightPosition" + k), lights[i].position.x, lights[i].position.y,
-                    lights[i].position.z);
-        glUniform3f(meshProgram_.Uniform("uLightColor" + k), lights[i].color.x, lights[i].color.y, lights[i].color.z);
-        glUniform1f(meshProgram_.Uniform("uLightRange" + k), lights[i].range);
+    for (auto& program : meshPrograms_) {
+        GlProgram& p = *program;
+        p.Use();
+        glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m.data());
+        glUniform3f(p.Uniform("uCameraPosition"), eye.x, eye.y, eye.z);
+        glUniform1f(p.Uniform("uTime"), engine.GetTime().Now());
+        glUniform1i(p.Uniform("uMainTex"), 0);
+        glUniform1i(p.Uniform("uSplashTex"), 1);
+        glUniform1i(p.Uniform("uLightCount"), static_cast<int>(lights.size()));
+        for (std::size_t i = 0; i < lights.size(); ++i) {
+            std::string k = "[" + std::to_string(i) + "]";
+            glUniform3f(p.Uniform("uLightPosition" + k), lights[i].position.x, lights[i].position.y,
+                        lights[i].position.z);
+            glUniform3f(p.Uniform("uLightColor" + k), lights[i].color.x, lights[i].color.y, lights[i].color.z);
+            glUniform1f(p.Uniform("uLightRange" + k), lights[i].range);
+        }
     }
+    current_ = nullptr;
 
-    // Opaque first (depth writes on), then see-through ones far to near.
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    for (const MeshItem& item : items)
-        if (!item.transparent) DrawMesh(item);
-    std::vector<const MeshItem*> transparent;
-    for (const MeshItem& item : items)
-        if (item.transparent) transparent.push_back(&item);
+    // Then see-through ones far to near, without depth writes.
+    // Opaque ones near to far, so the depth test spares the shading of
+    // whatever they hide (the backdrop behind everything is drawn last).
+    std::vector<const MeshItem*> opaque, transparent;
+    for (const MeshItem& item : items) (item.transparent ? transparent : opaque).push_back(&item);
+    std::stable_sort(opaque.begin(), opaque.end(), [](const MeshItem* a, const MeshItem* b) { return a->depth < b->depth; });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const MeshItem* item : opaque) DrawMesh(*item);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -202,25 +211,29 @@ void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
 void SceneRenderer::DrawMesh(const MeshItem& item) {
     const GpuMesh& g = meshes_.Get(item.mesh->mesh);
     glBindVertexArray(g.vao);
-    glUniformMatrix4fv(meshProgram_.Uniform("uModel"), 1, GL_FALSE, item.model.m.data());
-    auto normal = NormalMatrix(item.model);
-    glUniformMatrix3fv(meshProgram_.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
-    glUniform1i(meshProgram_.Uniform("uHasNormals"), g.hasNormals ? 1 : 0);
+    const auto normal = NormalMatrix(item.model);
     const auto& materials = item.renderer->sharedMaterials;
     for (std::size_t i = 0; i < g.submeshes.size() && i < materials.size(); ++i) {
         const Material* m = materials[i].get();
         const GpuMesh::Range& r = g.submeshes[i];
         if (!m || r.count == 0) continue;
-        glUniform1i(meshProgram_.Uniform("uShading"), ShadingCode(m->shading));
-        glUniform4f(meshProgram_.Uniform("uColor"), m->color.r, m->color.g, m->color.b, m->color.a);
-        glUniform1f(meshProgram_.Uniform("uMetallic"), m->GetFloat("_Metallic"));
-        glUniform1f(meshProgram_.Uniform("uGlossiness"), m->GetFloat("_Glossiness"));
+        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(ShadingCode(m->shading))];
+        if (&p != current_) {
+            p.Use();
+            current_ = &p;
+        }
+        glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, item.model.m.data());
+        glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
+        glUniform1i(p.Uniform("uHasNormals"), g.hasNormals ? 1 : 0);
+        glUniform4f(p.Uniform("uColor"), m->color.r, m->color.g, m->color.b, m->color.a);
+        glUniform1f(p.Uniform("uMetallic"), m->GetFloat("_Metallic"));
+        glUniform1f(p.Uniform("uGlossiness"), m->GetFloat("_Glossiness"));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, textures_.Get(m->GetTexture("_MainTex")));
         auto splash = m->GetTexture("_SplashTex");
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, splash ? textures_.Get(splash) : textures_.White());
-        glUniform1i(meshProgram_.Uniform("uHasSplash"), splash ? 1 : 0);
+        glUniform1i(p.Uniform("uHasSplash"), splash ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(unsigned)));

@@ -5,6 +5,8 @@
 // Face culling stays off: meshes from the cutter may wind either way.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "gl_program.h"
@@ -30,7 +32,8 @@ private:
     void DrawBillboards(const std::vector<float>& vertices, int shape, bool additive);
 
     TextureCache& textures_;
-    GlProgram meshProgram_;
+    std::array<std::unique_ptr<GlProgram>, 5> meshPrograms_;  // one per shading model
+    GlProgram* current_ = nullptr;
     GlProgram particleProgram_;
     MeshCache meshes_;
     unsigned particleVao_ = 0, particleVbo_ = 0;

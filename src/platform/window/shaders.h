@@ -27,13 +27,14 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 300 es
+// Compiled once per shading model: the renderer puts "#version 300 es" and
+// "#define SHADING n" (0 unlit, 1 lit, 2 gem, 3 rock, 4 metal) in front.
+inline constexpr const char* kMeshFragmentBody = R"(
 precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vLocal;
-uniform int uShading;          // 0 unlit, 1 lit, 2 gem, 3 rock, 4 metal
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uSplashTex;
@@ -56,7 +57,7 @@ const vec3 kFloor = vec3(0.22, 0.19, 0.27);
 
 vec3 Environment(vec3 d) {
     vec3 c = d.y > 0.0 ? mix(kHorizon, kZenith, pow(d.y, 0.6))
-                       : mix(kHorizon * 0.75, kFloor, pow(-d.y, 0.45));
+                       : mix(kHorizon, kFloor, pow(min(-d.y * 1.5, 1.0), 0.45));
     // Two soft studio panels, so polished faces catch a highlight.
     c += vec3(1.6) * smoothstep(0.90, 0.96, dot(d, normalize(vec3(-0.5, 0.65, -0.6))));
     c += vec3(0.9, 0.95, 1.1) * smoothstep(0.93, 0.98, dot(d, normalize(vec3(0.7, 0.35, -0.6))));
@@ -73,25 +74,26 @@ float Noise(vec3 x) {
     vec3 i = floor(x);
     vec3 f = fract(x);
     f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x), mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x), f.y),
-               mix(mix(Hash(i + vec3(0, 0, 1)), Hash(i + vec3(1, 0, 1)), f.x), mix(Hash(i + vec3(0, 1, 1)), Hash(i + vec3(1, 1, 1)), f.x), f.y),
-               f.z);
+    float a = mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x);
+    float b = mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x);
+    return mix(a, b, f.y);  // 2-D in x/y, shifted by z: grain enough for a rock
 }
 
 void main() {
     vec4 base = uColor * texture(uMainTex, vUv);
-    if (uShading == 0) {
-        fragColor = base;
-        return;
-    }
+#if SHADING == 0
+    fragColor = base;
+#else
     vec3 V = normalize(uCameraPosition - vWorld);
     vec3 facet = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (dot(facet, V) < 0.0) facet = -facet;
     vec3 N = facet;
-    if (uHasNormals && (uShading == 1 || uShading == 4)) {
+#if SHADING == 1 || SHADING == 4
+    if (uHasNormals) {
         vec3 n = normalize(vNormal);
         N = dot(n, V) < 0.0 ? -n : n;
     }
+#endif
     vec3 L = normalize(kKeyDirection);
     vec3 H = normalize(L + V);
     float diffuse = max(dot(N, L), 0.0);
@@ -100,32 +102,32 @@ void main() {
     float gloss = clamp(uGlossiness, 0.0, 1.0);
     float metal = clamp(uMetallic, 0.0, 1.0);
     vec3 color;
-    if (uShading == 2) {
-        // Gem: a body colour that varies per facet, the environment mirrored in
-        // it (more with metal and gloss, and at grazing angles), and sparkles.
-        float facetId = Hash(floor(facet * 9.0 + 9.0));
-        vec3 body = base.rgb * (0.30 + 0.55 * diffuse + 0.35 * facetId) + ambient * base.rgb * 0.6;
-        vec3 reflection = Environment(reflect(-V, N)) * mix(vec3(1.0), base.rgb * 1.3, metal);
-        float fresnel = pow(1.0 - nv, 3.0);
-        float mirror = clamp(0.12 + 0.45 * metal * (0.4 + gloss) + 0.55 * fresnel, 0.0, 0.9);
-        color = mix(body, reflection, mirror);
-        float shininess = mix(12.0, 220.0, gloss);
-        color += vec3(pow(max(dot(N, H), 0.0), shininess) * mix(0.25, 1.6, gloss));
-        float twinkle = pow(0.5 + 0.5 * sin(uTime * 2.7 + facetId * 57.0), 30.0);
-        color += vec3(1.0, 0.97, 0.9) * twinkle * step(0.72, facetId) * (0.3 + gloss);
-    } else if (uShading == 3) {
-        float grain = Noise(vLocal * 7.0) * 0.6 + Noise(vLocal * 23.0) * 0.4;
-        vec3 albedo = base.rgb * (0.72 + 0.45 * grain);
-        color = albedo * (ambient + 0.85 * diffuse);
-        color += vec3(pow(max(dot(N, H), 0.0), 10.0) * 0.08);
-    } else if (uShading == 4) {
-        vec3 reflection = Environment(reflect(-V, N));
-        color = base.rgb * (ambient * 0.7 + 0.45 * diffuse) + reflection * base.rgb * 0.45;
-        color += vec3(pow(max(dot(N, H), 0.0), 60.0) * 0.7);
-    } else {
-        color = base.rgb * (ambient + 0.8 * diffuse);
-        color += vec3(pow(max(dot(N, H), 0.0), 24.0) * 0.12);
-    }
+#if SHADING == 2
+    // Gem: a body colour that varies per facet, the environment mirrored in
+    // it (more with metal and gloss, and at grazing angles), and sparkles.
+    float facetId = Hash(floor(facet * 9.0 + 9.0));
+    vec3 body = base.rgb * (0.30 + 0.55 * diffuse + 0.35 * facetId) + ambient * base.rgb * 0.6;
+    vec3 reflection = Environment(reflect(-V, N)) * mix(vec3(1.0), base.rgb * 1.3, metal);
+    float fresnel = pow(1.0 - nv, 3.0);
+    float mirror = clamp(0.12 + 0.45 * metal * (0.4 + gloss) + 0.55 * fresnel, 0.0, 0.9);
+    color = mix(body, reflection, mirror);
+    float shininess = mix(12.0, 220.0, gloss);
+    color += vec3(pow(max(dot(N, H), 0.0), shininess) * mix(0.25, 1.6, gloss));
+    float twinkle = pow(0.5 + 0.5 * sin(uTime * 2.7 + facetId * 57.0), 30.0);
+    color += vec3(1.0, 0.97, 0.9) * twinkle * step(0.72, facetId) * (0.3 + gloss);
+#elif SHADING == 3
+    float grain = Noise(vLocal * 9.0 + vec3(0.0, 0.0, floor(vLocal.z * 9.0) * 7.13));
+    vec3 albedo = base.rgb * (0.72 + 0.45 * grain);
+    color = albedo * (ambient + 0.85 * diffuse);
+    color += vec3(pow(max(dot(N, H), 0.0), 10.0) * 0.08);
+#elif SHADING == 4
+    vec3 reflection = Environment(reflect(-V, N));
+    color = base.rgb * (ambient * 0.7 + 0.45 * diffuse) + reflection * base.rgb * 0.45;
+    color += vec3(pow(max(dot(N, H), 0.0), 60.0) * 0.7);
+#else
+    color = base.rgb * (ambient + 0.8 * diffuse);
+    color += vec3(pow(max(dot(N, H), 0.0), 24.0) * 0.12);
+#endif
     for (int i = 0; i < 4; ++i) {
         if (i >= uLightCount) break;
         vec3 toLight = uLightPosition[i] - vWorld;
@@ -142,6 +144,7 @@ void main() {
         color = mix(color, dirtLit, dirt.a);
     }
     fragColor = vec4(color, base.a);
+#endif
 }
 )";
 

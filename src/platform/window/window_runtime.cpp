@@ -43,7 +43,11 @@ struct SdlVideo {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw WindowError(std::string("the display cannot be opened: ") + SDL_GetError() + kHeadlessHint);
     }
-    ~SdlVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+    ~SdlVideo() {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last one out also lets SDL close its D-Bus connection.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
 };
@@ -274,7 +278,9 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
                               : std::clamp(std::chrono::duration<float>(frameStart - previous).count(), 0.f, 0.1f);
         previous = frameStart;
         if (recording) recording->Frame(frame, dt, events);
+        const auto stepStart = Clock::now();
         engine.Step(dt);
+        const auto stepEnd = Clock::now();
 
         // Text input follows the focused field (on phones this shows the keyboard).
         bool wantText = engine.Ui().FocusedInput() != nullptr;
@@ -296,6 +302,7 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
         if (options.stats) {
             if (frame == 0) options.stats->firstFrameShown = frameEnd;
             options.stats->frameSeconds.push_back(std::chrono::duration<double>(frameEnd - frameStart).count());
+            options.stats->stepSeconds.push_back(std::chrono::duration<double>(stepEnd - stepStart).count());
         }
         if (engine.QuitRequested()) break;
         if (!window.vsync) {

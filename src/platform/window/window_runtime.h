@@ -28,6 +28,7 @@ public:
 struct WindowStats {
     std::chrono::steady_clock::time_point firstFrameShown{};  // after the first swap
     std::vector<double> frameSeconds;
+    std::vector<double> stepSeconds;  // the engine's share of each frame
 };
 
 struct WindowOptions {
