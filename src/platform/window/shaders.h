@@ -98,7 +98,8 @@ void main() {
     vec3 H = normalize(L + V);
     float diffuse = max(dot(N, L), 0.0);
     float nv = max(dot(N, V), 0.0);
-    vec3 ambient = mix(kFloor * 1.4, kZenith * 0.9, N.y * 0.5 + 0.5) * 0.45;
+    // Light bounced from below too, so undersides stay readable.
+    vec3 ambient = mix(vec3(0.42, 0.38, 0.48), kZenith * 0.95, N.y * 0.5 + 0.5) * 0.5;
     float gloss = clamp(uGlossiness, 0.0, 1.0);
     float metal = clamp(uMetallic, 0.0, 1.0);
     vec3 color;
@@ -116,7 +117,8 @@ void main() {
     float twinkle = pow(0.5 + 0.5 * sin(uTime * 2.7 + facetId * 57.0), 30.0);
     color += vec3(1.0, 0.97, 0.9) * twinkle * step(0.72, facetId) * (0.3 + gloss);
 #elif SHADING == 3
-    float grain = Noise(vLocal * 9.0 + vec3(0.0, 0.0, floor(vLocal.z * 9.0) * 7.13));
+    // Grain from two crossed planes of noise: no seams, no 3-D cost.
+    float grain = 0.5 * Noise(vLocal * 9.0) + 0.5 * Noise(vLocal.zyx * 9.0 + vec3(3.1, 1.7, 0.0));
     vec3 albedo = base.rgb * (0.72 + 0.45 * grain);
     color = albedo * (ambient + 0.85 * diffuse);
     color += vec3(pow(max(dot(N, H), 0.0), 10.0) * 0.08);

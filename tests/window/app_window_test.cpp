@@ -1,0 +1,116 @@
+// The shipped binary in a real window under a private Xvfb: the game scene
+// draws its grinding step, and a real click on the vibration toggle is
+// stored in DATA_DIR/prefs.sqlite3. Where to look and click is taken from
+// the same scene built here headless, so layout changes do not break it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "content/scenes.h"
+#include "game/game_controller.h"
+#include "platform/sqlite/sqlite_preferences.h"
+#include "platform/ui.h"
+#include "support/test_engine.h"
+#include "xvfb_session.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Layout {
+    ScreenRect header, grind, vibro;
+    Vector3 stone, table;  // screen points of the stone and the grinder table
+    std::string caption;
+};
+
+Layout GameLayout() {
+    testing_support::TestEngine t;
+    content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
+    content::CreateApplicationObject(*t, t.settings);
+    content::RegisterScenes(*t, tunables);
+    t->LoadScene(content::kGameScene);
+    t.Frames(1, 1.f / 60);
+    Layout l;
+    Vector2 s{540, 960};
+    l.header = UiSystem::RectOf(*t->Find("Header"), s);
+    l.grind = UiSystem::RectOf(*t->Find("GrindButton"), s);
+    l.vibro = UiSystem::RectOf(*t->Find("VibroButton"), s);
+    l.caption = t->Find("Header")->GetComponent<UiLabel>()->text;
+    GameController* gc = GameController::Instance.Get();
+    l.stone = t->MainCamera()->WorldToScreenPoint(gc->stone->Position(), s);
+    l.table = t->MainCamera()->WorldToScreenPoint(gc->tableWrapper->Position(), s);
+    return l;
+}
+
+class AppWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(xvfb.Start(error)) << error;
+        ASSERT_TRUE(window_testing::ToolExists("xdotool")) << "xdotool is not installed: run scripts/setup";
+        dir = fs::temp_directory_path() / ("glintora-app-window-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override {
+        if (const char* keep = std::getenv("GLINTORA_KEEP_SHOTS"))
+            if (fs::exists(dir / "game.png"))
+                fs::copy_file(dir / "game.png", fs::path(keep) / "game.png", fs::copy_options::overwrite_existing);
+        fs::remove_all(dir);
+    }
+    std::string Run(const std::string& extra) const {
+        // Sanitizer builds: Mesa's and SDL's own leaks are not the game's (see xvfb_session.cpp).
+        return std::string("LSAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='") + dir.string() + "' '" GLINTORA_APP "' --data-dir '" +
+               (dir / "data").string() + "' --scene Release_Game " + extra;
+    }
+    window_testing::XvfbServer xvfb;
+    fs::path dir;
+};
+
+TEST_F(AppWindow, TheGrindingStepIsDrawnWithItsCaptionAndButtons) {
+    Layout l = GameLayout();
+    ASSERT_EQ(l.caption, "LEVEL 1");
+    ASSERT_GT(l.stone.y, l.table.y) << "the stone hangs above the grinder";
+    std::string shot = (dir / "game.png").string();
+    ASSERT_EQ(std::system(Run("--frames 120 --screenshot '" + shot + "' > /dev/null 2>&1").c_str()), 0);
+
+    window_testing::Image img;
+    ASSERT_TRUE(window_testing::LoadPng(shot, img));
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+    EXPECT_GT(img.DistinctColours(), 1000);
+    auto pixel = [&](float x, float yUp) { return img.At(static_cast<int>(x), 959 - static_cast<int>(yUp)); };
+    // The caption: white letters with a dark outline somewhere in its rect.
+    int light = 0, dark = 0;
+    for (float y = l.header.y; y < l.header.y + l.header.height; y += 2)
+        for (float x = l.header.x; x < l.header.x + l.header.width; x += 2) {
+            const unsigned char* p = pixel(x, y);
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++light;
+            if (p[0] < 60 && p[1] < 60 && p[2] < 60) ++dark;
+        }
+    EXPECT_GT(light, 50) << "caption letters";
+    EXPECT_GT(dark, 20) << "caption outline";
+    // The grind button is orange in its middle; the stone is grey rock.
+    const unsigned char* g = pixel(l.grind.Center().x, l.grind.y + l.grind.height * 0.2f);
+    EXPECT_GT(g[0], 200);
+    EXPECT_GT(g[0], g[2] + 80);
+    const unsigned char* st = pixel(l.stone.x, l.stone.y);
+    EXPECT_LT(std::abs(st[0] - st[2]), 40) << "rock, not the blue backdrop";
+}
+
+TEST_F(AppWindow, ClickingTheVibrationToggleStoresVibroEnabled) {
+    Layout l = GameLayout();
+    Vector2 c = l.vibro.Center();
+    std::string at = std::to_string(static_cast<int>(c.x)) + " " + std::to_string(static_cast<int>(960 - c.y));
+    std::string script = Run("--frames 180 > /dev/null 2>&1 & G=$!; "
+                             "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glintora$' | head -1) || exit 3; "
+                             "sleep 0.5; xdotool mousemove --window $W " + at + " sleep 0.1 click 1; wait $G");
+    window_testing::BackgroundScript run(script);
+    ASSERT_EQ(run.Wait(), 0);
+    SqlitePreferences prefs(dir / "data" / "prefs.sqlite3");
+    EXPECT_EQ(prefs.GetInt("VibroEnabled"), 1);
+}
+
+}  // namespace
