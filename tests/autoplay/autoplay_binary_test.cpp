@@ -1,0 +1,138 @@
+// build/glintora --headless --autoplay 5 from an empty data folder: the
+// player gets through the consent panel and five whole levels, prints one
+// line per level, and the saves and both event logs show what a person who
+// played those levels would leave behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite/sqlite_preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct PlayRun {
+    fs::path dir;
+    int exitCode = -1;
+    std::vector<std::string> lines;
+    std::string errors;
+
+    ~PlayRun() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) out.push_back(l);
+    return out;
+}
+
+std::vector<json> ReadJsonLines(const fs::path& file) {
+    std::vector<json> out;
+    for (const std::string& l : ReadLines(file)) out.push_back(json::parse(l));
+    return out;
+}
+
+void Play(PlayRun& run, int levels) {
+    run.dir = fs::temp_directory_path() / ("glintora-autoplay-" + std::to_string(::getpid()));
+    fs::remove_all(run.dir);
+    fs::create_directories(run.dir / "data");
+    std::ofstream(run.dir / "settings.json") << R"({"analytics_service": true, "attribution_service": true})";
+    std::string command = std::string("\"") + GLINTORA_BINARY + "\" --headless --autoplay " + std::to_string(levels) +
+                          " --seed 7 --data-dir \"" + (run.dir / "data").string() + "\" --settings \"" +
+                          (run.dir / "settings.json").string() + "\" >\"" + (run.dir / "out.txt").string() +
+                          "\" 2>\"" + (run.dir / "err.txt").string() + "\"";
+    int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.lines = ReadLines(run.dir / "out.txt");
+    std::ifstream err(run.dir / "err.txt");
+    std::stringstream s;
+    s << err.rdbuf();
+    run.errors = s.str();
+}
+
+// Whether an event line ({"event": E, "params": {K: V}}) carries the parameter K.
+bool HasParam(const json& e, const std::string& key) { return e.contains("params") && e["params"].contains(key); }
+
+TEST(AutoplayBinary, FiveLevelsFromAFirstRun) {
+    PlayRun run;
+    Play(run, 5);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.substr(run.errors.size() > 2000 ? run.errors.size() - 2000 : 0);
+    ASSERT_EQ(run.lines.size(), 5u);
+
+    // One line per level, in order; the balance is the running sum of the payouts.
+    int balance = 0;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(run.lines[static_cast<std::size_t>(i)]);
+        json l = json::parse(run.lines[static_cast<std::size_t>(i)]);
+        for (const char* key : {"level", "gem", "cuts", "cut_quality", "payout", "balance", "seconds"})
+            EXPECT_TRUE(l.contains(key)) << key;
+        EXPECT_EQ(l["level"].get<int>(), i + 1);
+        EXPECT_EQ(l["gem"].get<int>(), i);  // a fresh start makes the gems in order
+        EXPECT_GE(l["cuts"].get<int>(), 1);
+        EXPECT_GT(l["cut_quality"].get<double>(), 0.0);
+        EXPECT_LE(l["cut_quality"].get<double>(), 1.0);
+        EXPECT_GT(l["payout"].get<int>(), 0);
+        EXPECT_LE(l["payout"].get<int>(), 300);
+        balance += l["payout"].get<int>();
+        EXPECT_EQ(l["balance"].get<int>(), balance);
+        EXPECT_GT(l["seconds"].get<double>(), 0.0);
+        EXPECT_LT(l["seconds"].get<double>(), 600.0);
+    }
+
+    {
+        platform::SqlitePreferences prefs(run.dir / "data" / "prefs.sqlite3");
+        EXPECT_EQ(prefs.GetInt("current_level"), 6);
+        EXPECT_EQ(prefs.GetInt("PlayerMoney"), balance);
+        EXPECT_EQ(prefs.GetInt("PolicyAccepted"), 1);
+        EXPECT_GT(prefs.GetInt("rt_pop_last_close_time"), 0);  // the popup after level 4 was closed
+        EXPECT_EQ(prefs.GetInt("rt_pop_was_rate"), 0);
+    }
+
+    // Per level, in order: start, polishing, finish, then the level report
+    // and the popup's query. The query answers yes (and reports) at every
+    // payout until the popup is closed after level 4; level 5 comes within
+    // the day, so its payout is not asked about.
+    std::vector<json> events = ReadJsonLines(run.dir / "data" / "analytics.jsonl");
+    std::map<std::string, int> since;  // counts since the previous level report
+    std::vector<int> deep, rateSeenAfter;
+    for (const json& e : events) {
+        for (const char* key : {"ap_levelStart", "ap_polishStepStart", "ap_finishStepStart"})
+            if (e["event"] == "ap_mainGroup" && HasParam(e, key)) ++since[key];
+        if (e["event"] == "ap_gameDeepGroup" && HasParam(e, "ap_gameDeep")) {
+            int level = e["params"]["ap_gameDeep"].get<int>();
+            deep.push_back(level);
+            for (const char* key : {"ap_levelStart", "ap_polishStepStart", "ap_finishStepStart"})
+                EXPECT_GE(since[key], 1) << key << " before the report of level " << level;
+            since.clear();
+        }
+        if (e["event"] == "ap_gameRateGroup" && HasParam(e, "ap_rateSeen")) {
+            EXPECT_EQ(e["params"]["ap_rateSeen"].get<int>(), 1);
+            rateSeenAfter.push_back(deep.empty() ? 0 : deep.back());
+        }
+    }
+    EXPECT_EQ(deep, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(rateSeenAfter, (std::vector<int>{1, 2, 3, 4}));
+
+    std::vector<int> fsLevels;
+    for (const json& e : ReadJsonLines(run.dir / "data" / "attribution.jsonl"))
+        if (e.contains("event") && e["event"] == "fs_level") fsLevels.push_back(std::stoi(e["params"]["fs_level"].get<std::string>()));
+    EXPECT_EQ(fsLevels, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace

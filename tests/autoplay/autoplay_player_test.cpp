@@ -1,0 +1,101 @@
+// The player in process, on the real game scene with one of the game's own
+// settings spoiled per case, so that it has to find its way out: tapping
+// the replay button after a failed cut, and giving up with the step it was
+// stuck in once a level has taken 600 s of game time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "autoplayer.h"
+#include "content/scenes.h"
+#include "game/game_controller.h"
+#include "platform/headless/headless_runtime.h"
+#include "polish/polish_machine.h"
+#include "support/test_engine.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    // Spoils the freshly loaded game scene; `load` counts game scene loads from 1.
+    std::function<void(platform::Scene&, int load)> spoil;
+    int exitCode;
+    int lines;
+    const char* message;  // expected in the error output; empty: none
+};
+
+void FailEveryCut(platform::Scene& scene) {
+    auto* gc = scene.Find("Game")->GetComponent<GameController>();
+    gc->volumeDiffFailPercentageList.assign(gc->volumeDiffFailPercentageList.size(), 1e9f);
+}
+
+const Case kCases[] = {
+    {"a failed first try is replayed and the level finished",
+     [](platform::Scene& s, int load) {
+         if (load == 1) FailEveryCut(s);
+     },
+     0, 1, ""},
+    {"a gem that always fails leaves the player stuck in grinding",
+     [](platform::Scene& s, int) { FailEveryCut(s); }, 1, 0, "stuck in the grinding step: level 1"},
+    {"a gem that never comes clean leaves the player stuck in polishing",
+     [](platform::Scene& s, int) {
+         auto* m = s.Find("PolishMachine")->GetComponent<PolishMachine>();
+         m->referenceCleanPercentage.assign(m->referenceCleanPercentage.size(), 1000);
+     },
+     1, 0, "stuck in the polishing step: level 1"},
+};
+
+class AutoplayPlayer : public testing::TestWithParam<Case> {
+protected:
+    ~AutoplayPlayer() override { GameController::CurGemIndex = -1; }
+};
+
+TEST_P(AutoplayPlayer, FindsItsWayOut) {
+    const Case& c = GetParam();
+    testing_support::TestEngine engine;
+    testing_support::LogCapture quiet;  // the grinding log is not this test's business
+    content::RegisterScenes(*engine, content::Tunables::Load(content::DefaultAssetsDir()));
+    content::CreateApplicationObject(*engine, engine.settings);
+    int gameLoads = 0;
+    engine->onSceneLoaded = [&](platform::Scene& s) {
+        if (s.Name() == content::kGameScene) c.spoil(s, ++gameLoads);
+    };
+    engine->LoadScene(content::kGameScene);
+
+    std::ostringstream out, err;
+    app::Autoplayer player(1, out, err);
+    platform::HeadlessOptions options;
+    options.frames = 60 * 700;  // a little more than the player's own limit
+    options.beforeFrame = [&](platform::Engine& e, long long) { player.BeforeFrame(e); };
+    int code = platform::RunHeadless(*engine, options);
+
+    EXPECT_EQ(code, c.exitCode) << err.str();
+    EXPECT_TRUE(engine->QuitRequested()) << "the player must end the run itself";
+    std::string text = out.str();
+    EXPECT_EQ(static_cast<int>(std::count(text.begin(), text.end(), '\n')), c.lines) << text;
+    if (*c.message)
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    else
+        EXPECT_EQ(err.str(), "");
+    if (c.exitCode == 0) {
+        EXPECT_GE(gameLoads, 3);  // the failed try, the replay, the next level
+        int restarts = 0;
+        for (const auto& e : engine.analytics.events)
+            if (e.name == "ap_mainGroup" && e.params.count("ap_levelReStart")) ++restarts;
+        EXPECT_EQ(restarts, 1);
+        EXPECT_EQ(engine.prefs.GetInt("current_level"), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoplayPlayer, testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+}  // namespace
