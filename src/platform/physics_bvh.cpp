@@ -1,4 +1,5 @@
-// Median-split BVH over triangle centroids, leaves of up to four triangles.
+// BVH over triangles ordered along a Morton curve of their centroids, cut
+// in halves down to leaves of up to four triangles.
 // Ray traversal visits the nearer child first and prunes by the best hit so
 // far; the box query stops at the first touching triangle.
 #include "physics_bvh.h"
@@ -102,50 +103,91 @@ TriangleBvh::TriangleBvh(const Mesh& mesh) : source(&mesh), version(mesh.Version
         }
     }
     int n = static_cast<int>(TriangleCount());
-    order_.resize(static_cast<std::size_t>(n));
-    std::vector<Vector3> centroids(static_cast<std::size_t>(n));
+    std::vector<Item> items(static_cast<std::size_t>(n));
+    const float big = std::numeric_limits<float>::max();
+    Vector3 clo{big, big, big}, chi = -clo;
     for (int t = 0; t < n; ++t) {
-        order_[static_cast<std::size_t>(t)] = t;
         const Vector3* c = Corners(t);
-        centroids[static_cast<std::size_t>(t)] = (c[0] + c[1] + c[2]) / 3.f;
+        Vector3 m = (c[0] + c[1] + c[2]) / 3.f;
+        items[static_cast<std::size_t>(t)] = {m, t};
+        clo = Min(clo, m);
+        chi = Max(chi, m);
     }
+    SortAlongCurve(items, clo, chi);
     nodes_.reserve(static_cast<std::size_t>(std::max(1, 2 * n / kLeafSize + 1)));
-    if (n > 0) Build(0, n, centroids);
+    if (n > 0) Build(0, n, items);
+    order_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order_[static_cast<std::size_t>(i)] = items[static_cast<std::size_t>(i)].triangle;
 }
 
-int TriangleBvh::Build(int first, int count, std::vector<Vector3>& centroids) {
+// Orders the triangles along a Morton curve through their centroids (10 bits
+// per axis, radix sorted), so that any run of neighbours is a compact patch.
+void TriangleBvh::SortAlongCurve(std::vector<Item>& items, Vector3 lo, Vector3 hi) {
+    auto spread = [](std::uint32_t v) {  // 10 bits to every third of 30
+        v = (v | (v << 16)) & 0x030000FFu;
+        v = (v | (v << 8)) & 0x0300F00Fu;
+        v = (v | (v << 4)) & 0x030C30C3u;
+        v = (v | (v << 2)) & 0x09249249u;
+        return v;
+    };
+    Vector3 ext = hi - lo;
+    auto quant = [](float x, float l, float e) {
+        float f = e > 0 ? (x - l) / e : 0.f;
+        return static_cast<std::uint32_t>(std::clamp(f, 0.f, 1.f) * 1023.f);
+    };
+    std::vector<std::uint32_t> keys(items.size()), keys2(items.size());
+    std::vector<Item> tmp(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Vector3& c = items[i].centroid;
+        keys[i] = spread(quant(c.x, lo.x, ext.x)) | (spread(quant(c.y, lo.y, ext.y)) << 1) |
+                  (spread(quant(c.z, lo.z, ext.z)) << 2);
+    }
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::size_t count[257] = {};
+        for (std::uint32_t k : keys) ++count[((k >> shift) & 0xffu) + 1];
+        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::size_t to = count[(keys[i] >> shift) & 0xffu]++;
+            tmp[to] = items[i];
+            keys2[to] = keys[i];
+        }
+        items.swap(tmp);
+        keys.swap(keys2);
+    }
+}
+
+// Halves runs of the curve order; node boxes are made bottom-up (a leaf
+// from its corners, an inner node from its children).
+int TriangleBvh::Build(int first, int count, std::vector<Item>& items) {
     int id = static_cast<int>(nodes_.size());
     nodes_.push_back({});
-    Vector3 lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    Vector3 hi = -lo, clo = lo, chi = hi;
-    for (int i = first; i < first + count; ++i) {
-        int t = order_[static_cast<std::size_t>(i)];
-        const Vector3* c = Corners(t);
-        for (int k = 0; k < 3; ++k) {
-            lo = Min(lo, c[k]);
-            hi = Max(hi, c[k]);
-        }
-        clo = Min(clo, centroids[static_cast<std::size_t>(t)]);
-        chi = Max(chi, centroids[static_cast<std::size_t>(t)]);
-    }
-    nodes_[static_cast<std::size_t>(id)].lo = lo;
-    nodes_[static_cast<std::size_t>(id)].hi = hi;
     if (count <= kLeafSize) {
-        nodes_[static_cast<std::size_t>(id)].first = first;
-        nodes_[static_cast<std::size_t>(id)].count = count;
+        const float big = std::numeric_limits<float>::max();
+        Vector3 lo{big, big, big}, hi = -lo;
+        for (int i = first; i < first + count; ++i) {
+            const Vector3* c = Corners(items[static_cast<std::size_t>(i)].triangle);
+            for (int k = 0; k < 3; ++k) {
+                lo = Min(lo, c[k]);
+                hi = Max(hi, c[k]);
+            }
+        }
+        Node& leaf = nodes_[static_cast<std::size_t>(id)];
+        leaf.lo = lo;
+        leaf.hi = hi;
+        leaf.first = first;
+        leaf.count = count;
         return id;
     }
-    Vector3 ext = chi - clo;
-    int axis = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
     int half = count / 2;
-    auto begin = order_.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [&](int a, int b) {
-        return Axis(centroids[static_cast<std::size_t>(a)], axis) < Axis(centroids[static_cast<std::size_t>(b)], axis);
-    });
-    int left = Build(first, half, centroids);
-    int right = Build(first + half, count - half, centroids);
-    nodes_[static_cast<std::size_t>(id)].left = left;
-    nodes_[static_cast<std::size_t>(id)].right = right;
+    int left = Build(first, half, items);
+    int right = Build(first + half, count - half, items);
+    Node& node = nodes_[static_cast<std::size_t>(id)];
+    const Node& l = nodes_[static_cast<std::size_t>(left)];
+    const Node& r = nodes_[static_cast<std::size_t>(right)];
+    node.lo = Min(l.lo, r.lo);
+    node.hi = Max(l.hi, r.hi);
+    node.left = left;
+    node.right = right;
     return id;
 }
 

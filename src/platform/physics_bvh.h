@@ -51,7 +51,12 @@ private:
         int first = 0, count = 0;  // leaf: range in order_; inner: count == 0
         int left = -1, right = -1;
     };
-    int Build(int first, int count, std::vector<Vector3>& centroids);
+    struct Item {
+        Vector3 centroid;
+        int triangle;
+    };
+    static void SortAlongCurve(std::vector<Item>& items, Vector3 lo, Vector3 hi);
+    int Build(int first, int count, std::vector<Item>& items);
 
     std::vector<Vector3> corners_;  // three per triangle, original order
     std::vector<int> indices_;      // vertex indices, three per triangle
