@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
-#include <ranges>
+#include <iterator>
 
 #include "platform/mesh_renderer.h"
 
@@ -87,12 +87,43 @@ std::uint64_t ExactKey(Vector3 p) {
 // that probing goes on past it.
 constexpr int kFreeSlot = -2;
 
-// Appends source[i] for every i of `indices`. The view's iterators are random
-// access, so the vector sizes itself once and copies in a tight loop.
+// Reads source[i] for the indices it walks over. Random access, so that a
+// vector inserting a range of them sizes itself once and copies in a tight loop.
+template <class T>
+class GatherIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+
+    GatherIterator(const T* source, const int* at) : source_(source), at_(at) {}
+    reference operator*() const { return source_[*at_]; }
+    reference operator[](difference_type n) const { return source_[at_[n]]; }
+    GatherIterator& operator++() { ++at_; return *this; }
+    GatherIterator operator++(int) { GatherIterator old = *this; ++at_; return old; }
+    GatherIterator& operator--() { --at_; return *this; }
+    GatherIterator operator--(int) { GatherIterator old = *this; --at_; return old; }
+    GatherIterator& operator+=(difference_type n) { at_ += n; return *this; }
+    GatherIterator& operator-=(difference_type n) { at_ -= n; return *this; }
+    GatherIterator operator+(difference_type n) const { return {source_, at_ + n}; }
+    GatherIterator operator-(difference_type n) const { return {source_, at_ - n}; }
+    difference_type operator-(const GatherIterator& o) const { return at_ - o.at_; }
+    bool operator==(const GatherIterator& o) const { return at_ == o.at_; }
+    bool operator!=(const GatherIterator& o) const { return at_ != o.at_; }
+    bool operator<(const GatherIterator& o) const { return at_ < o.at_; }
+
+private:
+    const T* source_;
+    const int* at_;
+};
+
+// Appends source[i] for every i of `indices`.
 template <class T>
 void AppendGathered(std::vector<T>& out, const T* source, const std::vector<int>& indices) {
-    auto gathered = indices | std::views::transform([source](int i) -> const T& { return source[i]; });
-    out.insert(out.end(), gathered.begin(), gathered.end());
+    const int* first = indices.data();
+    out.insert(out.end(), GatherIterator<T>(source, first), GatherIterator<T>(source, first + indices.size()));
 }
 
 // Appends first, first + 1, ... (count numbers).
