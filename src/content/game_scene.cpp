@@ -133,9 +133,11 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
         void OnFrame() override { Object().Rotate({0, 1, 0}, 360.f * Runtime().GetTime().FrameDuration()); }
     };
     wheel.AddComponent<Spin>();
-    // The trigger sits just under the cutting plane (table + 0.85).
+    // The trigger sits just under the cutting plane (table + 0.85): its top
+    // at 1.345, 0.005 below the plane, so every contact has something below
+    // the plane to cut, and a touch of the target shape costs it little more.
     SceneObject& trigger = world.AddChild("GrinderTrigger");
-    trigger.SetLocalPosition({0, 1.2f, 0});
+    trigger.SetLocalPosition({0, 1.165f, 0});
     auto& box = trigger.AddComponent<BoxCollider>();
     box.isTrigger = true;
     box.size = {3.4f, 0.36f, 3.4f};
