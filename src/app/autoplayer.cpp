@@ -57,7 +57,8 @@ ScreenRect ProjectedBounds(Engine& engine, const SceneObject& o) {
 
 }  // namespace
 
-Autoplayer::Autoplayer(int levels, std::ostream& out, std::ostream& err) : _levels(levels), _out(out), _err(err) {}
+Autoplayer::Autoplayer(int levels, std::ostream& out, std::ostream& err, double levelLimitSeconds)
+    : _levels(levels), _limit(levelLimitSeconds), _out(out), _err(err) {}
 
 const char* Autoplayer::StepName(Step s) {
     switch (s) {
@@ -80,7 +81,7 @@ void Autoplayer::BeforeFrame(Engine& engine) {
         OnSceneLoaded(engine);
         if (_done) return;
     }
-    if (Now(engine) - _levelStart > kLevelLimitSeconds) {
+    if (Now(engine) - _levelStart > _limit) {
         GiveUp(engine);
         return;
     }
@@ -324,7 +325,7 @@ void Autoplayer::Finish(Engine& engine) {
 void Autoplayer::GiveUp(Engine& engine) {
     _err << "glintora: autoplay: stuck in the " << StepName(_step) << " step: level "
          << (_level > 0 ? _level : engine.Prefs().GetInt("current_level") > 0 ? engine.Prefs().GetInt("current_level") : 1)
-         << " was not finished within " << kLevelLimitSeconds << " s of game time";
+         << " was not finished within " << _limit << " s of game time";
     if (_replays > 0) _err << " (" << _replays << " replays after failures)";
     _err << "\n";
     _done = true;

@@ -24,7 +24,7 @@ public:
     static constexpr double kLevelLimitSeconds = 600;
 
     // Lines go to `out`, the reason for giving up to `err`.
-    Autoplayer(int levels, std::ostream& out, std::ostream& err);
+    Autoplayer(int levels, std::ostream& out, std::ostream& err, double levelLimitSeconds = kLevelLimitSeconds);
 
     // The per-frame hook of both runtimes: looks at the game and queues this
     // frame's pointer events; asks the engine to quit when done or stuck.
@@ -52,6 +52,7 @@ private:
     double Now(platform::Engine& engine) const;
 
     int _levels;
+    double _limit;
     std::ostream& _out;
     std::ostream& _err;
 

@@ -1,7 +1,7 @@
-// The player in process, on the real game scene with one of the game's own
+// The player in process, on the real scenes with one of the game's own
 // settings spoiled per case, so that it has to find its way out: tapping
 // the replay button after a failed cut, and giving up with the step it was
-// stuck in once a level has taken 600 s of game time.
+// stuck in once a level has taken its limit of game time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,14 +16,17 @@
 #include "game/game_controller.h"
 #include "platform/headless/headless_runtime.h"
 #include "polish/polish_machine.h"
+#include "screens/loading.h"
 #include "support/test_engine.h"
 
 namespace {
 
 struct Case {
     const char* name;
-    // Spoils the freshly loaded game scene; `load` counts game scene loads from 1.
+    const char* firstScene;
+    // Spoils a freshly loaded scene; `load` counts its loads from 1.
     std::function<void(platform::Scene&, int load)> spoil;
+    double limit;  // the player's limit per level, in seconds of game time
     int exitCode;
     int lines;
     const char* message;  // expected in the error output; empty: none
@@ -35,19 +38,24 @@ void FailEveryCut(platform::Scene& scene) {
 }
 
 const Case kCases[] = {
-    {"a failed first try is replayed and the level finished",
+    {"a failed first try is replayed and the level finished", content::kGameScene,
      [](platform::Scene& s, int load) {
          if (load == 1) FailEveryCut(s);
      },
-     0, 1, ""},
-    {"a gem that always fails leaves the player stuck in grinding",
-     [](platform::Scene& s, int) { FailEveryCut(s); }, 1, 0, "stuck in the grinding step: level 1"},
-    {"a gem that never comes clean leaves the player stuck in polishing",
+     600, 0, 1, ""},
+    {"a gem that always fails leaves the player stuck in grinding", content::kGameScene,
+     // Every try ends in a reload, so a shorter limit keeps this case quick.
+     [](platform::Scene& s, int) { FailEveryCut(s); }, 60, 1, 0,
+     "stuck in the grinding step: level 1 was not finished within 60 s"},
+    {"a gem that never comes clean leaves the player stuck in polishing", content::kGameScene,
      [](platform::Scene& s, int) {
          auto* m = s.Find("PolishMachine")->GetComponent<PolishMachine>();
          m->referenceCleanPercentage.assign(m->referenceCleanPercentage.size(), 1000);
      },
-     1, 0, "stuck in the polishing step: level 1"},
+     600, 1, 0, "stuck in the polishing step: level 1 was not finished within 600 s"},
+    {"a consent box that cannot be ticked leaves the player stuck in consent", content::kLoadingScene,
+     [](platform::Scene& s, int) { s.Find("UI")->GetComponent<Loading>()->toggle->interactable = false; }, 600, 1, 0,
+     "stuck in the consent step: level 1 was not finished within 600 s"},
 };
 
 class AutoplayPlayer : public testing::TestWithParam<Case> {
@@ -61,16 +69,16 @@ TEST_P(AutoplayPlayer, FindsItsWayOut) {
     testing_support::LogCapture quiet;  // the grinding log is not this test's business
     content::RegisterScenes(*engine, content::Tunables::Load(content::DefaultAssetsDir()));
     content::CreateApplicationObject(*engine, engine.settings);
-    int gameLoads = 0;
+    int loads = 0;
     engine->onSceneLoaded = [&](platform::Scene& s) {
-        if (s.Name() == content::kGameScene) c.spoil(s, ++gameLoads);
+        if (s.Name() == c.firstScene) c.spoil(s, ++loads);
     };
-    engine->LoadScene(content::kGameScene);
+    engine->LoadScene(c.firstScene);
 
     std::ostringstream out, err;
-    app::Autoplayer player(1, out, err);
+    app::Autoplayer player(1, out, err, c.limit);
     platform::HeadlessOptions options;
-    options.frames = 60 * 700;  // a little more than the player's own limit
+    options.frames = static_cast<long long>(60 * (c.limit + 60));  // a little more than the player's own limit
     options.beforeFrame = [&](platform::Engine& e, long long) { player.BeforeFrame(e); };
     int code = platform::RunHeadless(*engine, options);
 
@@ -83,7 +91,7 @@ TEST_P(AutoplayPlayer, FindsItsWayOut) {
     else
         EXPECT_EQ(err.str(), "");
     if (c.exitCode == 0) {
-        EXPECT_GE(gameLoads, 3);  // the failed try, the replay, the next level
+        EXPECT_GE(loads, 3);  // the failed try, the replay, the next level
         int restarts = 0;
         for (const auto& e : engine.analytics.events)
             if (e.name == "ap_mainGroup" && e.params.count("ap_levelReStart")) ++restarts;
