@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct Case {
     int lines;
     const char* message;  // expected in the error output; empty: none
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void FailEveryCut(platform::Scene& scene) {
     auto* gc = scene.Find("Game")->GetComponent<GameController>();
