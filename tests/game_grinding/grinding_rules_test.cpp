@@ -301,3 +301,16 @@ TEST_F(Grinding, SinksAtThreeSpeedsRisesAtOneAndSignalsContact) {
         }
     }
 }
+
+TEST_F(Grinding, AStoneTheCutterRefusesIsNotJudgedAndItsPullBackStillClearsTheContact) {
+    Start();
+    te->Destroy(*gc->stone->GetComponent<MeshRenderer>());  // the cutter needs a renderer
+    PressGrind();
+    ASSERT_TRUE(FramesUntil(200, [&] { return SharpCollisions::HasCollision; }));
+    ReleaseGrind();
+    Frame();
+    EXPECT_FALSE(SharpCollisions::HasCollision);
+    EXPECT_EQ(Cuts(), 0);
+    EXPECT_FALSE(gc->polishButton->Object().ActiveSelf());
+    EXPECT_FALSE(gc->FailScreenGO->ActiveSelf());
+}
