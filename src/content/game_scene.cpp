@@ -291,9 +291,15 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     hand.sprite = HandIcon();
     hand.raycastTarget = false;
     gc.swipeToPlayHint = &hint;
-    gc.sharpObjects = {&grind.Object(), &hint, &world};
+    // The polish button waits hidden among the grinding controls: it shows
+    // once grinding has succeeded and goes away with them when polishing begins.
+    SceneObject& grindControls = Node(canvas, "GrindControls", {{0.5f, 0.5f}, {0, 0}, {540, 960}});
+    grindControls.GetComponent<UiRect>()->anchorMin = {0, 0};
+    grindControls.GetComponent<UiRect>()->anchorMax = {1, 1};
+    grindControls.GetComponent<UiRect>()->size = {0, 0};
+    gc.sharpObjects = {&grind.Object(), &hint, &world, &grindControls};
 
-    auto& polish = Button(canvas, "PolishButton", Bottom(90, {300, 120}), "POLISH", palette::Green, 44);
+    auto& polish = Button(grindControls, "PolishButton", Bottom(90, {300, 120}), "POLISH", palette::Green, 44);
     AddPulse(polish.Object());
     polish.Object().Hide();
     gc.polishButton = &polish;
@@ -316,10 +322,10 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     sell.interactable = false;
     AddPulse(sell.Object());
     gc.sellButton = &sell;
-    SceneObject& polishHint = Node(polishUi, "PolishTutorial", Top(230, {480, 80}));
+    SceneObject& polishHint = Node(polishUi, "PolishTutorial", Top(275, {480, 80}));
     Label(polishHint, "Text", Center({0, 0}, {480, 60}), "Rub the gem to polish it", 34);
     gc.polishTutorial = &polishHint;
-    auto& progress = Bar(polishUi, "Progress", Top(150, {360, 40}, 40), "", palette::Green);
+    auto& progress = Bar(polishUi, "Progress", Top(215, {400, 40}), "", palette::Green);
 
     // Selling.
     SceneObject& sellUi = Node(canvas, "SellUI", {{0.5f, 0.5f}, {0, 0}, {540, 960}});

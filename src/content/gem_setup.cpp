@@ -3,6 +3,7 @@
 #include "gems/gem_template.h"
 #include "gems/gem_thresholds.h"
 #include "gems/gems.h"
+#include "polish/gem_masks.h"
 #include "platform/mesh_renderer.h"
 #include "platform/physics.h"
 
@@ -13,9 +14,13 @@ using namespace platform;
 GemSetup AddGemTemplates(SceneObject& parent, const Tunables& tunables) {
     GemSetup setup;
     std::vector<std::string> names;
-    for (const GemShapes& g : GemCatalog()) {
-        setup.templates.push_back(&BuildGemTemplate(parent, g));
-        names.push_back(g.name);
+    const auto& masks = GameGemMasks();
+    const auto& gems = GemCatalog();
+    for (std::size_t i = 0; i < gems.size(); ++i) {
+        // The dirt shows from the start: the rough stone's cut faces reveal a dirty gem.
+        auto dirt = i < masks.size() ? masks[i].dirt : nullptr;
+        setup.templates.push_back(&BuildGemTemplate(parent, gems[i], dirt));
+        names.push_back(gems[i].name);
     }
     GemThresholdLists t = LoadGemThresholds(tunables.assetsDir / "gems.json", names);
     setup.successThresholds = t.success;

@@ -85,7 +85,7 @@ void GameController::InitSellStep() {
 
 void GameController::SetQualityProgress() {
     _qualityProgress = {};
-    // Element 0 is drawn for a colour bar that nothing shows yet.
+    // Element 0 is the colour bar's target: shown, but not paid for.
     _qualityProgress[0] = Runtime().GetRandom().Range(0.5f, 1.f);
     _qualityProgress[2] = Runtime().GetRandom().Range(0.7f, 1.f);
 }
@@ -101,6 +101,10 @@ void GameController::HandleQuality() {
     float purity = Approach(purityQualitySlider, _qualityProgress[2], t);
     payout += static_cast<int>(purity * _moneyMultiplier);
     if (UiLabel* l = MoneyLabelOf(purityQualitySlider)) l->text = Percent(purity);
+
+    // The colour bar fills towards its own draw; the payout is cut and purity only.
+    float color = Approach(colorQualitySlider, _qualityProgress[0], t);
+    if (UiLabel* l = MoneyLabelOf(colorQualitySlider)) l->text = Percent(color);
 
     auto& prefs = Runtime().Prefs();
     if (prefs.HasKey(PrefsKeyPlayerMoney)) {
