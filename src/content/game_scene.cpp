@@ -128,9 +128,9 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3a86ff));
     MeshObject(table, "Base", BoxMesh("Base", {4.2f, 0.9f, 2.4f}), {baseMat}).SetLocalPosition({0, -0.55f, 0});
     // The wheel's top is the cutting plane (table + 0.85): the stone is cut where it touches.
-    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, 48), {wheelMat, steel});
+    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, Axis::Y, 48), {wheelMat, steel});
     wheel.SetLocalPosition({0, 0.67f, 0});
-    MeshObject(table, "Spindle", CylinderMesh("Spindle", 0.35f, 0.6f, 24), {steel}).SetLocalPosition({0, 0.2f, 0});
+    MeshObject(table, "Spindle", CylinderMesh("Spindle", 0.35f, 0.6f, Axis::Y, 24), {steel}).SetLocalPosition({0, 0.2f, 0});
     struct Spin final : Component {
         void OnFrame() override { Object().Rotate({0, 1, 0}, 360.f * Runtime().GetTime().FrameDuration()); }
     };

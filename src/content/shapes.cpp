@@ -1,32 +1,40 @@
 #include "shapes.h"
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace content {
+namespace {
 
 using platform::Vector2;
 using platform::Vector3;
 
-namespace {
-
-struct Builder {
+// Collects flat triangles of a convex part; each triangle is turned to face
+// away from the part's centre, so callers need not mind the winding.
+struct PartBuilder {
+    Vector3 centre{};
     std::vector<Vector3> pos, nrm;
     std::vector<Vector2> uv;
     std::vector<int> idx;
-    void Tri(Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc) {
-        Vector3 n = Vector3::Cross(b - a, c - a).Normalized();
-        for (auto [p, t] : {std::pair{a, ua}, std::pair{b, ub}, std::pair{c, uc}}) {
+
+    void Tri(Vector3 a, Vector3 b, Vector3 c) {
+        Vector3 n = Vector3::Cross(b - a, c - a);
+        if (Vector3::Dot(n, (a + b + c) / 3.f - centre) < 0) {
+            std::swap(b, c);
+            n = -n;
+        }
+        n = n.Normalized();
+        for (Vector3 p : {a, b, c}) {
             idx.push_back(static_cast<int>(pos.size()));
             pos.push_back(p);
             nrm.push_back(n);
-            uv.push_back(t);
+            uv.push_back({p.x + 0.5f, p.y + 0.5f});
         }
     }
-    // Corners in order around the face, so that (b - a) x (c - a) points outwards.
     void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
-        Tri(a, b, c, {0, 0}, {1, 0}, {1, 1});
-        Tri(a, c, d, {0, 0}, {1, 1}, {0, 1});
+        Tri(a, b, c);
+        Tri(a, c, d);
     }
     std::shared_ptr<platform::Mesh> Done(const std::string& name) {
         auto m = std::make_shared<platform::Mesh>(name);
@@ -39,20 +47,53 @@ struct Builder {
     }
 };
 
-}  // namespace
+// Maps a point given in (across, across, along) onto the chosen axis.
+Vector3 OnAxis(Axis axis, float a, float b, float along) {
+    switch (axis) {
+        case Axis::X: return {along, a, b};
+        case Axis::Y: return {a, along, b};
+        case Axis::Z: break;
+    }
+    return {a, b, along};
+}
 
-std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float w, float h) {
-    Builder b;
-    float x = w / 2, y = h / 2;
-    // Normal towards -z, the camera's side.
-    b.Quad({-x, -y, 0}, {-x, y, 0}, {x, y, 0}, {x, -y, 0});
-    // Texture v grows upwards.
-    b.uv = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
+// Rings of (radius, position along the axis), capped at both ends.
+std::shared_ptr<platform::Mesh> Lathe(const std::string& name, const std::vector<Vector2>& rings, Axis axis,
+                                      int sides) {
+    PartBuilder b;
+    constexpr float kTurn = 2.f * std::numbers::pi_v<float>;
+    for (int i = 0; i < sides; ++i) {
+        float a0 = kTurn * static_cast<float>(i) / static_cast<float>(sides);
+        float a1 = kTurn * static_cast<float>(i + 1) / static_cast<float>(sides);
+        auto at = [&](Vector2 ring, float a) { return OnAxis(axis, ring.x * std::cos(a), ring.x * std::sin(a), ring.y); };
+        for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
+            // Centre each band on its own middle so the outward test holds on a bevel too.
+            b.centre = OnAxis(axis, 0, 0, (rings[k].y + rings[k + 1].y) * 0.5f);
+            b.Quad(at(rings[k], a0), at(rings[k], a1), at(rings[k + 1], a1), at(rings[k + 1], a0));
+        }
+        b.centre = OnAxis(axis, 0, 0, 0);
+        b.Tri(OnAxis(axis, 0, 0, rings.front().y), at(rings.front(), a0), at(rings.front(), a1));
+        b.Tri(OnAxis(axis, 0, 0, rings.back().y), at(rings.back(), a0), at(rings.back(), a1));
+    }
     return b.Done(name);
 }
 
+}  // namespace
+
+std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float w, float h) {
+    float x = w / 2, y = h / 2;
+    auto m = std::make_shared<platform::Mesh>(name);
+    // Two triangles facing -z; v grows upwards.
+    m->SetPositions({{-x, -y, 0}, {-x, y, 0}, {x, y, 0}, {-x, -y, 0}, {x, y, 0}, {x, -y, 0}});
+    m->SetNormals(std::vector<Vector3>(6, Vector3{0, 0, -1}));
+    m->SetUvs({{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}});
+    m->SetSubmeshCount(1);
+    m->SetSubmesh(0, {0, 1, 2, 3, 4, 5});
+    return m;
+}
+
 std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, Vector3 s) {
-    Builder b;
+    PartBuilder b;
     float x = s.x / 2, y = s.y / 2, z = s.z / 2;
     Vector3 p[8] = {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}, {-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}};
     int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
@@ -60,20 +101,15 @@ std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, Vector3 s) {
     return b.Done(name);
 }
 
-std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float r, float h, int sides) {
-    Builder b;
-    float y0 = -h / 2, y1 = h / 2;
-    for (int i = 0; i < sides; ++i) {
-        float a0 = 6.2831853f * i / sides, a1 = 6.2831853f * (i + 1) / sides;
-        Vector3 p0{r * std::cos(a0), 0, r * std::sin(a0)}, p1{r * std::cos(a1), 0, r * std::sin(a1)};
-        Vector3 b0{p0.x, y0, p0.z}, b1{p1.x, y0, p1.z}, t0{p0.x, y1, p0.z}, t1{p1.x, y1, p1.z};
-        b.Quad(b0, t0, t1, b1);
-        b.Tri({0, y1, 0}, t1, t0, {0.5f, 0.5f}, {0.5f + std::cos(a1) / 2, 0.5f + std::sin(a1) / 2},
-              {0.5f + std::cos(a0) / 2, 0.5f + std::sin(a0) / 2});
-        b.Tri({0, y0, 0}, b0, b1, {0.5f, 0.5f}, {0.5f + std::cos(a0) / 2, 0.5f + std::sin(a0) / 2},
-              {0.5f + std::cos(a1) / 2, 0.5f + std::sin(a1) / 2});
-    }
-    return b.Done(name);
+std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float length, Axis axis,
+                                             int sides) {
+    return Lathe(name, {{radius, -length / 2}, {radius, length / 2}}, axis, sides);
+}
+
+std::shared_ptr<platform::Mesh> PadDisc(const std::string& name, float radius, float thickness, int sides) {
+    float t = thickness / 2, bevel = std::fmin(thickness * 0.45f, radius * 0.2f);
+    return Lathe(name, {{radius - bevel, -t}, {radius, -t + bevel}, {radius, t - bevel}, {radius - bevel, t}},
+                 Axis::Z, sides);
 }
 
 }  // namespace content

@@ -1,6 +1,7 @@
-// Simple procedural meshes for the scenes: quads, boxes, cylinders. All
-// triangles are unshared (flat facets), with normals and texture coordinates,
-// wound so that the cross product of the first two edges points outwards.
+// Simple procedural meshes for the scenes: quads, boxes, cylinders along any
+// axis and a bevelled disc pad. Facets are flat (unshared vertices) and wound
+// so that the cross product of the first two edges points outwards. Texture
+// coordinates are simple projections (the quad's span 0..1).
 #pragma once
 
 #include <memory>
@@ -11,8 +12,16 @@
 
 namespace content {
 
-std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float width, float height);  // facing -z
+enum class Axis { X, Y, Z };
+
+// Facing -z (the camera's side), texture coordinates 0..1 across it.
+std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float width, float height);
 std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, platform::Vector3 size);
-std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float height, int sides);
+// Centred on the origin, `length` along the axis.
+std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float length, Axis axis = Axis::Y,
+                                             int sides = 24);
+// A disc centred on the origin whose working face looks along +z, with its
+// rim bevelled so it reads as a soft pad.
+std::shared_ptr<platform::Mesh> PadDisc(const std::string& name, float radius, float thickness, int sides = 32);
 
 }  // namespace content

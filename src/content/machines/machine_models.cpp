@@ -1,7 +1,7 @@
 #include "machine_models.h"
 
 #include "content/sprites.h"
-#include "machine_meshes.h"
+#include "../shapes.h"
 #include "platform/material.h"
 #include "platform/mesh_renderer.h"
 #include "platform/quaternion.h"
@@ -48,40 +48,40 @@ void Pad(SceneObject& body, const Palette& m, Vector3 at, float radius) {
 // Angle-grinder shape: a motor barrel to the side of the pad and a side grip.
 void Buffer(SceneObject& b, const Palette& m, Vector3 pad) {
     Pad(b, m, pad, 0.34f);
-    Part(b, "Head", MachineCylinder("Head", 0.17f, 0.22f, Axis::Z), m.body, pad - Vector3{0, 0, 0.19f});
-    Part(b, "Barrel", MachineCylinder("Barrel", 0.13f, 0.85f, Axis::X), m.body, pad + Vector3{0.5f, 0, -0.22f});
-    Part(b, "Band", MachineCylinder("Band", 0.14f, 0.12f, Axis::X), m.accent, pad + Vector3{0.32f, 0, -0.22f});
-    Part(b, "Tail", MachineCylinder("Tail", 0.1f, 0.18f, Axis::X), m.dark, pad + Vector3{1.0f, 0, -0.22f});
-    Part(b, "Grip", MachineCylinder("Grip", 0.055f, 0.5f, Axis::Y), m.dark, pad + Vector3{0, -0.5f, -0.2f});
+    Part(b, "Head", CylinderMesh("Head", 0.17f, 0.22f, Axis::Z), m.body, pad - Vector3{0, 0, 0.19f});
+    Part(b, "Barrel", CylinderMesh("Barrel", 0.13f, 0.85f, Axis::X), m.body, pad + Vector3{0.5f, 0, -0.22f});
+    Part(b, "Band", CylinderMesh("Band", 0.14f, 0.12f, Axis::X), m.accent, pad + Vector3{0.32f, 0, -0.22f});
+    Part(b, "Tail", CylinderMesh("Tail", 0.1f, 0.18f, Axis::X), m.dark, pad + Vector3{1.0f, 0, -0.22f});
+    Part(b, "Grip", CylinderMesh("Grip", 0.055f, 0.5f, Axis::Y), m.dark, pad + Vector3{0, -0.5f, -0.2f});
 }
 
 // Palm sander: a domed block right behind a wide pad, a knob, a handle below.
 void Orbital(SceneObject& b, const Palette& m, Vector3 pad) {
     Pad(b, m, pad, 0.4f);
-    Part(b, "Base", MachineCylinder("Base", 0.33f, 0.12f, Axis::Z), m.body, pad - Vector3{0, 0, 0.14f});
-    Part(b, "Housing", MachineBox("Housing", {0.42f, 0.42f, 0.26f}), m.accent, pad - Vector3{0, 0, 0.32f});
-    Part(b, "Knob", MachineCylinder("Knob", 0.14f, 0.14f, Axis::Z), m.dark, pad - Vector3{0, 0, 0.52f});
-    Part(b, "Handle", MachineBox("Handle", {0.13f, 0.75f, 0.14f}), m.body, pad + Vector3{0, -0.55f, -0.32f});
+    Part(b, "Base", CylinderMesh("Base", 0.33f, 0.12f, Axis::Z), m.body, pad - Vector3{0, 0, 0.14f});
+    Part(b, "Housing", BoxMesh("Housing", {0.42f, 0.42f, 0.26f}), m.accent, pad - Vector3{0, 0, 0.32f});
+    Part(b, "Knob", CylinderMesh("Knob", 0.14f, 0.14f, Axis::Z), m.dark, pad - Vector3{0, 0, 0.52f});
+    Part(b, "Handle", BoxMesh("Handle", {0.13f, 0.75f, 0.14f}), m.body, pad + Vector3{0, -0.55f, -0.32f});
 }
 
 // Pistol drill: a small pad on a chuck, a body running back, a grip below.
 void Drill(SceneObject& b, const Palette& m, Vector3 pad) {
     Pad(b, m, pad, 0.24f);
-    Part(b, "Chuck", MachineCylinder("Chuck", 0.07f, 0.22f, Axis::Z), m.body, pad - Vector3{0, 0, 0.16f});
-    Part(b, "Nose", MachineCylinder("Nose", 0.12f, 0.14f, Axis::Z), m.dark, pad - Vector3{0, 0, 0.32f});
-    Part(b, "Body", MachineBox("Body", {0.24f, 0.28f, 0.62f}), m.accent, pad - Vector3{0, 0, 0.68f});
-    Part(b, "Grip", MachineBox("Grip", {0.17f, 0.6f, 0.2f}), m.dark, pad + Vector3{0, -0.42f, -0.8f});
-    Part(b, "Battery", MachineBox("Battery", {0.3f, 0.13f, 0.34f}), m.body, pad + Vector3{0, -0.76f, -0.82f});
+    Part(b, "Chuck", CylinderMesh("Chuck", 0.07f, 0.22f, Axis::Z), m.body, pad - Vector3{0, 0, 0.16f});
+    Part(b, "Nose", CylinderMesh("Nose", 0.12f, 0.14f, Axis::Z), m.dark, pad - Vector3{0, 0, 0.32f});
+    Part(b, "Body", BoxMesh("Body", {0.24f, 0.28f, 0.62f}), m.accent, pad - Vector3{0, 0, 0.68f});
+    Part(b, "Grip", BoxMesh("Grip", {0.17f, 0.6f, 0.2f}), m.dark, pad + Vector3{0, -0.42f, -0.8f});
+    Part(b, "Battery", BoxMesh("Battery", {0.3f, 0.13f, 0.34f}), m.body, pad + Vector3{0, -0.76f, -0.82f});
 }
 
 // Bench spindle: a motor drum behind the pad, carried by an arm on a column.
 void Spindle(SceneObject& b, const Palette& m, Vector3 pad) {
     Pad(b, m, pad, 0.3f);
-    Part(b, "Shaft", MachineCylinder("Shaft", 0.05f, 0.2f, Axis::Z), m.body, pad - Vector3{0, 0, 0.15f});
-    Part(b, "Motor", MachineCylinder("Motor", 0.22f, 0.4f, Axis::Z), m.accent, pad - Vector3{0, 0, 0.45f});
-    Part(b, "Arm", MachineBox("Arm", {0.7f, 0.14f, 0.14f}), m.body, pad + Vector3{0.38f, 0, -0.45f});
-    Part(b, "Column", MachineCylinder("Column", 0.08f, 1.1f, Axis::Y), m.body, pad + Vector3{0.7f, -0.5f, -0.45f});
-    Part(b, "Foot", MachineBox("Foot", {0.5f, 0.1f, 0.5f}), m.dark, pad + Vector3{0.7f, -1.05f, -0.45f});
+    Part(b, "Shaft", CylinderMesh("Shaft", 0.05f, 0.2f, Axis::Z), m.body, pad - Vector3{0, 0, 0.15f});
+    Part(b, "Motor", CylinderMesh("Motor", 0.22f, 0.4f, Axis::Z), m.accent, pad - Vector3{0, 0, 0.45f});
+    Part(b, "Arm", BoxMesh("Arm", {0.7f, 0.14f, 0.14f}), m.body, pad + Vector3{0.38f, 0, -0.45f});
+    Part(b, "Column", CylinderMesh("Column", 0.08f, 1.1f, Axis::Y), m.body, pad + Vector3{0.7f, -0.5f, -0.45f});
+    Part(b, "Foot", BoxMesh("Foot", {0.5f, 0.1f, 0.5f}), m.dark, pad + Vector3{0.7f, -1.05f, -0.45f});
 }
 
 }  // namespace
