@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "content/scenes.h"
 #include "game/game_controller.h"
@@ -111,6 +112,50 @@ TEST_F(AppWindow, ClickingTheVibrationToggleStoresVibroEnabled) {
     ASSERT_EQ(run.Wait(), 0);
     SqlitePreferences prefs(dir / "data" / "prefs.sqlite3");
     EXPECT_EQ(prefs.GetInt("VibroEnabled"), 1);
+}
+
+std::vector<std::string> GrindLines(const fs::path& log) {
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("GRIND ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+// A game played in the window with --record replays headless, frame for frame,
+// to the same end: the same cuts (to the last digit of their measures) and the
+// same saved settings.
+TEST_F(AppWindow, ARecordedGameReplaysHeadlessToTheSameEnd) {
+    Layout l = GameLayout();
+    Vector2 v = l.vibro.Center();
+    auto xy = [](float x, float yUp) {
+        return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(960 - yUp));
+    };
+    // A drag around the stone, released on the backdrop, lowers it onto the grinder.
+    std::string drag = "xdotool mousemove --window $W " + xy(l.stone.x - 120, l.stone.y) + " mousedown 1";
+    for (int i = 1; i <= 8; ++i) drag += " mousemove --window $W " + xy(l.stone.x - 120 + 10 * i, l.stone.y + 18 * i) + " sleep 0.03";
+    drag += " mouseup 1";
+    fs::path rec = dir / "game.rec", windowLog = dir / "window.log", replayLog = dir / "replay.log";
+    std::string script = Run("--seed 7 --frames 420 --record '" + rec.string() + "' > /dev/null 2> '" +
+                             windowLog.string() + "' & G=$!; "
+                             "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glintora$' | head -1) || exit 3; "
+                             "sleep 0.5; xdotool mousemove --window $W " + xy(v.x, v.y) + " sleep 0.1 click 1; " + drag +
+                             "; wait $G");
+    window_testing::BackgroundScript run(script);
+    ASSERT_EQ(run.Wait(), 0);
+
+    fs::create_directories(dir / "replay");
+    std::string replay = std::string("LSAN_OPTIONS=detect_leaks=0 '") + GLINTORA_APP + "' --headless --data-dir '" +
+                         (dir / "replay").string() + "' --scene Release_Game --frames 420 --input '" + rec.string() +
+                         "' > /dev/null 2> '" + replayLog.string() + "'";
+    ASSERT_EQ(std::system(replay.c_str()), 0);
+
+    std::vector<std::string> played = GrindLines(windowLog), replayed = GrindLines(replayLog);
+    EXPECT_FALSE(played.empty()) << "the drag should have ground the stone";
+    EXPECT_EQ(played, replayed);
+    SqlitePreferences a(dir / "data" / "prefs.sqlite3"), b(dir / "replay" / "prefs.sqlite3");
+    EXPECT_EQ(a.GetInt("VibroEnabled"), 1);
+    EXPECT_EQ(b.GetInt("VibroEnabled"), 1);
 }
 
 }  // namespace
