@@ -1,8 +1,9 @@
 // The plane cutter and its cap filling. The results (which triangles are
-// kept, the order of every list, windings, caps) follow the plain algorithms
-// exactly; only the lookups are faster: submesh membership through a mark per
-// vertex, and outline chaining through a spatial hash of the cut points.
-// It does not weld, simplify or normalize anything it emits.
+// kept, the order of every list, windings, caps, the bounding box) follow the
+// plain algorithms exactly; only the work is arranged differently: one count
+// pass sizes the final lists, one pass writes every kept corner straight to
+// its place and folds the bounds, and the outline chaining goes through a
+// spatial hash of the cut points. It does not weld, simplify or normalize.
 #include "meshcut/mesh_cut.h"
 
 #include <climits>
@@ -87,51 +88,66 @@ std::uint64_t ExactKey(Vector3 p) {
 // that probing goes on past it.
 constexpr int kFreeSlot = -2;
 
-// Reads source[i] for the indices it walks over. Random access, so that a
-// vector inserting a range of them sizes itself once and copies in a tight loop.
-template <class T>
-class GatherIterator {
+// first, first + 1, ...: lets an index list take a run of numbers in one
+// sized insert, without zeroing them first.
+class NumberIterator {
 public:
     using iterator_category = std::random_access_iterator_tag;
-    using value_type = T;
+    using value_type = int;
     using difference_type = std::ptrdiff_t;
-    using pointer = const T*;
-    using reference = const T&;
+    using pointer = const int*;
+    using reference = int;
 
-    GatherIterator(const T* source, const int* at) : source_(source), at_(at) {}
-    reference operator*() const { return source_[*at_]; }
-    reference operator[](difference_type n) const { return source_[at_[n]]; }
-    GatherIterator& operator++() { ++at_; return *this; }
-    GatherIterator operator++(int) { GatherIterator old = *this; ++at_; return old; }
-    GatherIterator& operator--() { --at_; return *this; }
-    GatherIterator operator--(int) { GatherIterator old = *this; --at_; return old; }
-    GatherIterator& operator+=(difference_type n) { at_ += n; return *this; }
-    GatherIterator& operator-=(difference_type n) { at_ -= n; return *this; }
-    GatherIterator operator+(difference_type n) const { return {source_, at_ + n}; }
-    GatherIterator operator-(difference_type n) const { return {source_, at_ - n}; }
-    difference_type operator-(const GatherIterator& o) const { return at_ - o.at_; }
-    bool operator==(const GatherIterator& o) const { return at_ == o.at_; }
-    bool operator!=(const GatherIterator& o) const { return at_ != o.at_; }
-    bool operator<(const GatherIterator& o) const { return at_ < o.at_; }
+    explicit NumberIterator(int n) : n_(n) {}
+    int operator*() const { return n_; }
+    int operator[](difference_type k) const { return n_ + static_cast<int>(k); }
+    NumberIterator& operator++() { ++n_; return *this; }
+    NumberIterator operator++(int) { NumberIterator old = *this; ++n_; return old; }
+    NumberIterator& operator--() { --n_; return *this; }
+    NumberIterator operator--(int) { NumberIterator old = *this; --n_; return old; }
+    NumberIterator& operator+=(difference_type k) { n_ += static_cast<int>(k); return *this; }
+    NumberIterator& operator-=(difference_type k) { n_ -= static_cast<int>(k); return *this; }
+    NumberIterator operator+(difference_type k) const { return NumberIterator(n_ + static_cast<int>(k)); }
+    NumberIterator operator-(difference_type k) const { return NumberIterator(n_ - static_cast<int>(k)); }
+    difference_type operator-(const NumberIterator& o) const { return n_ - o.n_; }
+    bool operator==(const NumberIterator& o) const { return n_ == o.n_; }
+    bool operator!=(const NumberIterator& o) const { return n_ != o.n_; }
+    bool operator<(const NumberIterator& o) const { return n_ < o.n_; }
 
 private:
-    const T* source_;
-    const int* at_;
+    int n_;
 };
 
-// Appends source[i] for every i of `indices`.
-template <class T>
-void AppendGathered(std::vector<T>& out, const T* source, const std::vector<int>& indices) {
-    const int* first = indices.data();
-    out.insert(out.end(), GatherIterator<T>(source, first), GatherIterator<T>(source, first + indices.size()));
+void AppendNumbered(std::vector<int>& out, std::size_t first, std::size_t count) {
+    const int from = static_cast<int>(first);
+    out.insert(out.end(), NumberIterator(from), NumberIterator(from + static_cast<int>(count)));
 }
 
-// Appends first, first + 1, ... (count numbers).
-void AppendNumbered(std::vector<int>& out, int first, std::size_t count) {
-    const std::size_t start = out.size();
-    out.resize(start + count);
-    std::iota(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), first);
-}
+// The bounding box as Mesh::RecalculateBounds folds it: a coordinate replaces
+// the running one only when strictly beyond it, so of equal values (0 and -0)
+// the first stays, and a NaN never enters once the fold has started. A fold
+// of one stretch of the list started from the infinities, merged into the
+// fold of everything before it, gives the same bits as one fold over both.
+//
+// Four lanes (the fourth unused), so that a corner costs one comparison per
+// side, not three: the lanes select exactly as the scalar comparisons do.
+typedef float Lanes __attribute__((vector_size(16)));
+
+struct BoundsFold {
+    Lanes lo{INFINITY, INFINITY, INFINITY, INFINITY};
+    Lanes hi{-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+
+    void Add(Vector3 p) { Take(Lanes{p.x, p.y, p.z, 0.f}, Lanes{p.x, p.y, p.z, 0.f}); }
+    void Merge(const BoundsFold& later) { Take(later.lo, later.hi); }
+    void StartAt(Vector3 p) { lo = hi = Lanes{p.x, p.y, p.z, 0.f}; }
+    platform::Bounds Result() const { return {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}}; }
+
+private:
+    void Take(Lanes low, Lanes high) {
+        lo = low < lo ? low : lo;
+        hi = hi < high ? high : hi;
+    }
+};
 
 std::size_t TableSize(std::size_t entries) {
     std::size_t n = 16;
@@ -148,16 +164,61 @@ float MeshCut::Plane::Raycast(Vector3 origin, Vector3 direction) const {
     return toPlane / along;
 }
 
+namespace {
+
+// Sizes a final list for a cut without copying what it held before: its old
+// contents are all overwritten, and a list that is long enough already is not
+// zeroed again. `room` leaves space for the caps that are appended later.
+template <class T>
+T* SizedFor(std::vector<T>& list, std::size_t size, std::size_t room) {
+    if (list.capacity() < room) {
+        list.clear();
+        list.reserve(room);
+    }
+    list.resize(size);
+    return list.data();
+}
+
+struct SourceCorners {
+    const Vector3* positions;
+    const Vector3* normals;
+    const Vector2* uvs;
+};
+struct FinalCorners {
+    Vector3* positions;
+    Vector3* normals;
+    Vector2* uvs;
+};
+
+// Inlined by force: the loop calling it is long, and a call would push the
+// fold out of registers.
+[[gnu::always_inline]] inline void CopyTriangle(const SourceCorners& in, const FinalCorners& out, int index1,
+                                                int index2, int index3, std::size_t at, BoundsFold& fold) {
+    const Vector3 a = in.positions[index1], b = in.positions[index2], c = in.positions[index3];
+    out.positions[at] = a;
+    out.positions[at + 1] = b;
+    out.positions[at + 2] = c;
+    out.normals[at] = in.normals[index1];
+    out.normals[at + 1] = in.normals[index2];
+    out.normals[at + 2] = in.normals[index3];
+    out.uvs[at] = in.uvs[index1];
+    out.uvs[at + 1] = in.uvs[index2];
+    out.uvs[at + 2] = in.uvs[index3];
+    fold.Add(a);
+    fold.Add(b);
+    fold.Add(c);
+}
+
+}  // namespace
+
 SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 normalDirection) {
     if (!victim) return nullptr;
     auto* renderer = victim->GetComponent<platform::MeshRenderer>();
     auto* drawn = victim->GetComponent<platform::MeshComponent>();
     if (!renderer || !drawn || !drawn->mesh) return nullptr;
-    victim_mesh = drawn->mesh.get();
-    if (!CheckVictim()) {
-        victim_mesh = nullptr;
-        return nullptr;
-    }
+    // Only read, never edited: a mesh that others hold too needs no copy.
+    const Mesh& source = *drawn->mesh;
+    if (!CheckVictim(source)) return nullptr;
 
     const std::vector<std::shared_ptr<platform::Material>> materials = renderer->sharedMaterials;
 
@@ -166,63 +227,116 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     blade.normal = localNormal.Normalized();
     blade.distance = -Vector3::Dot(blade.normal, localPoint);
 
-    if (drawn->mesh.use_count() > 1) drawn->mesh = std::make_shared<Mesh>(*drawn->mesh);
-    victim_mesh = drawn->mesh.get();
-    victim_mesh->SetSubmeshCount(2);
-
-    ResetGatheringValues();
-    sides = {};
-
     // One flag byte per vertex: bit 0 its side, bit 1 whether it occurs in
     // submesh 1 (the membership test of a triangle reads its first corner).
     // Locals throughout: byte stores may alias anything, class-level state too.
     const Plane plane = blade;
-    const Vector3* positions = victim_mesh->Positions().data();
-    const std::size_t vertexCount = victim_mesh->Positions().size();
+    const Vector3* positions = source.Positions().data();
+    const Vector3* normals = source.Normals().data();
+    const Vector2* uvs = source.Uvs().data();
+    const std::size_t vertexCount = source.Positions().size();
     if (_vertexFlags.size() < vertexCount) _vertexFlags.resize(vertexCount);
     std::uint8_t* flags = _vertexFlags.data();
     for (std::size_t v = 0; v < vertexCount; ++v) flags[v] = plane.GetSide(positions[v]) ? 1 : 0;
-    for (int index : victim_mesh->Submesh(1)) flags[index] |= 2;
+    for (int index : source.Submesh(1)) flags[index] |= 2;
 
     // Submesh 0's triangles, then submesh 1's: the mesh's full triangle list.
+    // Counted first, so that every kept corner can be written to its final
+    // place at once: whole triangles of final submesh 0, of submesh 1, the
+    // pieces of split triangles of submesh 0, of submesh 1, then the caps.
+    std::size_t keptAll = 0, kept1 = 0, splitAll = 0, split1 = 0;
     for (int s = 0; s < 2; ++s) {
-        const std::vector<int>& list = victim_mesh->Submesh(s);
+        const std::vector<int>& list = source.Submesh(s);
+        const int* corners = list.data();
+        const std::size_t count = list.size();
+        for (std::size_t t = 0; t < count; t += 3) {
+            const unsigned f1 = flags[corners[t]], f2 = flags[corners[t + 1]], f3 = flags[corners[t + 2]];
+            const unsigned all = f1 & f2 & f3 & 1u, split = ((f1 | f2 | f3) & 1u) ^ all, submesh = f1 >> 1;
+            keptAll += all;
+            kept1 += all & submesh;
+            splitAll += split;
+            split1 += split & submesh;
+        }
+    }
+    const std::size_t whole0 = 3 * (keptAll - kept1), whole1 = 3 * kept1;
+    const std::size_t pieces0 = 6 * (splitAll - split1), pieces1 = 6 * split1;
+    const std::size_t uncut = whole0 + whole1, uncapped = uncut + pieces0 + pieces1;
+    // Caps of ordinary cuts take a little over three corners per cut point.
+    const std::size_t room = uncapped + 12 * splitAll;
+    Vector3* outPositions = SizedFor(leftFinalVertices, uncapped, room);
+    Vector3* outNormals = SizedFor(leftFinalNormals, uncapped, room);
+    Vector2* outUvs = SizedFor(leftFinalUvs, uncapped, room);
+    createdVertexPoints.clear();
+    createdVertexPoints.reserve(2 * splitAll);
+
+    PieceCursor pieces[2] = {{outPositions + uncut, outNormals + uncut, outUvs + uncut},
+                             {outPositions + uncut + pieces0, outNormals + uncut + pieces0, outUvs + uncut + pieces0}};
+    const SourceCorners in{positions, normals, uvs};
+    const FinalCorners out{outPositions, outNormals, outUvs};
+    BoundsFold fold0, fold1;
+    std::size_t at0 = 0, at1 = whole0;
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<int>& list = source.Submesh(s);
         const int* corners = list.data();
         const std::size_t count = list.size();
         for (std::size_t t = 0; t < count; t += 3) {
             const int index1 = corners[t], index2 = corners[t + 1], index3 = corners[t + 2];
-            const unsigned flags1 = flags[index1], side2 = flags[index2] & 1u, side3 = flags[index3] & 1u;
-            const unsigned side1 = flags1 & 1u;
-            const int submesh = static_cast<int>(flags1 >> 1);
-            if (side1 & side2 & side3) {
-                std::vector<int>& gather = leftGatherSubIndices[static_cast<std::size_t>(submesh)];
-                gather.insert(gather.end(), {index1, index2, index3});
-            } else if (side1 | side2 | side3) {
-                sides = {side1 != 0, side2 != 0, side3 != 0};
-                ResetFaceCuttingTemps();
-                CutThisFace(submesh, index1, index2, index3);
+            const unsigned f1 = flags[index1], f2 = flags[index2], f3 = flags[index3];
+            const unsigned submesh = f1 >> 1;
+            if (f1 & f2 & f3 & 1u) {
+                // Apart per final submesh, so that cursors and folds stay in registers.
+                if (submesh == 0) {
+                    CopyTriangle(in, out, index1, index2, index3, at0, fold0);
+                    at0 += 3;
+                } else {
+                    CopyTriangle(in, out, index1, index2, index3, at1, fold1);
+                    at1 += 3;
+                }
+            } else if ((f1 | f2 | f3) & 1u) {
+                const unsigned sides = (f1 & 1u) | (f2 & 1u) << 1 | (f3 & 1u) << 2;
+                CutThisFace(source, sides, index1, index2, index3, pieces[submesh]);
             }
         }
     }
 
-    ResetFinalArrays();
-    SetFinalArraysWithOriginals();
-    AddNewTrianglesToFinalArrays();
     MakeCaps();
+
+    const std::size_t capCorners = leftFinalVertices.size() - uncapped;
+    std::vector<int>& indices0 = leftFinalSubIndices[0];
+    std::vector<int>& indices1 = leftFinalSubIndices[1];
+    indices0.clear();
+    indices0.reserve(whole0 + pieces0);
+    AppendNumbered(indices0, 0, whole0);
+    AppendNumbered(indices0, uncut, pieces0);
+    indices1.clear();
+    indices1.reserve(whole1 + pieces1 + capCorners);
+    AppendNumbered(indices1, whole0, whole1);
+    AppendNumbered(indices1, uncut + pieces0, pieces1 + capCorners);
+
+    platform::Bounds bounds{};
+    if (!leftFinalVertices.empty()) {
+        BoundsFold all;
+        all.StartAt(leftFinalVertices[0]);
+        all.Merge(fold0);
+        all.Merge(fold1);
+        BoundsFold rest;
+        for (std::size_t v = uncut; v < leftFinalVertices.size(); ++v) rest.Add(leftFinalVertices[v]);
+        all.Merge(rest);
+        bounds = all.Result();
+    }
 
     auto fresh = std::make_shared<Mesh>();
     fresh->SetName("Split Mesh Right");
-    fresh->SetPositions(std::move(leftFinalVertices));
+    fresh->SetPositionsWithBounds(std::move(leftFinalVertices), bounds);
     fresh->SetSubmeshCount(2);
-    fresh->SetSubmesh(0, std::move(leftFinalSubIndices[0]));
-    fresh->SetSubmesh(1, std::move(leftFinalSubIndices[1]));
+    fresh->SetSubmesh(0, std::move(indices0));
+    fresh->SetSubmesh(1, std::move(indices1));
     fresh->SetNormals(std::move(leftFinalNormals));
     fresh->SetUvs(std::move(leftFinalUvs));
 
     std::shared_ptr<Mesh> previous = std::move(drawn->mesh);
     drawn->mesh = std::move(fresh);
     renderer->sharedMaterials = materials;
-    victim_mesh = nullptr;
 
     // When nobody else holds the previous mesh it dies here; its buffers
     // become the next cut's final lists instead of going back to the heap.
@@ -234,8 +348,7 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     return victim;
 }
 
-bool MeshCut::CheckVictim() {
-    const Mesh& mesh = *victim_mesh;
+bool MeshCut::CheckVictim(const Mesh& mesh) {
     const std::size_t vertexCount = mesh.Positions().size();
     if (mesh.Normals().size() != vertexCount || mesh.Uvs().size() != vertexCount) return false;
     if (vertexCount > static_cast<std::size_t>(INT_MAX)) return false;
@@ -250,32 +363,19 @@ bool MeshCut::CheckVictim() {
     return outOfRange == 0;
 }
 
-void MeshCut::ResetGatheringValues() {
-    for (std::size_t s = 0; s < 2; ++s) {
-        leftGatherSubIndices[s].clear();
-        leftGatherAddedPoints[s].clear();
-        leftGatherAddedUvs[s].clear();
-        leftGatherAddedNormals[s].clear();
-    }
-    createdVertexPoints.clear();
-}
+void MeshCut::CutThisFace(const Mesh& mesh, unsigned sides, int index1, int index2, int index3, PieceCursor& out) {
+    const Vector3* positions = mesh.Positions().data();
+    const Vector3* normals = mesh.Normals().data();
+    const Vector2* uvs = mesh.Uvs().data();
 
-void MeshCut::ResetFaceCuttingTemps() {
-    leftPoint1 = leftPoint2 = rightPoint1 = rightPoint2 = Vector3::Zero();
-    leftUv1 = leftUv2 = rightUv1 = rightUv2 = Vector2{};
-    leftNormal1 = leftNormal2 = rightNormal1 = rightNormal2 = Vector3::Zero();
-}
-
-void MeshCut::CutThisFace(int submesh, int index1, int index2, int index3) {
-    const Vector3* positions = victim_mesh->Positions().data();
-    const Vector3* normals = victim_mesh->Normals().data();
-    const Vector2* uvs = victim_mesh->Uvs().data();
-
+    Vector3 leftPoint1, leftPoint2, rightPoint1, rightPoint2;
+    Vector2 leftUv1, leftUv2, rightUv1, rightUv2;
+    Vector3 leftNormal1, leftNormal2, rightNormal1, rightNormal2;
     const int corners[3] = {index1, index2, index3};
     bool firstLeft = true, firstRight = true;
     for (int c = 0; c < 3; ++c) {
         const std::size_t v = static_cast<std::size_t>(corners[c]);
-        if (sides[static_cast<std::size_t>(c)]) {
+        if ((sides >> c) & 1u) {
             if (firstLeft) {
                 leftPoint1 = positions[v];
                 leftNormal1 = normals[v];
@@ -312,77 +412,25 @@ void MeshCut::CutThisFace(int submesh, int index1, int index2, int index3) {
     const Vector3 normal2 = Vector3::Lerp(leftNormal2, rightNormal2, t2);
     createdVertexPoints.push_back(point2);
 
-    AddLeftTriangle(submesh, normal1, {leftPoint1, point1, point2}, {leftUv1, uv1, uv2}, {leftNormal1, normal1, normal2});
-    AddLeftTriangle(submesh, normal2, {leftPoint1, leftPoint2, point2}, {leftUv1, leftUv2, uv2},
-                    {leftNormal1, leftNormal2, normal2});
-}
-
-void MeshCut::AddLeftTriangle(int submesh, Vector3 faceNormal, const Vector3 (&points)[3], const Vector2 (&uvs)[3],
-                              const Vector3 (&normals)[3]) {
-    const Vector3 cross = Vector3::Cross((points[1] - points[0]).Normalized(), (points[2] - points[0]).Normalized());
-    const std::size_t s = static_cast<std::size_t>(submesh);
-    std::vector<Vector3>& outPoints = leftGatherAddedPoints[s];
-    std::vector<Vector2>& outUvs = leftGatherAddedUvs[s];
-    std::vector<Vector3>& outNormals = leftGatherAddedNormals[s];
-    if (Vector3::Dot(cross, faceNormal) < 0.f) {
-        for (int c = 2; c >= 0; --c) {
-            outPoints.push_back(points[c]);
-            outUvs.push_back(uvs[c]);
-            outNormals.push_back(normals[c]);
-        }
-    } else {
+    // Each piece is wound so that its first two edges' cross product agrees
+    // with the normal of its cut point.
+    auto addPiece = [&out](Vector3 faceNormal, const Vector3(&points)[3], const Vector2(&pieceUvs)[3],
+                           const Vector3(&pieceNormals)[3]) {
+        const Vector3 cross =
+            Vector3::Cross((points[1] - points[0]).Normalized(), (points[2] - points[0]).Normalized());
+        const bool reversed = Vector3::Dot(cross, faceNormal) < 0.f;
         for (int c = 0; c < 3; ++c) {
-            outPoints.push_back(points[c]);
-            outUvs.push_back(uvs[c]);
-            outNormals.push_back(normals[c]);
+            const int from = reversed ? 2 - c : c;
+            out.positions[c] = points[from];
+            out.normals[c] = pieceNormals[from];
+            out.uvs[c] = pieceUvs[from];
         }
-    }
-}
-
-void MeshCut::ResetFinalArrays() {
-    leftFinalSubIndices[0].clear();
-    leftFinalSubIndices[1].clear();
-    leftFinalVertices.clear();
-    leftFinalNormals.clear();
-    leftFinalUvs.clear();
-
-    // Room for everything up front, the caps of ordinary cuts included (a
-    // little over three corners per cut point), so the lists rarely regrow.
-    std::size_t count = leftGatherSubIndices[0].size() + leftGatherSubIndices[1].size() +
-                        leftGatherAddedPoints[0].size() + leftGatherAddedPoints[1].size() +
-                        6 * createdVertexPoints.size();
-    leftFinalVertices.reserve(count);
-    leftFinalNormals.reserve(count);
-    leftFinalUvs.reserve(count);
-    leftFinalSubIndices[0].reserve(leftGatherSubIndices[0].size() + leftGatherAddedPoints[0].size());
-    leftFinalSubIndices[1].reserve(leftGatherSubIndices[1].size() + leftGatherAddedPoints[1].size() +
-                                   6 * createdVertexPoints.size());
-}
-
-void MeshCut::SetFinalArraysWithOriginals() {
-    const Vector3* positions = victim_mesh->Positions().data();
-    const Vector3* normals = victim_mesh->Normals().data();
-    const Vector2* uvs = victim_mesh->Uvs().data();
-    // Whole ranges at a time: one size check per list instead of one per corner.
-    for (std::size_t s = 0; s < 2; ++s) {
-        const std::vector<int>& gathered = leftGatherSubIndices[s];
-        AppendNumbered(leftFinalSubIndices[s], static_cast<int>(leftFinalVertices.size()), gathered.size());
-        AppendGathered(leftFinalVertices, positions, gathered);
-        AppendGathered(leftFinalNormals, normals, gathered);
-        AppendGathered(leftFinalUvs, uvs, gathered);
-    }
-}
-
-void MeshCut::AddNewTrianglesToFinalArrays() {
-    for (std::size_t s = 0; s < 2; ++s) {
-        const int base = static_cast<int>(leftFinalVertices.size());
-        const std::vector<Vector3>& points = leftGatherAddedPoints[s];
-        leftFinalVertices.insert(leftFinalVertices.end(), points.begin(), points.end());
-        AppendNumbered(leftFinalSubIndices[s], base, points.size());
-        leftFinalUvs.insert(leftFinalUvs.end(), leftGatherAddedUvs[s].begin(), leftGatherAddedUvs[s].end());
-        leftFinalNormals.insert(leftFinalNormals.end(), leftGatherAddedNormals[s].begin(),
-                                leftGatherAddedNormals[s].end());
-    }
+        out.positions += 3;
+        out.normals += 3;
+        out.uvs += 3;
+    };
+    addPiece(normal1, {leftPoint1, point1, point2}, {leftUv1, uv1, uv2}, {leftNormal1, normal1, normal2});
+    addPiece(normal2, {leftPoint1, leftPoint2, point2}, {leftUv1, leftUv2, uv2}, {leftNormal1, leftNormal2, normal2});
 }
 
 // --- caps -------------------------------------------------------------------
@@ -425,7 +473,6 @@ bool MeshCut::IsPlaced(int point) {
 }
 
 void MeshCut::Place(int point) {
-    capVertTracker.push_back(createdVertexPoints[static_cast<std::size_t>(point)]);
     const int id = _pointIds[static_cast<std::size_t>(point)];
     if (id >= 0) _placedIds[static_cast<std::size_t>(id)] = 1;
 }
@@ -469,7 +516,6 @@ int MeshCut::NextSegment(int lastPoint, int fromSegment) {
 }
 
 void MeshCut::MakeCaps() {
-    capVertTracker.clear();
     const int count = static_cast<int>(createdVertexPoints.size());
     if (count == 0) return;
     BuildCapIndex();
@@ -539,11 +585,10 @@ void MeshCut::FillCap(std::vector<Vector3>& vertices) {
         }
     }
 
-    std::vector<int>& indices = leftFinalSubIndices[1];
+    // Their indices, which just count on, are written with the rest later.
     for (int corner : _capTriangles) {
         const std::size_t c = static_cast<std::size_t>(corner);
         leftFinalVertices.push_back(vertices[c]);
-        indices.push_back(static_cast<int>(leftFinalVertices.size()) - 1);
         leftFinalNormals.push_back(_capNormals[c]);
         leftFinalUvs.push_back(_capUvs[c]);
     }

@@ -36,23 +36,21 @@ private:
         bool GetSide(platform::Vector3 p) const { return platform::Vector3::Dot(normal, p) + distance > 0.f; }
         float Raycast(platform::Vector3 origin, platform::Vector3 direction) const;
     };
-    template <class T>
-    using Pair = std::array<std::vector<T>, 2>;
+    // Where one cut triangle's two kept pieces go in the final lists.
+    struct PieceCursor {
+        platform::Vector3* positions;
+        platform::Vector3* normals;
+        platform::Vector2* uvs;
+    };
 
-    static void ResetGatheringValues();
-    static void ResetFaceCuttingTemps();
-    static void CutThisFace(int submesh, int index1, int index2, int index3);
-    static void AddLeftTriangle(int submesh, platform::Vector3 faceNormal, const platform::Vector3 (&points)[3],
-                                const platform::Vector2 (&uvs)[3], const platform::Vector3 (&normals)[3]);
-    static void ResetFinalArrays();
-    static void SetFinalArraysWithOriginals();
-    static void AddNewTrianglesToFinalArrays();
+    static bool CheckVictim(const platform::Mesh& mesh);
+    static void CutThisFace(const platform::Mesh& mesh, unsigned sides, int index1, int index2, int index3,
+                            PieceCursor& out);
     static void MakeCaps();
     static void FillCap(std::vector<platform::Vector3>& vertices);
 
     // Lookup helpers that keep the results of the plain algorithms while
     // avoiding their linear searches.
-    static bool CheckVictim();
     static void BuildCapIndex();
     static bool IsPlaced(int point);
     static void Place(int point);
@@ -60,18 +58,9 @@ private:
     static void AppendToOutline(int point);
 
     static inline Plane blade;
-    static inline platform::Mesh* victim_mesh = nullptr;
-    static inline std::array<bool, 3> sides{};
-    static inline Pair<int> leftGatherSubIndices;
-    static inline Pair<platform::Vector3> leftGatherAddedPoints;
-    static inline Pair<platform::Vector2> leftGatherAddedUvs;
-    static inline Pair<platform::Vector3> leftGatherAddedNormals;
-    static inline platform::Vector3 leftPoint1, leftPoint2, rightPoint1, rightPoint2;
-    static inline platform::Vector2 leftUv1, leftUv2, rightUv1, rightUv2;
-    static inline platform::Vector3 leftNormal1, leftNormal2, rightNormal1, rightNormal2;
     static inline std::vector<platform::Vector3> createdVertexPoints;
-    static inline std::vector<platform::Vector3> capVertTracker, capVertpolygon;
-    static inline Pair<int> leftFinalSubIndices;
+    static inline std::vector<platform::Vector3> capVertpolygon;
+    static inline std::array<std::vector<int>, 2> leftFinalSubIndices;
     static inline std::vector<platform::Vector3> leftFinalVertices;
     static inline std::vector<platform::Vector3> leftFinalNormals;
     static inline std::vector<platform::Vector2> leftFinalUvs;

@@ -10,6 +10,12 @@ void Mesh::SetPositions(std::vector<Vector3> p) {
     ++version_;
 }
 
+void Mesh::SetPositionsWithBounds(std::vector<Vector3> p, const Bounds& bounds) {
+    positions_ = std::move(p);
+    bounds_ = bounds;
+    ++version_;
+}
+
 void Mesh::RecalculateBounds() {
     if (positions_.empty()) {
         bounds_ = {};

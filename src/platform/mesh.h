@@ -29,6 +29,11 @@ public:
     const std::vector<Vector3>& Normals() const { return normals_; }
     const std::vector<Vector2>& Uvs() const { return uvs_; }
     void SetPositions(std::vector<Vector3> p);
+    // For a caller that already folded the bounding box while writing the
+    // positions: it must equal what RecalculateBounds gives for `p` (min/max in
+    // list order, the first position as the start). Taken on trust, unchecked,
+    // to spare a second pass over large lists.
+    void SetPositionsWithBounds(std::vector<Vector3> p, const Bounds& bounds);
     void SetNormals(std::vector<Vector3> n) { normals_ = std::move(n); ++version_; }
     void SetUvs(std::vector<Vector2> uv) { uvs_ = std::move(uv); ++version_; }
 

@@ -35,6 +35,10 @@ bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
     if (!SameBits(fast.Uvs(), plain.Uvs())) return ::testing::AssertionFailure() << "texture coordinates differ";
     for (int s = 0; s < fast.SubmeshCount(); ++s)
         if (fast.Submesh(s) != plain.Submesh(s)) return ::testing::AssertionFailure() << "submesh " << s << " differs";
+    // The fast cutter hands over bounds it folded itself; the plain one lets
+    // the mesh recompute them. Compared bit for bit: -0, +0 and NaN included.
+    if (std::memcmp(&fast.GetBounds(), &plain.GetBounds(), sizeof(platform::Bounds)) != 0)
+        return ::testing::AssertionFailure() << "bounds differ";
     return ::testing::AssertionSuccess();
 }
 
