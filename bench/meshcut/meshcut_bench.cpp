@@ -206,6 +206,10 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            // With repetitions, only the median of the per-run medians counts:
+            // the mean, stddev and cv rows carry the same name and would
+            // overwrite it with figures that are not times.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             auto it = run.counters.find("median_ms");
             if (it != run.counters.end()) medians[run.run_name.function_name] = it->second.value;
         }
@@ -232,13 +236,23 @@ void PrintSummary(const std::map<std::string, double>& medians) {
                 if (cutter < 0) continue;
                 const double previous = size > 0 ? get(size - 1, kind, plane, 0) : -1;
                 const double growth = previous > 0 ? cutter / previous : 0;
+                // A target whose baseline did not run is not met: it is unknown.
                 std::string misses;
-                if (cgal > 0 && cgal / cutter < 50) misses += " cgal<50x";
+                if (cgal <= 0) misses += " cgal?";
+                else if (cgal / cutter < 50) misses += " cgal<50x";
                 const double literalTarget = kind == 0 ? 2 : 20;
-                if (literal > 0 && kSubdivisions[size] >= 5 && literal / cutter < literalTarget)
-                    misses += kind == 0 ? " literal<2x" : " literal<20x";
-                if (copy > 0 && kSubdivisions[size] >= 6 && cutter / copy > 4) misses += " copy>4x";
-                if (growth > 0 && kSubdivisions[size] >= 5 && growth > 4.5) misses += " growth>4.5";
+                if (kSubdivisions[size] >= 5) {
+                    if (literal <= 0) misses += " literal?";
+                    else if (literal / cutter < literalTarget) misses += kind == 0 ? " literal<2x" : " literal<20x";
+                }
+                if (kSubdivisions[size] >= 6) {
+                    if (copy <= 0) misses += " copy?";
+                    else if (cutter / copy > 4) misses += " copy>4x";
+                }
+                if (kSubdivisions[size] >= 5) {
+                    if (growth <= 0) misses += " growth?";
+                    else if (growth > 4.5) misses += " growth>4.5";
+                }
                 failures += !misses.empty();
                 char growthText[16] = "-";
                 if (growth > 0) std::snprintf(growthText, sizeof growthText, "%.2f", growth);

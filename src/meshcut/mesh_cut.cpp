@@ -275,6 +275,8 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     const FinalCorners out{outPositions, outNormals, outUvs};
     BoundsFold fold0, fold1;
     std::size_t at0 = 0, at1 = whole0;
+    _splitCorners.resize(splitAll);
+    const int** splitAt = _splitCorners.data();
     for (int s = 0; s < 2; ++s) {
         const std::vector<int>& list = source.Submesh(s);
         const int* corners = list.data();
@@ -293,10 +295,17 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
                     at1 += 3;
                 }
             } else if ((f1 | f2 | f3) & 1u) {
-                const unsigned sides = (f1 & 1u) | (f2 & 1u) << 1 | (f3 & 1u) << 2;
-                CutThisFace(source, sides, index1, index2, index3, pieces[submesh]);
+                *splitAt++ = corners + t;
             }
         }
+    }
+    // Split afterwards, in the same order: a call in the copying loop would
+    // cost it the registers it keeps its cursors and folds in.
+    for (const int* const* at = _splitCorners.data(); at != splitAt; ++at) {
+        const int index1 = (*at)[0], index2 = (*at)[1], index3 = (*at)[2];
+        const unsigned f1 = flags[index1], f2 = flags[index2], f3 = flags[index3];
+        const unsigned sides = (f1 & 1u) | (f2 & 1u) << 1 | (f3 & 1u) << 2;
+        CutThisFace(source, sides, index1, index2, index3, pieces[f1 >> 1]);
     }
 
     MakeCaps();

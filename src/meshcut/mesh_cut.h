@@ -66,6 +66,7 @@ private:
     static inline std::vector<platform::Vector2> leftFinalUvs;
 
     static inline std::vector<std::uint8_t> _vertexFlags;
+    static inline std::vector<const int*> _splitCorners;  // first index of each split triangle
     static inline std::vector<std::vector<int>> _recycledSubmeshes;
 
     // Cap index: a spatial hash of the cut points for the "same point"
