@@ -357,6 +357,12 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     return victim;
 }
 
+void MeshCut::ResetFaceCuttingTemps() {
+    leftPoint1 = leftPoint2 = rightPoint1 = rightPoint2 = Vector3::Zero();
+    leftUv1 = leftUv2 = rightUv1 = rightUv2 = Vector2{};
+    leftNormal1 = leftNormal2 = rightNormal1 = rightNormal2 = Vector3::Zero();
+}
+
 bool MeshCut::CheckVictim(const Mesh& mesh) {
     const std::size_t vertexCount = mesh.Positions().size();
     if (mesh.Normals().size() != vertexCount || mesh.Uvs().size() != vertexCount) return false;
@@ -377,9 +383,10 @@ void MeshCut::CutThisFace(const Mesh& mesh, unsigned sides, int index1, int inde
     const Vector3* normals = mesh.Normals().data();
     const Vector2* uvs = mesh.Uvs().data();
 
-    Vector3 leftPoint1, leftPoint2, rightPoint1, rightPoint2;
-    Vector2 leftUv1, leftUv2, rightUv1, rightUv2;
-    Vector3 leftNormal1, leftNormal2, rightNormal1, rightNormal2;
+    // Class-level temporaries, as the plain cutter has them: the arithmetic
+    // below must compile to the same operations in the same order, down to
+    // which NaN a sum of two NaNs passes on.
+    ResetFaceCuttingTemps();
     const int corners[3] = {index1, index2, index3};
     bool firstLeft = true, firstRight = true;
     for (int c = 0; c < 3; ++c) {

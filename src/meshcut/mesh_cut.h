@@ -44,6 +44,7 @@ private:
     };
 
     static bool CheckVictim(const platform::Mesh& mesh);
+    static void ResetFaceCuttingTemps();
     static void CutThisFace(const platform::Mesh& mesh, unsigned sides, int index1, int index2, int index3,
                             PieceCursor& out);
     static void MakeCaps();
@@ -58,6 +59,9 @@ private:
     static void AppendToOutline(int point);
 
     static inline Plane blade;
+    static inline platform::Vector3 leftPoint1, leftPoint2, rightPoint1, rightPoint2;
+    static inline platform::Vector2 leftUv1, leftUv2, rightUv1, rightUv2;
+    static inline platform::Vector3 leftNormal1, leftNormal2, rightNormal1, rightNormal2;
     static inline std::vector<platform::Vector3> createdVertexPoints;
     static inline std::vector<platform::Vector3> capVertpolygon;
     static inline std::array<std::vector<int>, 2> leftFinalSubIndices;
