@@ -261,7 +261,8 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     const std::size_t whole0 = 3 * (keptAll - kept1), whole1 = 3 * kept1;
     const std::size_t pieces0 = 6 * (splitAll - split1), pieces1 = 6 * split1;
     const std::size_t uncut = whole0 + whole1, uncapped = uncut + pieces0 + pieces1;
-    // Caps of ordinary cuts take a little over three corners per cut point.
+    // Caps of ordinary cuts take a little over three corners per cut point;
+    // room for twice that, so that they rarely make the lists regrow.
     const std::size_t room = uncapped + 12 * splitAll;
     Vector3* outPositions = SizedFor(leftFinalVertices, uncapped, room);
     Vector3* outNormals = SizedFor(leftFinalNormals, uncapped, room);
