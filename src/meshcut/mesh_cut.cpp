@@ -48,19 +48,24 @@ struct CellRange {
     std::int64_t lo, hi;
 };
 
+// std::floor for the grid's range (|d| below 2^34, finite), without a call.
+std::int64_t Floor(double d) {
+    const std::int64_t i = static_cast<std::int64_t>(d);
+    return d < static_cast<double>(i) ? i - 1 : i;
+}
+
 CellRange CellsNear(float v) {
     if (std::fabs(v) >= kGridLimit) {
         std::int64_t key = kWideKeyBase + Bits(v);
         return {key, key};
     }
     const double d = v;
-    return {static_cast<std::int64_t>(std::floor((d - kReach) * kCellsPerUnit)),
-            static_cast<std::int64_t>(std::floor((d + kReach) * kCellsPerUnit))};
+    return {Floor((d - kReach) * kCellsPerUnit), Floor((d + kReach) * kCellsPerUnit)};
 }
 
 std::int64_t CellOf(float v) {
     if (std::fabs(v) >= kGridLimit) return kWideKeyBase + Bits(v);
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(v) * kCellsPerUnit));
+    return Floor(static_cast<double>(v) * kCellsPerUnit);
 }
 
 std::uint64_t Mix(std::uint64_t h) {
@@ -72,10 +77,11 @@ std::uint64_t Mix(std::uint64_t h) {
     return h;
 }
 
+// Two cells sharing a key would only share a chain: every candidate is still
+// checked against the tolerance, so one mixing round is enough.
 std::uint64_t CellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
-    std::uint64_t h = Mix(static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull);
-    h = Mix(h ^ (static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full));
-    return Mix(h ^ (static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull));
+    return Mix(static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full +
+               static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull);
 }
 
 // Exact equality treats -0 and +0 as equal, so both hash alike.
@@ -456,7 +462,7 @@ void MeshCut::BuildCapIndex() {
     const std::size_t n = createdVertexPoints.size();
     const std::size_t size = TableSize(n);
 
-    _cellKeys.assign(size, 0);
+    if (_cellKeys.size() < size) _cellKeys.resize(size);  // read only where a head is set
     _cellHeads.assign(size, kFreeSlot);
     _entryNext.assign(n, -1);
     _exactSlots.assign(size, -1);
@@ -592,7 +598,8 @@ void MeshCut::FillCap(std::vector<Vector3>& vertices) {
 
     _capTriangles.clear();
     for (std::size_t i = 0; i <= k; ++i) {
-        const std::size_t next = (i + 1) % k;
+        std::size_t next = i + 1;  // (i + 1) % k, an outline having two points at least
+        if (next >= k) next -= k;
         const Vector3 w = Vector3::Cross((vertices[next] - vertices[i]).Normalized(), (center - vertices[i]).Normalized());
         const int a = static_cast<int>(i), b = static_cast<int>(next), c = static_cast<int>(k);
         if (Vector3::Dot(w, n) < 0.f) {
