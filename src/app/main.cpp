@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
         if (opt.headless) {
             platform::HeadlessOptions h;
             h.frames = opt.frames;
+            // A recording gives every frame's duration: its replay ends where the game played ended.
+            if (h.frames < 0 && script && !script->frameDurations.empty())
+                h.frames = script->frameDurations.rbegin()->first + 1;
             h.input = script ? &*script : nullptr;
             h.beforeFrame = beforeFrame;
             code = platform::RunHeadless(engine, h);
