@@ -308,9 +308,9 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
 
     // Failure.
     SceneObject& fail = FullPanel(canvas, "FailScreen", palette::Shade);
-    Panel(fail, "Card", Center({0, 40}, {460, 360}), palette::Panel, 36);
+    Panel(fail, "Card", Center({0, 40}, {470, 360}), Color::Hex(0x2b2f55), 36);
     Label(fail, "Title", Center({0, 140}, {440, 80}), "OOPS!", 64, palette::Pink);
-    Label(fail, "Text", Center({0, 60}, {440, 60}), "The gem was ground away", 30);
+    Label(fail, "Text", Center({0, 60}, {460, 60}), "The gem was ground away", 27);
     gc.FailReplayButton = &Button(fail, "ReplayButton", Center({0, -60}, {280, 110}), "TRY AGAIN", palette::Orange, 38);
     fail.Hide();
     gc.FailScreenGO = &fail;
