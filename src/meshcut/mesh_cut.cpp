@@ -6,6 +6,7 @@
 // spatial hash of the cut points. It does not weld, simplify or normalize.
 #include "meshcut/mesh_cut.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -129,6 +130,76 @@ void AppendNumbered(std::vector<int>& out, std::size_t first, std::size_t count)
     out.insert(out.end(), NumberIterator(from), NumberIterator(from + static_cast<int>(count)));
 }
 
+// source[corners[0]], source[corners[1]], ...: lets a final list take the
+// kept corners of one attribute in one sized insert, constructing each in
+// place instead of zeroing the list first and overwriting it.
+template <class T>
+class GatherIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+
+    GatherIterator(const T* source, const int* corner) : source_(source), corner_(corner) {}
+    const T& operator*() const { return source_[*corner_]; }
+    const T& operator[](difference_type k) const { return source_[corner_[k]]; }
+    GatherIterator& operator++() { ++corner_; return *this; }
+    GatherIterator operator++(int) { GatherIterator old = *this; ++corner_; return old; }
+    GatherIterator& operator--() { --corner_; return *this; }
+    GatherIterator operator--(int) { GatherIterator old = *this; --corner_; return old; }
+    GatherIterator& operator+=(difference_type k) { corner_ += k; return *this; }
+    GatherIterator& operator-=(difference_type k) { corner_ -= k; return *this; }
+    GatherIterator operator+(difference_type k) const { return GatherIterator(source_, corner_ + k); }
+    GatherIterator operator-(difference_type k) const { return GatherIterator(source_, corner_ - k); }
+    difference_type operator-(const GatherIterator& o) const { return corner_ - o.corner_; }
+    bool operator==(const GatherIterator& o) const { return corner_ == o.corner_; }
+    bool operator!=(const GatherIterator& o) const { return corner_ != o.corner_; }
+    bool operator<(const GatherIterator& o) const { return corner_ < o.corner_; }
+
+private:
+    const T* source_;
+    const int* corner_;
+};
+
+struct CornerRun {
+    const int* begin;
+    const int* end;
+};
+
+// One attribute's final list for a cut: the whole triangles' corners of final
+// submesh 0, of submesh 1, then room for the split pieces (zeroed, written
+// next). Every pass reads one source attribute and writes one stream.
+template <class T>
+T* FillWhole(std::vector<T>& list, const T* source, CornerRun whole0, CornerRun whole1, std::size_t size,
+             std::size_t room) {
+    list.clear();
+    if (list.capacity() < room) list.reserve(room);
+    list.insert(list.end(), GatherIterator<T>(source, whole0.begin), GatherIterator<T>(source, whole0.end));
+    list.insert(list.end(), GatherIterator<T>(source, whole1.begin), GatherIterator<T>(source, whole1.end));
+    list.resize(size);
+    return list.data();
+}
+
+// A list that is long enough already is only cut to length: nothing to
+// zero, so the three attributes are written in one pass over the corners.
+template <class T>
+bool FitsWithoutZeroing(const std::vector<T>& list, std::size_t size, std::size_t room) {
+    return list.size() >= size && list.capacity() >= room;
+}
+
+void CopyWhole(const Vector3* positions, const Vector3* normals, const Vector2* uvs, CornerRun run, Vector3* outPositions,
+               Vector3* outNormals, Vector2* outUvs) {
+    const std::size_t count = static_cast<std::size_t>(run.end - run.begin);
+    for (std::size_t c = 0; c < count; ++c) {
+        const int v = run.begin[c];
+        outPositions[c] = positions[v];
+        outNormals[c] = normals[v];
+        outUvs[c] = uvs[v];
+    }
+}
+
 // The bounding box as Mesh::RecalculateBounds folds it: a coordinate replaces
 // the running one only when strictly beyond it, so of equal values (0 and -0)
 // the first stays, and a NaN never enters once the fold has started. A fold
@@ -172,47 +243,25 @@ float MeshCut::Plane::Raycast(Vector3 origin, Vector3 direction) const {
 
 namespace {
 
-// Sizes a final list for a cut without copying what it held before: its old
-// contents are all overwritten, and a list that is long enough already is not
-// zeroed again. `room` leaves space for the caps that are appended later.
-template <class T>
-T* SizedFor(std::vector<T>& list, std::size_t size, std::size_t room) {
-    if (list.capacity() < room) {
-        list.clear();
-        list.reserve(room);
+// The bounding box of `count` positions, in four stretches so that the folds
+// do not wait on each other; merged in list order, they give the bits of one
+// fold over the whole list.
+platform::Bounds FoldBounds(const Vector3* p, std::size_t count) {
+    if (count == 0) return {};
+    BoundsFold all;
+    all.StartAt(p[0]);
+    const std::size_t quarter = count / 4;
+    const std::size_t ends[4] = {quarter, 2 * quarter, 3 * quarter, count};
+    BoundsFold part[4];
+    for (std::size_t v = 0; v < quarter; ++v) {
+        part[0].Add(p[v]);
+        part[1].Add(p[ends[0] + v]);
+        part[2].Add(p[ends[1] + v]);
+        part[3].Add(p[ends[2] + v]);
     }
-    list.resize(size);
-    return list.data();
-}
-
-struct SourceCorners {
-    const Vector3* positions;
-    const Vector3* normals;
-    const Vector2* uvs;
-};
-struct FinalCorners {
-    Vector3* positions;
-    Vector3* normals;
-    Vector2* uvs;
-};
-
-// Inlined by force: the loop calling it is long, and a call would push the
-// fold out of registers.
-[[gnu::always_inline]] inline void CopyTriangle(const SourceCorners& in, const FinalCorners& out, int index1,
-                                                int index2, int index3, std::size_t at, BoundsFold& fold) {
-    const Vector3 a = in.positions[index1], b = in.positions[index2], c = in.positions[index3];
-    out.positions[at] = a;
-    out.positions[at + 1] = b;
-    out.positions[at + 2] = c;
-    out.normals[at] = in.normals[index1];
-    out.normals[at + 1] = in.normals[index2];
-    out.normals[at + 2] = in.normals[index3];
-    out.uvs[at] = in.uvs[index1];
-    out.uvs[at + 1] = in.uvs[index2];
-    out.uvs[at + 2] = in.uvs[index3];
-    fold.Add(a);
-    fold.Add(b);
-    fold.Add(c);
+    for (std::size_t v = ends[2] + quarter; v < count; ++v) part[3].Add(p[v]);
+    for (const BoundsFold& f : part) all.Merge(f);
+    return all.Result();
 }
 
 }  // namespace
@@ -226,8 +275,6 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     const Mesh& source = *drawn->mesh;
     if (!CheckVictim(source)) return nullptr;
 
-    const std::vector<std::shared_ptr<platform::Material>> materials = renderer->sharedMaterials;
-
     const Vector3 localNormal = victim->InverseTransformDirection(normalDirection);
     const Vector3 localPoint = victim->InverseTransformPoint(anchorPoint);
     blade.normal = localNormal.Normalized();
@@ -235,54 +282,40 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
 
     // One flag byte per vertex: bit 0 its side, bit 1 whether it occurs in
     // submesh 1 (the membership test of a triangle reads its first corner).
+    // One byte more, read in place of any index out of range: the range check
+    // rides along with the passes that read the indices anyway, and a broken
+    // mesh is turned away before anything observable has changed.
     // Locals throughout: byte stores may alias anything, class-level state too.
     const Plane plane = blade;
     const Vector3* positions = source.Positions().data();
-    const Vector3* normals = source.Normals().data();
-    const Vector2* uvs = source.Uvs().data();
     const std::size_t vertexCount = source.Positions().size();
-    if (_vertexFlags.size() < vertexCount) _vertexFlags.resize(vertexCount);
+    const unsigned limit = static_cast<unsigned>(vertexCount);
+    if (_vertexFlags.size() < vertexCount + 1) _vertexFlags.resize(vertexCount + 1);
     std::uint8_t* flags = _vertexFlags.data();
     for (std::size_t v = 0; v < vertexCount; ++v) flags[v] = plane.GetSide(positions[v]) ? 1 : 0;
-    for (int index : source.Submesh(1)) flags[index] |= 2;
+    flags[vertexCount] = 0;
+    unsigned outOfRange = 0;
+    for (int index : source.Submesh(1)) {
+        const unsigned u = static_cast<unsigned>(index);
+        outOfRange |= u >= limit;
+        flags[std::min(u, limit)] |= 2;
+    }
 
     // Submesh 0's triangles, then submesh 1's: the mesh's full triangle list.
-    // Counted first, so that every kept corner can be written to its final
-    // place at once: whole triangles of final submesh 0, of submesh 1, the
-    // pieces of split triangles of submesh 0, of submesh 1, then the caps.
-    std::size_t keptAll = 0, kept1 = 0, splitAll = 0, split1 = 0;
-    for (int s = 0; s < 2; ++s) {
-        const std::vector<int>& list = source.Submesh(s);
-        const int* corners = list.data();
-        const std::size_t count = list.size();
-        for (std::size_t t = 0; t < count; t += 3) {
-            const unsigned f1 = flags[corners[t]], f2 = flags[corners[t + 1]], f3 = flags[corners[t + 2]];
-            const unsigned all = f1 & f2 & f3 & 1u, split = ((f1 | f2 | f3) & 1u) ^ all, submesh = f1 >> 1;
-            keptAll += all;
-            kept1 += all & submesh;
-            splitAll += split;
-            split1 += split & submesh;
-        }
+    // The kept whole triangles' corners are listed per final submesh and the
+    // split triangles in order; the final lists are filled from those: whole
+    // triangles of final submesh 0, of submesh 1, the pieces of split
+    // triangles of submesh 0, of submesh 1, then the caps.
+    const std::size_t cornerCount = source.Submesh(0).size() + source.Submesh(1).size();
+    if (_keptCorners[0].size() < cornerCount) {
+        _keptCorners[0].resize(cornerCount);
+        _keptCorners[1].resize(cornerCount);
     }
-    const std::size_t whole0 = 3 * (keptAll - kept1), whole1 = 3 * kept1;
-    const std::size_t pieces0 = 6 * (splitAll - split1), pieces1 = 6 * split1;
-    const std::size_t uncut = whole0 + whole1, uncapped = uncut + pieces0 + pieces1;
-    // Caps of ordinary cuts take a little over three corners per cut point;
-    // room for twice that, so that they rarely make the lists regrow.
-    const std::size_t room = uncapped + 12 * splitAll;
-    Vector3* outPositions = SizedFor(leftFinalVertices, uncapped, room);
-    Vector3* outNormals = SizedFor(leftFinalNormals, uncapped, room);
-    Vector2* outUvs = SizedFor(leftFinalUvs, uncapped, room);
-    createdVertexPoints.clear();
-    createdVertexPoints.reserve(2 * splitAll);
-
-    PieceCursor pieces[2] = {{outPositions + uncut, outNormals + uncut, outUvs + uncut},
-                             {outPositions + uncut + pieces0, outNormals + uncut + pieces0, outUvs + uncut + pieces0}};
-    const SourceCorners in{positions, normals, uvs};
-    const FinalCorners out{outPositions, outNormals, outUvs};
-    BoundsFold fold0, fold1;
-    std::size_t at0 = 0, at1 = whole0;
-    _splitCorners.resize(splitAll);
+    if (_splitCorners.size() < cornerCount / 3) _splitCorners.resize(cornerCount / 3);
+    int* const kept0 = _keptCorners[0].data();
+    int* const kept1 = _keptCorners[1].data();
+    int* at0 = kept0;
+    int* at1 = kept1;
     const int** splitAt = _splitCorners.data();
     for (int s = 0; s < 2; ++s) {
         const std::vector<int>& list = source.Submesh(s);
@@ -290,24 +323,68 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
         const std::size_t count = list.size();
         for (std::size_t t = 0; t < count; t += 3) {
             const int index1 = corners[t], index2 = corners[t + 1], index3 = corners[t + 2];
-            const unsigned f1 = flags[index1], f2 = flags[index2], f3 = flags[index3];
-            const unsigned submesh = f1 >> 1;
+            const unsigned u1 = static_cast<unsigned>(index1), u2 = static_cast<unsigned>(index2),
+                           u3 = static_cast<unsigned>(index3);
+            outOfRange |= (u1 >= limit) | (u2 >= limit) | (u3 >= limit);
+            const unsigned f1 = flags[std::min(u1, limit)], f2 = flags[std::min(u2, limit)],
+                           f3 = flags[std::min(u3, limit)];
             if (f1 & f2 & f3 & 1u) {
-                // Apart per final submesh, so that cursors and folds stay in registers.
-                if (submesh == 0) {
-                    CopyTriangle(in, out, index1, index2, index3, at0, fold0);
-                    at0 += 3;
-                } else {
-                    CopyTriangle(in, out, index1, index2, index3, at1, fold1);
+                // Apart per final submesh, so that both cursors stay in registers.
+                if (f1 >> 1) {
+                    at1[0] = index1;
+                    at1[1] = index2;
+                    at1[2] = index3;
                     at1 += 3;
+                } else {
+                    at0[0] = index1;
+                    at0[1] = index2;
+                    at0[2] = index3;
+                    at0 += 3;
                 }
             } else if ((f1 | f2 | f3) & 1u) {
                 *splitAt++ = corners + t;
             }
         }
     }
-    // Split afterwards, in the same order: a call in the copying loop would
-    // cost it the registers it keeps its cursors and folds in.
+    if (outOfRange) return nullptr;
+
+    const std::vector<std::shared_ptr<platform::Material>> materials = renderer->sharedMaterials;
+
+    const std::size_t splitAll = static_cast<std::size_t>(splitAt - _splitCorners.data());
+    std::size_t split1 = 0;
+    for (const int* const* at = _splitCorners.data(); at != splitAt; ++at) split1 += flags[(*at)[0]] >> 1;
+    const std::size_t whole0 = static_cast<std::size_t>(at0 - kept0), whole1 = static_cast<std::size_t>(at1 - kept1);
+    const std::size_t pieces0 = 6 * (splitAll - split1), pieces1 = 6 * split1;
+    const std::size_t uncut = whole0 + whole1, uncapped = uncut + pieces0 + pieces1;
+    // Caps of ordinary cuts take a little over three corners per cut point;
+    // room for twice that, so that they rarely make the lists regrow.
+    const std::size_t room = uncapped + 12 * splitAll;
+    const CornerRun run0{kept0, at0}, run1{kept1, at1};
+    const Vector3* normals = source.Normals().data();
+    const Vector2* uvs = source.Uvs().data();
+    Vector3* outPositions;
+    Vector3* outNormals;
+    Vector2* outUvs;
+    if (FitsWithoutZeroing(leftFinalVertices, uncapped, room) && FitsWithoutZeroing(leftFinalNormals, uncapped, room) &&
+        FitsWithoutZeroing(leftFinalUvs, uncapped, room)) {
+        leftFinalVertices.resize(uncapped);
+        leftFinalNormals.resize(uncapped);
+        leftFinalUvs.resize(uncapped);
+        outPositions = leftFinalVertices.data();
+        outNormals = leftFinalNormals.data();
+        outUvs = leftFinalUvs.data();
+        CopyWhole(positions, normals, uvs, run0, outPositions, outNormals, outUvs);
+        CopyWhole(positions, normals, uvs, run1, outPositions + whole0, outNormals + whole0, outUvs + whole0);
+    } else {
+        outPositions = FillWhole(leftFinalVertices, positions, run0, run1, uncapped, room);
+        outNormals = FillWhole(leftFinalNormals, normals, run0, run1, uncapped, room);
+        outUvs = FillWhole(leftFinalUvs, uvs, run0, run1, uncapped, room);
+    }
+    createdVertexPoints.clear();
+    createdVertexPoints.reserve(2 * splitAll);
+
+    PieceCursor pieces[2] = {{outPositions + uncut, outNormals + uncut, outUvs + uncut},
+                             {outPositions + uncut + pieces0, outNormals + uncut + pieces0, outUvs + uncut + pieces0}};
     for (const int* const* at = _splitCorners.data(); at != splitAt; ++at) {
         const int index1 = (*at)[0], index2 = (*at)[1], index3 = (*at)[2];
         const unsigned f1 = flags[index1], f2 = flags[index2], f3 = flags[index3];
@@ -329,18 +406,7 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     AppendNumbered(indices1, whole0, whole1);
     AppendNumbered(indices1, uncut + pieces0, pieces1 + capCorners);
 
-    platform::Bounds bounds{};
-    if (!leftFinalVertices.empty()) {
-        BoundsFold all;
-        all.StartAt(leftFinalVertices[0]);
-        all.Merge(fold0);
-        all.Merge(fold1);
-        BoundsFold rest;
-        for (std::size_t v = uncut; v < leftFinalVertices.size(); ++v) rest.Add(leftFinalVertices[v]);
-        all.Merge(rest);
-        bounds = all.Result();
-    }
-
+    const platform::Bounds bounds = FoldBounds(leftFinalVertices.data(), leftFinalVertices.size());
     auto fresh = std::make_shared<Mesh>();
     fresh->SetName("Split Mesh Right");
     fresh->SetPositionsWithBounds(std::move(leftFinalVertices), bounds);
@@ -374,15 +440,7 @@ bool MeshCut::CheckVictim(const Mesh& mesh) {
     const std::size_t vertexCount = mesh.Positions().size();
     if (mesh.Normals().size() != vertexCount || mesh.Uvs().size() != vertexCount) return false;
     if (vertexCount > static_cast<std::size_t>(INT_MAX)) return false;
-    const int limit = static_cast<int>(vertexCount);
-
-    unsigned outOfRange = 0;
-    for (int s = 0; s < 2; ++s) {
-        const std::vector<int>& list = mesh.Submesh(s);
-        if (list.size() % 3 != 0) return false;
-        for (int index : list) outOfRange |= static_cast<unsigned>(index) >= static_cast<unsigned>(limit);
-    }
-    return outOfRange == 0;
+    return mesh.Submesh(0).size() % 3 == 0 && mesh.Submesh(1).size() % 3 == 0;
 }
 
 void MeshCut::CutThisFace(const Mesh& mesh, unsigned sides, int index1, int index2, int index3, PieceCursor& out) {

@@ -71,6 +71,7 @@ private:
 
     static inline std::vector<std::uint8_t> _vertexFlags;
     static inline std::vector<const int*> _splitCorners;  // first index of each split triangle
+    static inline std::array<std::vector<int>, 2> _keptCorners;  // whole kept triangles, per final submesh
     static inline std::vector<std::vector<int>> _recycledSubmeshes;
 
     // Cap index: a spatial hash of the cut points for the "same point"
