@@ -215,6 +215,13 @@ struct BoundsFold {
     Lanes hi{-INFINITY, -INFINITY, -INFINITY, -INFINITY};
 
     void Add(Vector3 p) { Take(Lanes{p.x, p.y, p.z, 0.f}, Lanes{p.x, p.y, p.z, 0.f}); }
+    // `p` with the next position's x in the unused lane: one load, not three.
+    // Only for a position that is not the last of its list.
+    void AddFollowed(const Vector3* p) {
+        Lanes l;
+        std::memcpy(&l, p, sizeof l);
+        Take(l, l);
+    }
     void Merge(const BoundsFold& later) { Take(later.lo, later.hi); }
     void StartAt(Vector3 p) { lo = hi = Lanes{p.x, p.y, p.z, 0.f}; }
     platform::Bounds Result() const { return {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}}; }
@@ -253,7 +260,14 @@ platform::Bounds FoldBounds(const Vector3* p, std::size_t count) {
     const std::size_t quarter = count / 4;
     const std::size_t ends[4] = {quarter, 2 * quarter, 3 * quarter, count};
     BoundsFold part[4];
-    for (std::size_t v = 0; v < quarter; ++v) {
+    const std::size_t wide = quarter > 0 ? quarter - 1 : 0;  // the last stretch ends the list
+    for (std::size_t v = 0; v < wide; ++v) {
+        part[0].AddFollowed(p + v);
+        part[1].AddFollowed(p + ends[0] + v);
+        part[2].AddFollowed(p + ends[1] + v);
+        part[3].AddFollowed(p + ends[2] + v);
+    }
+    for (std::size_t v = wide; v < quarter; ++v) {
         part[0].Add(p[v]);
         part[1].Add(p[ends[0] + v]);
         part[2].Add(p[ends[1] + v]);
