@@ -1,9 +1,10 @@
 // The plane cutter and its cap filling. The results (which triangles are
 // kept, the order of every list, windings, caps, the bounding box) follow the
-// plain algorithms exactly; only the work is arranged differently: one count
-// pass sizes the final lists, one pass writes every kept corner straight to
-// its place and folds the bounds, and the outline chaining goes through a
-// spatial hash of the cut points. It does not weld, simplify or normalize.
+// plain algorithms exactly; only the work is arranged differently: one pass
+// lists the kept corners, each attribute's final list is then filled from
+// that list in one stream, the bounds are folded over the finished positions,
+// and the outline chaining goes through a spatial hash of the cut points. It
+// does not weld, simplify or normalize.
 #include "meshcut/mesh_cut.h"
 
 #include <algorithm>
