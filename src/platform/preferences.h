@@ -1,11 +1,18 @@
 // Persistent integer key-value store; values survive scene loads and launches.
 #pragma once
 
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+struct IntEntry {
+    std::string_view key;
+    int value;
+};
 
 class Preferences {
 public:
@@ -13,6 +20,12 @@ public:
     virtual int GetInt(std::string_view key) const = 0;        // a key never written reads 0
     virtual void SetInt(std::string_view key, int value) = 0;  // durable when it returns
     virtual bool HasKey(std::string_view key) const = 0;
+    // Several values in one transaction: after a crash either all of them or
+    // none of them are stored, so values that belong together never part.
+    virtual void SetInts(std::span<const IntEntry> entries) = 0;
+    void SetInts(std::initializer_list<IntEntry> entries) {
+        SetInts(std::span<const IntEntry>(entries.begin(), entries.size()));
+    }
 };
 
 // In-memory store for unit tests and tools.
@@ -23,6 +36,10 @@ public:
         return it == values_.end() ? 0 : it->second;
     }
     void SetInt(std::string_view key, int value) override { values_[std::string(key)] = value; }
+    using Preferences::SetInts;
+    void SetInts(std::span<const IntEntry> entries) override {
+        for (const IntEntry& e : entries) values_[std::string(e.key)] = e.value;
+    }
     bool HasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
     const std::map<std::string, int, std::less<>>& Values() const { return values_; }
 

@@ -75,4 +75,26 @@ TEST(SqlitePreferences, KeysAreDataNotSql) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(SqlitePreferences, SetIntsStoresAllOrNothing) {
+    auto dir = TempDir();
+    auto file = dir / "prefs.sqlite3";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SqlitePreferences prefs(file);
+        prefs.SetInts({{"PlayerMoney", 300}, {"current_level", 2}, {"cur_gem", 1}});
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    {
+        SqlitePreferences reopened(file);
+        EXPECT_EQ(reopened.GetInt("PlayerMoney"), 300);
+        EXPECT_EQ(reopened.GetInt("current_level"), 2);
+        EXPECT_EQ(reopened.GetInt("cur_gem"), 1);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

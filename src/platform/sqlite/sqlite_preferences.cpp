@@ -95,16 +95,35 @@ int SqlitePreferences::GetInt(std::string_view key) const {
 
 bool SqlitePreferences::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
 
-void SqlitePreferences::SetInt(std::string_view key, int value) {
-    cache_[std::string(key)] = value;
-    if (!upsert_) return;
+bool SqlitePreferences::Upsert(std::string_view key, int value) {
     sqlite3_reset(upsert_);
     // The key is bound as a parameter, never spliced into the SQL.
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(upsert_, 2, value);
-    if (sqlite3_step(upsert_) != SQLITE_DONE)
-        DebugWarning("could not save \"" + std::string(key) + "\" to " + file_.string() + ": " + sqlite3_errmsg(db_));
+    bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
     sqlite3_reset(upsert_);
+    return ok;
+}
+
+void SqlitePreferences::SetInt(std::string_view key, int value) {
+    cache_[std::string(key)] = value;
+    if (!upsert_) return;
+    if (!Upsert(key, value))
+        DebugWarning("could not save \"" + std::string(key) + "\" to " + file_.string() + ": " + sqlite3_errmsg(db_));
+}
+
+void SqlitePreferences::SetInts(std::span<const IntEntry> entries) {
+    for (const IntEntry& e : entries) cache_[std::string(e.key)] = e.value;
+    if (!upsert_) return;
+    bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const IntEntry& e : entries) ok = ok && Upsert(e.key, e.value);
+    ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        std::string why = sqlite3_errmsg(db_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        DebugWarning("could not save " + std::to_string(entries.size()) + " values together to " + file_.string() +
+                     ": " + why);
+    }
 }
 
 }  // namespace platform

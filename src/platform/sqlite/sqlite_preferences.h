@@ -28,12 +28,15 @@ public:
     int GetInt(std::string_view key) const override;
     void SetInt(std::string_view key, int value) override;
     bool HasKey(std::string_view key) const override;
+    using Preferences::SetInts;
+    void SetInts(std::span<const IntEntry> entries) override;
 
     // Where a broken store was moved, when one was (empty otherwise).
     const std::filesystem::path& SetAsidePath() const { return setAside_; }
 
 private:
     bool TryOpen(std::string& error);
+    bool Upsert(std::string_view key, int value);
     void Close();
 
     std::filesystem::path file_;
