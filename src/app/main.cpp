@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
             w.frames = opt.frames;
             w.screenshotPath = opt.screenshotFile;
             w.recordPath = opt.recordFile;
+            w.fixedStep = opt.fixedStep;
             w.seed = seed;
             w.beforeFrame = beforeFrame;
             code = platform::RunWindow(engine, w);

@@ -14,6 +14,7 @@ const char* UsageText() {
            "  --settings FILE       settings file (default: the per-user config folder's settings.json)\n"
            "  --screenshot FILE     write the last frame as PNG (window only)\n"
            "  --record FILE         record the pointer events of a game played in the window\n"
+           "  --fixed-step          window only: every frame advances the game by exactly 1/60 s\n"
            "  --autoplay N          let the built-in player play N levels, then exit\n"
            "  --help                this text\n";
 }
@@ -51,6 +52,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         else if (a == "--settings") o.settingsFile = value();
         else if (a == "--screenshot") o.screenshotFile = value();
         else if (a == "--record") o.recordFile = value();
+        else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--autoplay") o.autoplayLevels = static_cast<int>(ParseCount(a, value(), 1, 100000));
         else if (a == "--size") {
             const std::string& v = value();

@@ -21,6 +21,7 @@ struct Options {
     std::string settingsFile;  // empty: the per-user config folder's settings.json
     std::string screenshotFile;
     std::string recordFile;
+    bool fixedStep = false;
     int autoplayLevels = 0;
     bool help = false;
 };

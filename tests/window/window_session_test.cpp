@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/headless/input_script.h"
 #include "platform/mesh_renderer.h"
@@ -288,6 +289,36 @@ TEST_F(WindowSession, WhatIsDrawnAtAWorldPointIsWhatARayThroughThatPixelHitsAndE
     const unsigned char* dirty = pixelAt({0.6f, 0, -1});
     EXPECT_GT(clean[2], clean[1]) << "the erased half shows the blue gem";
     EXPECT_GT(dirty[1], dirty[2] + 40) << "the other half is still green dirt";
+}
+
+// Notes how long every frame said it was.
+class FrameDurations final : public Component {
+public:
+    std::vector<float> seen;
+    void OnFrame() override { seen.push_back(Runtime().GetTime().FrameDuration()); }
+};
+
+// With the step fixed, slow frames (here every other one takes 50 ms) still
+// advance the game by exactly 1/60 s, so a frame count names one moment.
+TEST_F(WindowSession, AFixedStepAdvancesEveryFrameByASixtiethWhateverTheFrameTook) {
+    testing_support::TestEngine t;
+    FrameDurations* probe = nullptr;
+    t->RegisterScene("steps", [&](Scene& s) {
+        s.CreateObject("Main Camera").AddComponent<Camera>();
+        probe = &s.CreateObject("Probe").AddComponent<FrameDurations>();
+    });
+    t->LoadScene("steps");
+    WindowOptions options;
+    options.title = "Glintora Steps";
+    options.frames = 12;
+    options.fixedStep = true;
+    options.beforeFrame = [](Engine&, long long frame) {
+        if (frame % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    EXPECT_EQ(RunWindow(*t, options), 0);
+    ASSERT_EQ(probe->seen.size(), 12u);
+    for (float dt : probe->seen) EXPECT_EQ(dt, 1.f / 60.f);
+    EXPECT_DOUBLE_EQ(t->GetTime().NowPrecise(), 11 * static_cast<double>(1.f / 60.f));
 }
 
 TEST(WindowErrors, NoDisplayOrNoFontIsAClearErrorNotACrash) {

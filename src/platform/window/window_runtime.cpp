@@ -274,8 +274,9 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
 
         // The real frame duration, with the first frame at a nominal 60 Hz and
         // a stall (a dragged window, a debugger) capped so the game does not jump.
-        float dt = frame == 0 ? 1.f / 60.f
-                              : std::clamp(std::chrono::duration<float>(frameStart - previous).count(), 0.f, 0.1f);
+        float dt = frame == 0 || options.fixedStep
+                       ? 1.f / 60.f
+                       : std::clamp(std::chrono::duration<float>(frameStart - previous).count(), 0.f, 0.1f);
         previous = frameStart;
         if (recording) recording->Frame(frame, dt, events);
         const auto stepStart = Clock::now();
@@ -289,7 +290,10 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
             else SDL_StopTextInput();
         }
 
-        DrawFrame(renderers, engine, size, std::chrono::duration<double>(frameStart - start).count());
+        // The caret blinks on game time too when the step is fixed, so pictures repeat.
+        double shown = options.fixedStep ? static_cast<double>(frame) / 60.0
+                                         : std::chrono::duration<double>(frameStart - start).count();
+        DrawFrame(renderers, engine, size, shown);
         const bool last = engine.QuitRequested() || (options.frames >= 0 && frame + 1 >= options.frames);
         if (last && !options.screenshotPath.empty()) WriteScreenshot(options.screenshotPath, size);  // before the swap
         SDL_GL_SwapWindow(window.window);

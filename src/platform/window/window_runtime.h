@@ -38,6 +38,10 @@ struct WindowOptions {
     std::string recordPath;                // pointer events + frame times, replayable headless
     std::uint32_t seed = 1;                // written into the recording (the engine's seed)
     bool fullscreen = false;               // always on phones
+    // Every frame advances the game by exactly 1/60 s, whatever the real frame
+    // took, so `frames` + `screenshotPath` catch the same moment every run.
+    // Frames are still paced to 60 Hz so real input arrives as it would.
+    bool fixedStep = false;
     std::string title = "Glintora";
     std::string fontDirectory = "/usr/share/fonts/truetype/dejavu";
     WindowStats* stats = nullptr;          // filled when set
