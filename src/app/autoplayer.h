@@ -62,7 +62,6 @@ private:
     platform::Vector2 _last{};   // where it is, in screen pixels (y up)
     Step _step = Step::Loading;
     int _loadsSeen = 0;
-    double _stepSince = 0;       // when the current wait began
     double _lastAction = -1;     // when the last gesture or tap ended
 
     // The level being played.

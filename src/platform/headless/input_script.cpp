@@ -86,7 +86,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             script.frameDurations[frame] = dt;
             continue;
         }
-        PointerAction a;
+        PointerAction a = PointerAction::Down;
         if (action == "down") a = PointerAction::Down;
         else if (action == "move") a = PointerAction::Move;
         else if (action == "up") a = PointerAction::Up;
