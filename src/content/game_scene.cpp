@@ -7,7 +7,7 @@
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
 #include "gem_setup.h"
-#include "polish/polishing.h"
+#include "content/polishing/polishing.h"
 #include "popup_ui.h"
 #include "platform/animator.h"
 #include "platform/camera.h"

@@ -3,7 +3,7 @@
 #include "gems/gem_template.h"
 #include "gems/gem_thresholds.h"
 #include "gems/gems.h"
-#include "polish/gem_masks.h"
+#include "content/polishing/gem_masks.h"
 #include "platform/mesh_renderer.h"
 #include "platform/physics.h"
 

@@ -2,8 +2,8 @@
 
 #include "gems/gem_thresholds.h"
 #include "gems/gems.h"
-#include "polish/gem_masks.h"
-#include "polish/polishing_data.h"
+#include "content/polishing/gem_masks.h"
+#include "content/polishing/polishing_data.h"
 
 namespace content {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/gems/gems.h"
-#include "content/polish/polishing.h"
+#include "content/polishing/polishing.h"
 #include "content/tunables.h"
 #include "platform/mesh_renderer.h"
 #include "platform/settings.h"

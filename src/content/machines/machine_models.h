@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/polish/polishing_data.h"
+#include "content/polishing/polishing_data.h"
 #include "platform/scene.h"
 #include "platform/texture.h"
 #include "shop/polish_machine_struct.h"
