@@ -86,17 +86,24 @@ void AddPulse(SceneObject& button) {
     pulse.AddTrigger("Pulse", "Pulse");
 }
 
-}  // namespace
+// A full-screen node under the canvas that groups one step's widgets.
+SceneObject& StepLayer(SceneObject& canvas, std::string name) {
+    SceneObject& layer = Node(canvas, std::move(name), {{0.5f, 0.5f}, {0, 0}, {540, 960}});
+    auto* rect = layer.GetComponent<UiRect>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->size = {0, 0};
+    return layer;
+}
 
-void BuildGameScene(Scene& scene, const Tunables& tunables) {
-    SceneObject& root = scene.CreateObject("Game");
-    auto& gc = root.AddComponent<GameController>();
+void AddController(GameController& gc, const Tunables& tunables) {
     gc.movingStep = tunables.movingStep;
     gc.collisionSlowdown = tunables.collisionSlowdown;
     gc.idleSecondsLimit = tunables.idleSecondsLimit;
     gc.polishRotationSpeed = tunables.polishRotationSpeed;
+}
 
-    // --- camera, light, backdrop ---
+void AddCameraLightAndBackdrop(Scene& scene, GameController& gc) {
     SceneObject& rig = scene.CreateObject("CameraRig");
     gc.cameraAnimator = &CameraRig(rig);
     SceneObject& camObj = rig.AddChild("Main Camera");
@@ -117,8 +124,10 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     background.AddComponent<MeshComponent>(QuadMesh("Backdrop", 30, 30));
     background.AddComponent<MeshRenderer>(std::vector<std::shared_ptr<Material>>{backdropMat});
     gc.background = &background;
+}
 
-    // --- the grinder ---
+// Answers the grinder's root, which the grinding step shows and hides.
+SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     SceneObject& world = scene.CreateObject("Grinder");
     SceneObject& table = world.AddChild("TableWrapper");
     table.SetLocalPosition({0, 0.5f, 0});
@@ -144,8 +153,11 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     box.isTrigger = true;
     box.size = {3.4f, 0.36f, 3.4f};
     trigger.AddComponent<SharpCollisions>();
+    return world;
+}
 
-    // --- the stone's spawn: scales the gem away at the sell step ---
+// The stone's spawn scales the gem away at the sell step.
+void AddStoneSpawn(Scene& scene, GameController& gc) {
     SceneObject& spawn = scene.CreateObject("StoneSpawn");
     gc.stoneSpawn = &spawn;
     auto& spawnAnim = spawn.AddComponent<Animator>();
@@ -166,8 +178,9 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     lightTpl.SetLocalPosition({0, 1.8f, -1.5f});
     lightTpl.Hide();
     gc.stoneSpotLight = &lightTpl;
+}
 
-    // --- the gems ---
+void AddGems(Scene& scene, GameController& gc, const Tunables& tunables) {
     SceneObject& templates = scene.CreateObject("GemTemplates");
     GemSetup gems = AddGemTemplates(templates, tunables);
     templates.Hide();
@@ -177,9 +190,9 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     }
     gc.volumeDiffPercentageList = gems.successThresholds;
     gc.volumeDiffFailPercentageList = gems.failThresholds;
+}
 
-    // --- effects ---
-    SceneObject& fxRoot = scene.CreateObject("Effects");
+void AddGrindingEffects(SceneObject& fxRoot, GameController& gc) {
     auto& sparks = Effect(fxRoot, "Sparks", ParticleKind::Sparks, Color::Hex(0xffe08a), Color::Hex(0xff8c1a));
     sparks.Object().SetLocalPosition({0, 1.35f, -0.6f});
     sparks.looping = true;
@@ -212,55 +225,43 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     rocks.gravity = 9;
     rocks.lifetime = 1.2f;
     gc.bigRocksExplosion = &rocks;
+}
 
-    SceneObject& glow = fxRoot.AddChild("GlowPS");
-    auto& glowFx = glow.AddComponent<ParticleEffect>();
-    glowFx.kind = ParticleKind::Glow;
-    glowFx.color = Color::Hex(0xfff3b0, 0.7f);
-    glowFx.color2 = Color::Hex(0xffd6f5, 0.7f);
+void AddCelebrationEffects(SceneObject& fxRoot, GameController& gc) {
+    auto& glowFx = Effect(fxRoot, "GlowPS", ParticleKind::Glow, Color::Hex(0xfff3b0, 0.7f), Color::Hex(0xffd6f5, 0.7f));
     glowFx.looping = true;
     glowFx.playOnActivate = true;
     glowFx.emissionRate = 12;
     glowFx.speed = 0.3f;
     glowFx.gravity = -0.2f;
     glowFx.size = 0.5f;
-    gc.GlowPS = &glow;
+    gc.GlowPS = &glowFx.Object();
 
-    SceneObject& confetti = fxRoot.AddChild("ConfettiPS");
-    confetti.SetLocalPosition({0, 6.5f, 0});
-    auto& confettiFx = confetti.AddComponent<ParticleEffect>();
-    confettiFx.kind = ParticleKind::Confetti;
-    confettiFx.color = palette::Pink;
-    confettiFx.color2 = palette::Gold;
+    auto& confettiFx = Effect(fxRoot, "ConfettiPS", ParticleKind::Confetti, palette::Pink, palette::Gold);
+    confettiFx.Object().SetLocalPosition({0, 6.5f, 0});
     confettiFx.burstCount = 160;
     confettiFx.emissionRate = 0;
     confettiFx.playOnActivate = true;
     confettiFx.speed = 5;
     confettiFx.gravity = 4;
     confettiFx.lifetime = 2.5f;
-    gc.ConfettiPS = &confetti;
+    gc.ConfettiPS = &confettiFx.Object();
 
-    SceneObject& wow = fxRoot.AddChild("WowPS");
-    auto& wowFx = wow.AddComponent<ParticleEffect>();
-    wowFx.kind = ParticleKind::Fireworks;
-    wowFx.color = palette::Gold;
-    wowFx.color2 = palette::Blue;
+    auto& wowFx = Effect(fxRoot, "WowPS", ParticleKind::Fireworks, palette::Gold, palette::Blue);
     wowFx.burstCount = 80;
     wowFx.playOnActivate = true;
-    wow.SetLocalPosition({0, 5, 0});
-    wow.Hide();
-    gc.wowPS = &wow;
+    wowFx.Object().SetLocalPosition({0, 5, 0});
+    wowFx.Object().Hide();
+    gc.wowPS = &wowFx.Object();
 
-    SceneObject& finishFx = fxRoot.AddChild("FinishPolishPS");
-    auto& finish = finishFx.AddComponent<ParticleEffect>();
-    finish.kind = ParticleKind::Sparkle;
-    finish.color = Color::White();
-    finish.color2 = palette::Gold;
+    auto& finish = Effect(fxRoot, "FinishPolishPS", ParticleKind::Sparkle, Color::White(), palette::Gold);
     finish.burstCount = 60;
     finish.playOnActivate = true;
-    gc.FinishPolishPSNode = &finishFx;
+    gc.FinishPolishPSNode = &finish.Object();
+}
 
-    // The polished gem's copy for the sell step.
+// The polished gem's copy for the sell step; answers its spawn.
+SceneObject& AddSellCopy(Scene& scene, GameController& gc) {
     SceneObject& sellSpawn = scene.CreateObject("RefStoneSellSpawn");
     sellSpawn.SetLocalPosition({0, 3.1f, 0});
     sellSpawn.SetLocalScale({1.6f, 1.6f, 1.6f});
@@ -268,21 +269,21 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     gc.grayStoneMaterial = std::make_shared<Material>("Polished", Shading::Gem, Color::Hex(0xeaf4ff));
     gc.grayStoneMaterial->SetFloat("_Metallic", 0.6f);
     gc.grayStoneMaterial->SetFloat("_Glossiness", 0.9f);
+    return sellSpawn;
+}
 
-    // --- the interface ---
-    SceneObject& uiRoot = scene.CreateObject("UI");
-    SceneObject& canvas = Canvas(uiRoot, "Canvas");
-
+// Caption and the buttons that stay through the whole level.
+void AddHeader(SceneObject& canvas, GameController& gc) {
     gc.headerText = &Label(canvas, "Header", Top(70, {400, 80}), "LEVEL 1", 56);
-
     gc.restartButton = &IconButton(canvas, "RestartButton", TopLeft({24, 24}, {96, 96}), RestartIcon(), palette::Orange);
     gc.vibroButton = &IconButton(canvas, "VibroButton", TopRight({24, 24}, {96, 96}), VibrationIcon(false), palette::Blue);
     gc.vibroImage = gc.vibroButton->Object().FindChild("Icon")->GetComponent<UiImage>();
     gc.vibroOnSprite = VibrationIcon(true);
     gc.vibroOffSprite = VibrationIcon(false);
     gc.resetButton = &Button(canvas, "ResetButton", TopLeft({24, 136}, {120, 52}), "RESET", Color::Hex(0x6b6f80), 22);
+}
 
-    // Grinding.
+void AddGrindingInterface(SceneObject& canvas, GameController& gc, SceneObject& grinder) {
     auto& grind = Button(canvas, "GrindButton", Bottom(90, {260, 120}), "GRIND", palette::Orange, 44);
     grind.Object().AddComponent<SharpButtonController>();
     gc.grindButton = &grind.Object();
@@ -295,18 +296,16 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     gc.swipeToPlayHint = &hint;
     // The polish button waits hidden among the grinding controls: it shows
     // once grinding has succeeded and goes away with them when polishing begins.
-    SceneObject& grindControls = Node(canvas, "GrindControls", {{0.5f, 0.5f}, {0, 0}, {540, 960}});
-    grindControls.GetComponent<UiRect>()->anchorMin = {0, 0};
-    grindControls.GetComponent<UiRect>()->anchorMax = {1, 1};
-    grindControls.GetComponent<UiRect>()->size = {0, 0};
-    gc.sharpObjects = {&grind.Object(), &hint, &world, &grindControls};
+    SceneObject& grindControls = StepLayer(canvas, "GrindControls");
+    gc.sharpObjects = {&grind.Object(), &hint, &grinder, &grindControls};
 
     auto& polish = Button(grindControls, "PolishButton", Bottom(90, {300, 120}), "POLISH", palette::Green, 44);
     AddPulse(polish.Object());
     polish.Object().Hide();
     gc.polishButton = &polish;
+}
 
-    // Failure.
+void AddFailScreen(SceneObject& canvas, GameController& gc) {
     SceneObject& fail = FullPanel(canvas, "FailScreen", palette::Shade);
     Panel(fail, "Card", Center({0, 40}, {470, 360}), Color::Hex(0x2b2f55), 36);
     Label(fail, "Title", Center({0, 140}, {440, 80}), "OOPS!", 64, palette::Pink);
@@ -314,12 +313,11 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     gc.FailReplayButton = &Button(fail, "ReplayButton", Center({0, -60}, {280, 110}), "TRY AGAIN", palette::Orange, 38);
     fail.Hide();
     gc.FailScreenGO = &fail;
+}
 
-    // Polishing.
-    SceneObject& polishUi = Node(canvas, "PolishUI", {{0.5f, 0.5f}, {0, 0}, {540, 960}});
-    polishUi.GetComponent<UiRect>()->anchorMin = {0, 0};
-    polishUi.GetComponent<UiRect>()->anchorMax = {1, 1};
-    polishUi.GetComponent<UiRect>()->size = {0, 0};
+// Answers the widgets the polishing machine drives.
+PolishingWidgets AddPolishingInterface(SceneObject& canvas, GameController& gc) {
+    SceneObject& polishUi = StepLayer(canvas, "PolishUI");
     auto& sell = Button(polishUi, "SellButton", Bottom(90, {300, 120}), "SELL", palette::Green, 44);
     sell.interactable = false;
     AddPulse(sell.Object());
@@ -328,12 +326,18 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     Label(polishHint, "Text", Center({0, 0}, {480, 60}), "Rub the gem to polish it", 34);
     gc.polishTutorial = &polishHint;
     auto& progress = Bar(polishUi, "Progress", Top(215, {400, 40}), "", palette::Green);
+    gc.polishObjects = {&polishUi};
 
-    // Selling.
-    SceneObject& sellUi = Node(canvas, "SellUI", {{0.5f, 0.5f}, {0, 0}, {540, 960}});
-    sellUi.GetComponent<UiRect>()->anchorMin = {0, 0};
-    sellUi.GetComponent<UiRect>()->anchorMax = {1, 1};
-    sellUi.GetComponent<UiRect>()->size = {0, 0};
+    PolishingWidgets widgets;
+    widgets.progressSlider = &progress;
+    widgets.progressText = progress.Object().FindChild("Money")->GetComponent<UiLabel>();
+    widgets.sellButton = &sell;
+    widgets.polishTutorial = &polishHint;
+    return widgets;
+}
+
+void AddSellInterface(SceneObject& canvas, GameController& gc, SceneObject& sellSpawn) {
+    SceneObject& sellUi = StepLayer(canvas, "SellUI");
     SceneObject& wallet = Panel(sellUi, "Wallet", Top(60, {240, 72}), palette::Panel, 36);
     auto& coin = Node(wallet, "Coin", {{0, 0.5f}, {40, 0}, {52, 52}}).AddComponent<UiImage>();
     coin.sprite = CoinIcon();
@@ -353,23 +357,43 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     gc.takeCashButton = &take;
     gc.coinsCount = gc.moneyText;
     gc.sellObjects = {&sellUi, &sellSpawn};
+}
 
-    // --- the rating popup ---
+void AddRatingPopup(SceneObject& uiRoot, GameController& gc) {
     SceneObject& popupCanvas = Canvas(uiRoot, "PopupCanvas", 10);
     SceneObject& popup = FullPanel(popupCanvas, "RatingPopup", palette::Shade);
     auto& rating = popup.AddComponent<RatingPopupController>();
     BuildRatingPopup(popup, rating);
     popup.Hide();
     gc.RatingScreenGO = &rating;
+}
 
-    // --- polishing: the machine, its catalogue and the masks ---
-    gc.polishObjects = {&polishUi};
-    PolishingWidgets widgets;
-    widgets.progressSlider = &progress;
-    widgets.progressText = progress.Object().FindChild("Money")->GetComponent<UiLabel>();
-    widgets.sellButton = &sell;
-    widgets.polishTutorial = &polishHint;
-    AddPolishing(scene, gc, widgets);
+}  // namespace
+
+void BuildGameScene(Scene& scene, const Tunables& tunables) {
+    auto& gc = scene.CreateObject("Game").AddComponent<GameController>();
+    AddController(gc, tunables);
+
+    AddCameraLightAndBackdrop(scene, gc);
+    SceneObject& grinder = AddGrinder(scene, gc);
+    AddStoneSpawn(scene, gc);
+    AddGems(scene, gc, tunables);
+    SceneObject& fxRoot = scene.CreateObject("Effects");
+    AddGrindingEffects(fxRoot, gc);
+    AddCelebrationEffects(fxRoot, gc);
+    SceneObject& sellSpawn = AddSellCopy(scene, gc);
+
+    SceneObject& uiRoot = scene.CreateObject("UI");
+    SceneObject& canvas = Canvas(uiRoot, "Canvas");
+    AddHeader(canvas, gc);
+    AddGrindingInterface(canvas, gc, grinder);
+    AddFailScreen(canvas, gc);
+    PolishingWidgets polishing = AddPolishingInterface(canvas, gc);
+    AddSellInterface(canvas, gc, sellSpawn);
+    AddRatingPopup(uiRoot, gc);
+
+    // The machine, its catalogue and the masks.
+    AddPolishing(scene, gc, polishing);
 }
 
 }  // namespace content
