@@ -77,8 +77,17 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    platform::JsonLinesAnalyticsClient analytics(dataDir / "analytics.jsonl");
-    platform::JsonLinesAttributionClient attribution(dataDir / "attribution.jsonl");
+    // Event logs are cut over to NAME.1 once they pass this many bytes.
+    int logBound = 0;
+    try {
+        logBound = settings.GetInt("event_log_max_bytes", static_cast<int>(platform::LineFile::kDefaultMaxBytes));
+    } catch (const platform::ConfigError& e) {
+        return Fail(e.what());
+    }
+    if (logBound < 4096) return Fail("settings: event_log_max_bytes must be at least 4096, got " + std::to_string(logBound));
+    const auto logBytes = static_cast<std::uint64_t>(logBound);
+    platform::JsonLinesAnalyticsClient analytics(dataDir / "analytics.jsonl", logBytes);
+    platform::JsonLinesAttributionClient attribution(dataDir / "attribution.jsonl", logBytes);
 #ifdef GLINTORA_HAVE_SMTP
     platform::SmtpMailClient mail;
 #else

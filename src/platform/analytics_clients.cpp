@@ -4,28 +4,12 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "log.h"
 
 namespace platform {
 
 std::int64_t WallClockMillis() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-void JsonLinesFile::Append(const std::string& line) {
-    std::lock_guard lock(mutex_);
-    if (failed_) return;
-    if (!out_.is_open()) {
-        out_.open(path_, std::ios::app);
-        if (!out_) {
-            failed_ = true;
-            DebugWarning("cannot write analytics file " + path_.string() + "; its events are dropped");
-            return;
-        }
-    }
-    out_ << line << '\n';
-    out_.flush();
 }
 
 void JsonLinesAnalyticsClient::ReportEvent(std::string_view name) {

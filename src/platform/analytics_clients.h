@@ -1,17 +1,17 @@
 // The clients of the two analytics services the game reports to. The
 // built-in implementations append one JSON object per line to a file in the
-// data folder (analytics.jsonl, attribution.jsonl). A failed write is logged
-// once and never reaches the game.
+// data folder (analytics.jsonl, attribution.jsonl), whole lines only, rotated
+// at a size bound. A failed write is logged once and never reaches the game.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "line_file.h"
 
 namespace platform {
 
@@ -37,23 +37,23 @@ public:
     virtual void ReportInAppEvent(std::string_view name, const TextParams& params) = 0;
 };
 
-// Appends lines to a file; opens it lazily, reports a failure once.
+// One JSON object per line of a LineFile.
 class JsonLinesFile {
 public:
-    explicit JsonLinesFile(std::filesystem::path path) : path_(std::move(path)) {}
-    void Append(const std::string& jsonLine);
-    const std::filesystem::path& Path() const { return path_; }
+    explicit JsonLinesFile(std::filesystem::path path, std::uint64_t maxBytes = LineFile::kDefaultMaxBytes)
+        : file_(std::move(path), maxBytes) {}
+    void Append(const std::string& jsonLine) { file_.Append(jsonLine); }
+    const std::filesystem::path& Path() const { return file_.Path(); }
 
 private:
-    std::filesystem::path path_;
-    std::ofstream out_;
-    bool failed_ = false;
-    std::mutex mutex_;
+    LineFile file_;
 };
 
 class JsonLinesAnalyticsClient final : public EventAnalyticsClient {
 public:
-    explicit JsonLinesAnalyticsClient(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit JsonLinesAnalyticsClient(std::filesystem::path file,
+                                      std::uint64_t maxBytes = LineFile::kDefaultMaxBytes)
+        : file_(std::move(file), maxBytes) {}
     void ReportEvent(std::string_view name) override;
     void ReportEvent(std::string_view name, const EventParams& params) override;
 
@@ -63,7 +63,9 @@ private:
 
 class JsonLinesAttributionClient final : public AttributionClient {
 public:
-    explicit JsonLinesAttributionClient(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit JsonLinesAttributionClient(std::filesystem::path file,
+                                        std::uint64_t maxBytes = LineFile::kDefaultMaxBytes)
+        : file_(std::move(file), maxBytes) {}
     void SetDevKey(std::string_view key) override;  // records the key's length, never the key
     void SetDebug(bool on) override;
     void SetAppId(std::string_view appId) override;

@@ -1,0 +1,49 @@
+// A tiny tmpfs mounted for one test, to see what happens when the disk is
+// full. Mounting needs root; elsewhere the test is skipped with a message.
+#pragma once
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+class SmallDisk {
+public:
+    explicit SmallDisk(int kibibytes) {
+        char tmpl[] = "/tmp/glintora-disk-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir_ = tmpl;
+        if (geteuid() != 0) {
+            why_ = "mounting a small tmpfs needs root";
+            return;
+        }
+        std::string opts = "size=" + std::to_string(kibibytes) + "k";
+        if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, opts.c_str()) != 0) {
+            why_ = "mount of a small tmpfs was refused";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& WhyNot() const { return why_; }
+    const std::filesystem::path& Dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::string why_;
+    bool mounted_ = false;
+};
+
+}  // namespace testing_support
