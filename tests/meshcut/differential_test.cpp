@@ -5,14 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
+#include <utility>
 
 #include "meshcut/literal_mesh_cut.h"
 #include "meshcut/mesh_cut.h"
 #include "meshcut/stone_meshes.h"
 #include "platform/mesh_renderer.h"
+#include "platform/random.h"
 
 using platform::Mesh;
+using platform::Random;
 using platform::MeshComponent;
 using platform::Vector2;
 using platform::Vector3;
@@ -59,39 +61,44 @@ void ExpectSameCuts(const std::shared_ptr<Mesh>& mesh, const std::vector<Cutting
     }
 }
 
-Vector3 RandomUnit(std::mt19937& rng) {
-    std::normal_distribution<float> g(0.f, 1.f);
-    Vector3 v{g(rng), g(rng), g(rng)};
-    return v.Normalized();
+// Drawn from the game's own seeded source, so the same meshes come out under
+// every standard library (the browser build runs these tests too).
+Vector3 RandomUnit(Random& rng) {
+    // A point in the cube, kept only inside the ball: an even spread of directions.
+    for (;;) {
+        Vector3 v{rng.Range(-1.f, 1.f), rng.Range(-1.f, 1.f), rng.Range(-1.f, 1.f)};
+        const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+        if (lengthSquared > 1e-4f && lengthSquared <= 1.f) return v.Normalized();
+    }
 }
 
 // A triangle soup with corners on a coarse lattice, so that many segments
 // share exact end points and many corners lie exactly on lattice planes.
 // `jitter` moves each coordinate by up to that much, around the tolerance.
-std::shared_ptr<Mesh> LatticeSoup(std::mt19937& rng, int triangles, float jitter, float degenerateShare) {
-    std::uniform_int_distribution<int> cell(-2, 2);
-    std::uniform_real_distribution<float> shake(-jitter, jitter);
-    std::uniform_real_distribution<float> unit(0.f, 1.f);
+std::shared_ptr<Mesh> LatticeSoup(Random& rng, int triangles, float jitter, float degenerateShare) {
+    auto cell = [&] { return static_cast<float>(rng.Range(-2, 3)); };
+    auto shake = [&] { return rng.Range(-jitter, jitter); };
+    auto unit = [&] { return rng.Range(0.f, 1.f); };
     std::vector<Vector3> lattice;
     for (int i = 0; i < 14; ++i) {
-        Vector3 p{cell(rng) * 0.5f, cell(rng) * 0.5f, cell(rng) * 0.5f};
-        if (jitter > 0 && unit(rng) < 0.5f) p += Vector3{shake(rng), shake(rng), shake(rng)};
+        Vector3 p{cell() * 0.5f, cell() * 0.5f, cell() * 0.5f};
+        if (jitter > 0 && unit() < 0.5f) p += Vector3{shake(), shake(), shake()};
         lattice.push_back(p);
     }
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(lattice.size()) - 1);
+    auto pick = [&] { return rng.Range(0, static_cast<int>(lattice.size())); };
     std::vector<Vector3> positions, normals;
     std::vector<Vector2> uvs;
     std::vector<int> sub0, sub1;
     for (int t = 0; t < triangles; ++t) {
-        int corners[3] = {pick(rng), pick(rng), pick(rng)};
-        if (unit(rng) < degenerateShare) corners[2] = corners[unit(rng) < 0.5f ? 0 : 1];
-        std::vector<int>& list = unit(rng) < 0.3f ? sub1 : sub0;
+        int corners[3] = {pick(), pick(), pick()};
+        if (unit() < degenerateShare) corners[2] = corners[unit() < 0.5f ? 0 : 1];
+        std::vector<int>& list = unit() < 0.3f ? sub1 : sub0;
         for (int c : corners) {
             // Half the corners share one vertex per lattice point, half get their own.
             list.push_back(static_cast<int>(positions.size()));
             positions.push_back(lattice[static_cast<std::size_t>(c)]);
             normals.push_back(RandomUnit(rng));
-            uvs.push_back({unit(rng), unit(rng)});
+            uvs.push_back({unit(), unit()});
         }
     }
     auto mesh = std::make_shared<Mesh>();
@@ -106,7 +113,7 @@ std::shared_ptr<Mesh> LatticeSoup(std::mt19937& rng, int triangles, float jitter
 
 // A grid sheet folded through the plane many times: one long outline whose
 // segments are recorded far from their order along it.
-std::shared_ptr<Mesh> ShuffledRibbon(std::mt19937& rng, int columns) {
+std::shared_ptr<Mesh> ShuffledRibbon(Random& rng, int columns) {
     std::vector<Vector3> positions, normals;
     std::vector<Vector2> uvs;
     for (int c = 0; c <= columns; ++c)
@@ -122,7 +129,8 @@ std::shared_ptr<Mesh> ShuffledRibbon(std::mt19937& rng, int columns) {
         faces.push_back({a, d, b});
         faces.push_back({b, d, e});
     }
-    std::shuffle(faces.begin(), faces.end(), rng);
+    for (std::size_t i = faces.size(); i > 1; --i)
+        std::swap(faces[i - 1], faces[static_cast<std::size_t>(rng.Range(0, static_cast<int>(i)))]);
     std::vector<int> triangles;
     for (auto& f : faces) triangles.insert(triangles.end(), f.begin(), f.end());
     auto mesh = std::make_shared<Mesh>();
@@ -136,19 +144,19 @@ std::shared_ptr<Mesh> ShuffledRibbon(std::mt19937& rng, int columns) {
 }  // namespace
 
 TEST(MeshCutDifferential, RoughStonesCutRepeatedlyByRandomPlanes) {
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> offset(-0.7f, 0.7f);
+    Random rng(11);
+    auto offset = [&] { return rng.Range(-0.7f, 0.7f); };
     for (int round = 0; round < 12; ++round) {
         auto stone = round == 0 ? UnitCube() : RoughStone(1 + round % 3, static_cast<std::uint32_t>(round));
         std::vector<Cutting> cuts;
-        for (int i = 0; i < 5; ++i) cuts.push_back({{offset(rng), offset(rng), offset(rng)}, RandomUnit(rng)});
+        for (int i = 0; i < 5; ++i) cuts.push_back({{offset(), offset(), offset()}, RandomUnit(rng)});
         ExpectSameCuts(stone, cuts, "stone " + std::to_string(round));
     }
     ExpectSameCuts(Faceted(*RoughStone(3)), {{{0, 0.2f, 0}, {0, 1, 0}}, {{0, 0, 0}, {0.3f, -1, 0.2f}}}, "faceted");
 }
 
 TEST(MeshCutDifferential, LatticeSoupsWithSharedPointsCornersOnThePlaneAndDegenerateTriangles) {
-    std::mt19937 rng(5);
+    Random rng(5);
     const Cutting lattice[] = {
         {{0, 0, 0}, {0, 1, 0}},     {{0, 0.25f, 0}, {0, 1, 0}}, {{0, 0.5f, 0}, {0, -1, 0}},
         {{0, 0, 0}, {1, 1, 0}},     {{0.5f, 0, 0}, {1, 0, 0}},  {{0, 0, 0}, {1, 1, 1}},
@@ -163,7 +171,7 @@ TEST(MeshCutDifferential, LatticeSoupsWithSharedPointsCornersOnThePlaneAndDegene
 }
 
 TEST(MeshCutDifferential, OutlinesRecordedOutOfOrderAndExtremeCoordinates) {
-    std::mt19937 rng(3);
+    Random rng(3);
     for (int columns : {3, 16, 97, 400})
         ExpectSameCuts(ShuffledRibbon(rng, columns), {{{0, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {1, 0.1f, 0}}},
                        "ribbon " + std::to_string(columns));
