@@ -287,17 +287,20 @@ void AddGrindingInterface(SceneObject& canvas, GameController& gc, SceneObject& 
     auto& grind = Button(canvas, "GrindButton", Bottom(90, {260, 120}), "GRIND", palette::Orange, 44);
     grind.Object().AddComponent<SharpButtonController>();
     gc.grindButton = &grind.Object();
-    SceneObject& hint = Node(canvas, "SwipeToPlayHint", Top(170, {480, 130}));
+    // The polish button waits hidden among the grinding controls: it shows
+    // once grinding has succeeded and goes away with them when polishing begins.
+    SceneObject& grindControls = StepLayer(canvas, "GrindControls");
+    // The idle reminder shows both hints whatever the step; each hint hangs
+    // under its own step's controls, so only the one of the step on screen
+    // can appear.
+    SceneObject& hint = Node(grindControls, "SwipeToPlayHint", Top(170, {480, 130}));
     Label(hint, "Text", Center({0, 20}, {480, 50}), "Drag to turn the stone", 34);
     Label(hint, "Text2", Center({0, -24}, {480, 40}), "Release or hold GRIND to grind", 26);
     auto& hand = Node(hint, "Hand", Center({170, 60}, {70, 70})).AddComponent<UiImage>();
     hand.sprite = HandIcon();
     hand.raycastTarget = false;
     gc.swipeToPlayHint = &hint;
-    // The polish button waits hidden among the grinding controls: it shows
-    // once grinding has succeeded and goes away with them when polishing begins.
-    SceneObject& grindControls = StepLayer(canvas, "GrindControls");
-    gc.sharpObjects = {&grind.Object(), &hint, &grinder, &grindControls};
+    gc.sharpObjects = {&grind.Object(), &grinder, &grindControls};
 
     auto& polish = Button(grindControls, "PolishButton", Bottom(90, {300, 120}), "POLISH", palette::Green, 44);
     AddPulse(polish.Object());

@@ -102,4 +102,25 @@ TEST_F(LevelCore, IdleHintsAppearAfterTheLimitWithoutTouch) {
     EXPECT_TRUE(gc.polishTutorial->ActiveSelf());
 }
 
+// The idle rule shows both hints; the scene decides which one can be seen.
+TEST_F(LevelCore, AfterIdlingOnlyTheHintOfTheStepOnScreenIsVisible) {
+    struct Case {
+        const char* step;
+        bool grindHint, polishHint;
+    };
+    for (Case c : {Case{"grind", true, false}, Case{"polish", false, true}, Case{"sell", false, false}}) {
+        SCOPED_TRACE(c.step);
+        StartLevel();
+        GameController& gc = Gc();
+        if (std::string(c.step) != "grind") gc.InitPolishStep();
+        if (std::string(c.step) == "sell") gc.InitSellStep();
+        gc.swipeToPlayHint->Hide();
+        gc.polishTutorial->Hide();
+        Frames(64 * 5 + 8);
+        ASSERT_TRUE(gc.swipeToPlayHint->ActiveSelf()) << "the idle rule showed it";
+        EXPECT_EQ(gc.swipeToPlayHint->ActiveInHierarchy(), c.grindHint);
+        EXPECT_EQ(gc.polishTutorial->ActiveInHierarchy(), c.polishHint);
+    }
+}
+
 }  // namespace
