@@ -57,6 +57,7 @@ Tunables Tunables::Load(const std::filesystem::path& assetsDir) {
     t.idleSecondsLimit = RequireNumber(g, file, "grinding", "idleSecondsLimit", 0.f, 3600.f);
     const auto& p = RequireObject(j, file, "polishing");
     t.polishRotationSpeed = RequireNumber(p, file, "polishing", "polishRotationSpeed", -3600.f, 3600.f);
+    t.polishCameraFieldOfView = RequireNumber(p, file, "polishing", "cameraFieldOfView", 0.f, 150.f);
     const auto& l = RequireObject(j, file, "loading");
     t.loadingSpeed = RequireNumber(l, file, "loading", "loadingSpeed", 0.0001f, 100.f);
     return t;

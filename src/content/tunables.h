@@ -13,6 +13,7 @@ struct Tunables {
     float collisionSlowdown = 6.f;
     float idleSecondsLimit = 5.f;
     float polishRotationSpeed = 150.f;
+    float polishCameraFieldOfView = 0.f;  // horizontal degrees while polishing; 0: the camera's own
     float loadingSpeed = 0.05f;
 
     // Throws platform::ConfigError naming the file and the key.

@@ -169,6 +169,7 @@ void GameController::InitSharpStep() {
     if (Camera* cam = Runtime().MainCamera()) {
         cam->Object().SetLocalEulerAngles(_cameraSharpRotation);
         cam->Object().SetLocalPosition(_cameraSharpPosition);
+        _cameraSceneFieldOfView = cam->horizontalFieldOfView;
     }
     if (background) {
         background->SetLocalPosition({0, 2.9f, 4.25f});
@@ -229,6 +230,7 @@ void GameController::InitPolishStep() {
     if (Camera* cam = Runtime().MainCamera()) {
         cam->Object().SetLocalEulerAngles(_cameraPolishRotation);
         cam->Object().SetLocalPosition(_cameraPolishPosition);
+        if (cameraPolishFieldOfView > 0) cam->horizontalFieldOfView = cameraPolishFieldOfView;
     }
     if (stoneSpawn)
         if (auto* anim = stoneSpawn->GetComponent<Animator>()) anim->SetEnabled(false);

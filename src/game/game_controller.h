@@ -72,6 +72,9 @@ public:
     // --- Polish step settings ---
     std::vector<platform::SceneObject*> polishObjects;
     float polishRotationSpeed = 150.f;
+    // Horizontal degrees the camera sees while polishing, so the gem fills
+    // the width on every aspect; 0 keeps the camera's own lens.
+    float cameraPolishFieldOfView = 0.f;
     platform::UiButton* sellButton = nullptr;
     platform::SceneObject* FinishPolishPSNode = nullptr;
     platform::SceneObject* polishTutorial = nullptr;
@@ -194,6 +197,7 @@ private:
     float _startTime = 0;
     float _afkTime = 0;
     platform::Vector3 _prevMousePos{};
+    float _cameraSceneFieldOfView = 0;  // the camera's own horizontal lens, back for selling
 };
 
 // A list entry by a gem index that may be out of range (-1 once a gem is

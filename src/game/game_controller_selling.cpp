@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game_controller.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
 #include "screens/rating_popup_controller.h"
@@ -75,6 +76,9 @@ void GameController::InitSellStep() {
     for (UiSlider* s : {purityQualitySlider, cutQualitySlider, colorQualitySlider})
         if (s) s->SetValue(0);
     if (stone) stone->SetLocalPosition(_sellStonePos);
+    // The camera stays where polishing left it; only the close-up lens goes,
+    // so the sell step's set is seen as the scene made it.
+    if (Camera* cam = Runtime().MainCamera()) cam->horizontalFieldOfView = _cameraSceneFieldOfView;
     if (GlowPS) GlowPS->SetLocalPosition({1.34f, 3.4f, 1.5f});
 
     SetQualityProgress();

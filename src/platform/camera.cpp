@@ -13,8 +13,15 @@ Matrix4 Camera::ViewMatrix() const {
     return Matrix4::TRS(o.Position(), o.Rotation(), {1, 1, 1}).Inverse();
 }
 
+float Camera::VerticalFieldOfView(float aspect) const {
+    if (horizontalFieldOfView <= 0 || aspect <= 0) return fieldOfView;
+    constexpr float kDegToRad = 3.14159265358979f / 180.f;
+    float tanHalfWidth = std::tan(horizontalFieldOfView * 0.5f * kDegToRad);
+    return 2.f * std::atan(tanHalfWidth / aspect) / kDegToRad;
+}
+
 Matrix4 Camera::ProjectionMatrix(float aspect) const {
-    return Matrix4::Perspective(fieldOfView, aspect, nearPlane, farPlane);
+    return Matrix4::Perspective(VerticalFieldOfView(aspect), aspect, nearPlane, farPlane);
 }
 
 Matrix4 Camera::ViewProjection(Vector2 size) const {
@@ -40,7 +47,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 w, Vector2 size) const {
 
 Ray Camera::ScreenPointToRay(Vector2 s, Vector2 size) const {
     float aspect = size.y > 0 ? size.x / size.y : 1.f;
-    float tanHalf = std::tan(fieldOfView * 3.14159265358979f / 360.f);
+    float tanHalf = std::tan(VerticalFieldOfView(aspect) * 3.14159265358979f / 360.f);
     float nx = size.x > 0 ? (s.x / size.x) * 2.f - 1.f : 0.f;
     float ny = size.y > 0 ? (s.y / size.y) * 2.f - 1.f : 0.f;
     Vector3 dirCam{nx * tanHalf * aspect, ny * tanHalf, 1.f};

@@ -22,11 +22,15 @@ public:
     const char* TypeName() const override { return "Camera"; }
 
     float fieldOfView = 40.f;  // vertical, degrees
+    // Horizontal degrees; when above 0 it decides the lens instead of
+    // fieldOfView, so the same width stays in view on every aspect.
+    float horizontalFieldOfView = 0.f;
     float nearPlane = 0.3f;
     float farPlane = 1000.f;
     bool isMain = true;
 
     Matrix4 ViewMatrix() const;                                    // world -> camera
+    float VerticalFieldOfView(float aspect) const;                 // degrees, for width / height `aspect`
     Matrix4 ProjectionMatrix(float aspect) const;
     Matrix4 ViewProjection(Vector2 screenSize) const;
     // (x, y) in pixels; z = distance in front of the camera along its view axis.
