@@ -165,12 +165,13 @@ MachineCatalogue BuildMachineTemplates(platform::Scene& scene, const PolishingDa
     cat.templates = &hidden;
     // The pad sits on the pointer: the node is at the pointer's point plus
     // the mouse offset, so the pad is at minus that offset from the node.
-    Vector3 padAt{-data.mouseOffset.x, -data.mouseOffset.y, 0.1f};
+    Vector3 padAt{-data.mouseOffset.x, -data.mouseOffset.y, kMachinePadDepth};
     for (std::size_t i = 0; i < data.machines.size(); ++i) {
         const MachineSpec& spec = data.machines[i];
         PolishMachineStruct e;
         e.Id = static_cast<int>(i);
         e.MachineTemplate = &BuildMachineTemplate(hidden, spec, padAt);
+        e.MachineTemplate->SetLocalScale(Vector3::One() * kMachinePolishScale);
         e.Position = spec.Position;
         e.IsHorizontal = spec.IsHorizontal;
         e.ShopBtnSprite = MachineButtonSprite(spec);

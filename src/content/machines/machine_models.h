@@ -18,6 +18,12 @@
 
 namespace content {
 
+// How far behind the polishing node's plane (along +z) the pad's centre sits.
+inline constexpr float kMachinePadDepth = 0.1f;
+// The models' size at polishing, where the camera looks closely at the gem
+// (the shop gives its preview its own scale).
+inline constexpr float kMachinePolishScale = 0.5f;
+
 struct MachineCatalogue {
     platform::SceneObject* templates = nullptr;  // the hidden parent
     std::vector<PolishMachineStruct> entries;    // Id == position

@@ -4,6 +4,7 @@
 
 #include "content/machines/machine_models.h"
 #include "platform/settings.h"
+#include "polish/pad_under_finger.h"
 
 namespace content {
 
@@ -69,6 +70,13 @@ Polishing AddPolishing(platform::Scene& scene, GameController& controller, const
     dust.direction = {0, 0, -1};
     dust.gravity = 1.5f;
     out.dust = &dust;
+
+    // After the machine: it moves and turns the node first, then the pad is
+    // put back on the cleaning ray.
+    auto& pad = node.AddComponent<PadUnderFinger>();
+    pad.machine = &machine;
+    pad.padDepth = kMachinePadDepth;
+    pad.followers = {&dustObject};
 
     machine.sellButton = widgets.sellButton;
     machine.progressSlider = widgets.progressSlider;
