@@ -101,6 +101,7 @@ void AddController(GameController& gc, const Tunables& tunables) {
     gc.collisionSlowdown = tunables.collisionSlowdown;
     gc.idleSecondsLimit = tunables.idleSecondsLimit;
     gc.polishRotationSpeed = tunables.polishRotationSpeed;
+    gc.cameraPolishFieldOfView = tunables.polishCameraFieldOfView;
 }
 
 void AddCameraLightAndBackdrop(Scene& scene, GameController& gc) {
