@@ -357,7 +357,7 @@ void AddSellInterface(SceneObject& canvas, GameController& gc, SceneObject& sell
     take.Object().FindChild("Text")->GetComponent<UiRect>()->offset = {-50, 0};
     gc.buttonMoneyValue = &Label(take.Object(), "MoneyValue", Center({70, 0}, {140, 60}), "0", 40, palette::White);
     // One level pays once: the button stops being pressable at the first press.
-    take.onClick.Join([&take] { take.interactable = false; });
+    take.Clicked().Join([&take] { take.interactable = false; });
     gc.takeCashButton = &take;
     gc.coinsCount = gc.moneyText;
     gc.sellObjects = {&sellUi, &sellSpawn};

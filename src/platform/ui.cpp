@@ -10,14 +10,18 @@ namespace platform {
 
 std::unique_ptr<Component> UiButton::Clone() const {
     auto c = std::make_unique<UiButton>(*this);
-    c->onClick.Clear();  // handlers belong to whoever joined the original
+    c->clicked_.Clear();  // handlers belong to whoever joined the original
     c->pressed = false;
     return c;
 }
 
+void UiButton::Click() {
+    if (interactable && IsLive()) clicked_.Raise();
+}
+
 std::unique_ptr<Component> UiSlider::Clone() const {
     auto c = std::make_unique<UiSlider>(*this);
-    c->onValueChanged.Clear();
+    c->valueChanged_.Clear();
     return c;
 }
 
@@ -26,7 +30,7 @@ void UiSlider::SetValue(float v) {
     if (!(clamped == clamped)) clamped = minValue;  // NaN
     if (clamped == value_) return;
     value_ = clamped;
-    onValueChanged.Raise(value_);
+    valueChanged_.Raise(value_);
 }
 
 float UiSlider::Normalized() const {
@@ -35,14 +39,14 @@ float UiSlider::Normalized() const {
 
 std::unique_ptr<Component> UiToggle::Clone() const {
     auto c = std::make_unique<UiToggle>(*this);
-    c->onValueChanged.Clear();
+    c->valueChanged_.Clear();
     return c;
 }
 
 void UiToggle::SetIsOn(bool on) {
     if (on == isOn_) return;
     isOn_ = on;
-    onValueChanged.Raise(isOn_);
+    valueChanged_.Raise(isOn_);
 }
 
 std::unique_ptr<Component> UiTextInput::Clone() const {
@@ -196,8 +200,7 @@ void UiSystem::Dispatch(const std::vector<Scene*>& scenes, const Input& input, V
             for (auto* c : pressed->GetComponents<Component>())
                 if (c->IsLive()) c->OnUiRelease();
             if (pressed->ActiveInHierarchy() && interactiveAt() == pressed) {
-                if (auto* b = pressed->GetComponent<UiButton>(); b && b->interactable && b->IsLive())
-                    b->onClick.Raise();
+                if (auto* b = pressed->GetComponent<UiButton>()) b->Click();
                 if (auto* t = pressed->GetComponent<UiToggle>(); t && t->interactable && t->IsLive())
                     t->SetIsOn(!t->IsOn());
             }

@@ -88,8 +88,15 @@ public:
     std::unique_ptr<Component> Clone() const override;
     const char* TypeName() const override { return "UiButton"; }
     bool interactable = true;
-    Event<> onClick;
     bool pressed = false;  // held down right now (for the look)
+
+    EventSink<> Clicked() { return clicked_.Sink(); }
+    // A tap released on the button: raises Clicked when the button is
+    // interactable and live. The UI system calls it; tests may too.
+    void Click();
+
+private:
+    Event<> clicked_;
 };
 
 class UiSlider final : public Component {
@@ -103,10 +110,11 @@ public:
     bool interactable = false;  // game bars are not dragged by the player
     Color fillColor = Color::Hex(0x5fd36b);
     Color backColor = Color::Hex(0x2b2f45);
-    Event<float> onValueChanged;
+    EventSink<float> ValueChanged() { return valueChanged_.Sink(); }
 
 private:
     float value_ = 0;
+    Event<float> valueChanged_;
 };
 
 class UiToggle final : public Component {
@@ -114,12 +122,13 @@ public:
     std::unique_ptr<Component> Clone() const override;
     const char* TypeName() const override { return "UiToggle"; }
     bool IsOn() const { return isOn_; }
-    void SetIsOn(bool on);  // raises onValueChanged when the value changes
+    void SetIsOn(bool on);  // raises ValueChanged when the value changes
     bool interactable = true;
-    Event<bool> onValueChanged;
+    EventSink<bool> ValueChanged() { return valueChanged_.Sink(); }
 
 private:
     bool isOn_ = false;
+    Event<bool> valueChanged_;
 };
 
 class UiTextInput final : public Component {

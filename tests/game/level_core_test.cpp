@@ -74,8 +74,8 @@ TEST_F(LevelCore, ThePolishButtonBurstsTheStoneAndPolishingBeginsHalfASecondLate
     StartLevel();
     GameController& gc = Gc();
     gc.polishButton->Object().Show();
-    gc.polishButton->onClick.Raise();
-    gc.polishButton->onClick.Raise();  // twice: both runs happen
+    gc.polishButton->Click();
+    gc.polishButton->Click();  // twice: both runs happen
     Frames(1);
     EXPECT_EQ(gc.stone->GetComponent<MeshRenderer>(), nullptr);
     EXPECT_NE(gc.stoneReference, nullptr);

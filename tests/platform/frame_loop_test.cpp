@@ -123,7 +123,7 @@ TEST_F(FrameLoop, AClickOnAButtonNeedsPressAndReleaseOverItAndInteractable) {
     });
     t->LoadScene("s");
     int clicks = 0;
-    button->onClick.Join([&] { ++clicks; });
+    button->Clicked().Join([&] { ++clicks; });
     auto tap = [&](float x, float y) {
         t.Pointer(PointerAction::Down, x, y);
         t.Frames(1);

@@ -82,7 +82,7 @@ public:
     int focusGains = 0;
     int framesAfterDone = -1;
     void OnStart() override {
-        button->onClick.Join([this] {
+        button->Clicked().Join([this] {
             auto& prefs = Runtime().Prefs();
             prefs.SetInt("VibroEnabled", prefs.GetInt("VibroEnabled") == 1 ? 0 : 1);
         });
