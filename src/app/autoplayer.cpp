@@ -7,6 +7,7 @@
 
 #include "content/scenes.h"
 #include "game/game_controller.h"
+#include "keys/preference_keys.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "screens/loading.h"
@@ -165,7 +166,7 @@ void Autoplayer::PlayLevel(Engine& engine) {
     if (!gc || !gc->stone) return;  // the level is still being set up
     Preferences& prefs = engine.Prefs();
     if (_level == 0) {
-        _level = prefs.GetInt("current_level");
+        _level = prefs.GetInt(keys::CurrentLevel);
         _gem = GameController::CurGemIndex;
     }
     WatchCuts();
@@ -188,7 +189,7 @@ void Autoplayer::PlayLevel(Engine& engine) {
         }
         if (_paid) return;  // the count-up and the reload follow by themselves
         // Taking the cash advances the stored level number at once.
-        if (prefs.GetInt("current_level") > _level) {
+        if (prefs.GetInt(keys::CurrentLevel) > _level) {
             _paid = true;
             _balance = prefs.GetInt(GameController::PrefsKeyPlayerMoney);
             _payout = _balance - _moneyBefore;
@@ -324,7 +325,7 @@ void Autoplayer::Finish(Engine& engine) {
 
 void Autoplayer::GiveUp(Engine& engine) {
     _err << "glintora: autoplay: stuck in the " << StepName(_step) << " step: level "
-         << (_level > 0 ? _level : engine.Prefs().GetInt("current_level") > 0 ? engine.Prefs().GetInt("current_level") : 1)
+         << (_level > 0 ? _level : engine.Prefs().GetInt(keys::CurrentLevel) > 0 ? engine.Prefs().GetInt(keys::CurrentLevel) : 1)
          << " was not finished within " << _limit << " s of game time";
     if (_replays > 0) _err << " (" << _replays << " replays after failures)";
     _err << "\n";

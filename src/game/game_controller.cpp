@@ -4,6 +4,7 @@
 // game_controller_selling.cpp.
 #include "game_controller.h"
 
+#include "keys/preference_keys.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
 #include "platform/physics.h"
@@ -55,24 +56,25 @@ void GameController::OnStart() {
     Init();
 }
 
-bool GameController::RunOperation(std::string_view name) {
-    if (name == "InitPolishStep") InitPolishStep();
-    else if (name == "InitSellStep") InitSellStep();
-    else if (name == "EnableWowPS") EnableWowPS();
-    else if (name == "RemoveParticles") RemoveParticles();
-    else if (name == "AnimateCoins") AnimateCoins();
-    else return false;
-    return true;
+std::span<const NamedOperation> GameController::Operations() const {
+    static constexpr NamedOperation table[] = {
+        Operation<&GameController::InitPolishStep>("InitPolishStep"),
+        Operation<&GameController::InitSellStep>("InitSellStep"),
+        Operation<&GameController::EnableWowPS>("EnableWowPS"),
+        Operation<&GameController::RemoveParticles>("RemoveParticles"),
+        Operation<&GameController::AnimateCoins>("AnimateCoins"),
+    };
+    return table;
 }
 
 void GameController::Init() {
     _canMoveToGrinder = true;
     auto& prefs = Runtime().Prefs();
-    if (prefs.HasKey("VibroEnabled")) {
-        _vibroEnabled = prefs.GetInt("VibroEnabled") == 1;
+    if (prefs.HasKey(keys::VibroEnabled)) {
+        _vibroEnabled = prefs.GetInt(keys::VibroEnabled) == 1;
     } else {
         _vibroEnabled = false;
-        prefs.SetInt("VibroEnabled", 0);
+        prefs.SetInt(keys::VibroEnabled, 0);
     }
     if (vibroImage) vibroImage->sprite = _vibroEnabled ? vibroOnSprite : vibroOffSprite;
 
@@ -83,13 +85,13 @@ void GameController::Init() {
     Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::LevelStart);
     Statistic::incrNewbieStat(Statistic::appGrindStep, GetCurrentLevel());
 
-    if (polishButton) polishButton->onClick.Join([this] { OnPolishButtonClick(); });
-    if (restartButton) restartButton->onClick.Join([this] { OnRestartButtonClick(); });
-    if (FailReplayButton) FailReplayButton->onClick.Join([this] { OnRestartButtonClick(); });
-    if (sellButton) sellButton->onClick.Join([this] { InitSellStep(); });
-    if (takeCashButton) takeCashButton->onClick.Join([this] { OnTakeCashButtonClick(); });
-    if (vibroButton) vibroButton->onClick.Join([this] { OnVibroButtonClick(); });
-    if (resetButton) resetButton->onClick.Join([this] { ResetGameProgress(); });
+    if (polishButton) polishButton->Clicked().Join([this] { OnPolishButtonClick(); });
+    if (restartButton) restartButton->Clicked().Join([this] { OnRestartButtonClick(); });
+    if (FailReplayButton) FailReplayButton->Clicked().Join([this] { OnRestartButtonClick(); });
+    if (sellButton) sellButton->Clicked().Join([this] { InitSellStep(); });
+    if (takeCashButton) takeCashButton->Clicked().Join([this] { OnTakeCashButtonClick(); });
+    if (vibroButton) vibroButton->Clicked().Join([this] { OnVibroButtonClick(); });
+    if (resetButton) resetButton->Clicked().Join([this] { ResetGameProgress(); });
 
     if (GlowPS) GlowPS->Hide();
     if (ConfettiPS) ConfettiPS->Hide();
@@ -97,17 +99,17 @@ void GameController::Init() {
 
 int GameController::GetCurrentLevel() {
     auto& prefs = Runtime().Prefs();
-    int level = prefs.GetInt("current_level");
+    int level = prefs.GetInt(keys::CurrentLevel);
     if (level > 0) return level;
-    prefs.SetInt("current_level", 1);
+    prefs.SetInt(keys::CurrentLevel, 1);
     return 1;
 }
 
-void GameController::IncrCurrentLevel() { Runtime().Prefs().SetInt("current_level", GetCurrentLevel() + 1); }
+void GameController::IncrCurrentLevel() { Runtime().Prefs().SetInt(keys::CurrentLevel, GetCurrentLevel() + 1); }
 
 void GameController::CreateStone() {
     int gem = CurGemIndex;
-    if (gem == -1) gem = Runtime().Prefs().GetInt("cur_gem");
+    if (gem == -1) gem = Runtime().Prefs().GetInt(keys::CurGem);
     int count = static_cast<int>(stoneTemplates.size());
     // A negative stored index is as unusable as one past the end.
     int index = (gem > count - 1 || gem < 0) ? 0 : gem;
@@ -266,12 +268,12 @@ void GameController::HoldCamera() {
 void GameController::OnVibroButtonClick() {
     _vibroEnabled = !_vibroEnabled;
     if (vibroImage) vibroImage->sprite = _vibroEnabled ? vibroOnSprite : vibroOffSprite;
-    Runtime().Prefs().SetInt("VibroEnabled", _vibroEnabled ? 1 : 0);
+    Runtime().Prefs().SetInt(keys::VibroEnabled, _vibroEnabled ? 1 : 0);
 }
 
 void GameController::ResetGameProgress() {
-    Runtime().Prefs().SetInt("current_level", 1);
-    Runtime().Prefs().SetInt("cur_gem", 0);
+    Runtime().Prefs().SetInt(keys::CurrentLevel, 1);
+    Runtime().Prefs().SetInt(keys::CurGem, 0);
 }
 
 void GameController::CheckIdle() {

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "keys/preference_keys.h"
 #include "platform/animator.h"
 #include "platform/color.h"
 #include "platform/component.h"
@@ -35,7 +37,7 @@ public:
     static inline int CurGemIndex = -1;
     static inline bool MoveToGrinder = false;
     static inline bool rotationChanged = false;
-    static inline const std::string PrefsKeyPlayerMoney = "PlayerMoney";
+    static inline const std::string PrefsKeyPlayerMoney{keys::PlayerMoney};
 
     // --- Common settings ---
     std::vector<platform::SceneObject*> stoneTemplates;
@@ -113,7 +115,8 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void OnPhysicsStep() override;
-    bool RunOperation(std::string_view name) override;
+    // Delayed calls and animation events reach these by name.
+    std::span<const platform::NamedOperation> Operations() const override;
 
     // --- operations other components call ---
     std::vector<std::shared_ptr<platform::Material>> GetStoneMaterials();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game_controller.h"
+#include "keys/preference_keys.h"
 #include "meshcut/mesh_cut.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -153,7 +154,7 @@ void GameController::SharpStone() {
         if (grindButton) grindButton->Hide();
         if (FailScreenGO) FailScreenGO->Show();
         Statistics::Statistic::SendEvent(Statistic::GroupFails,
-                                         Statistics::EventDict{{Statistic::GemFail, Runtime().Prefs().GetInt("cur_gem")}});
+                                         Statistics::EventDict{{Statistic::GemFail, Runtime().Prefs().GetInt(keys::CurGem)}});
         return;
     }
     if (const float* success = GemEntry(volumeDiffPercentageList, CurGemIndex); success && newVolume <= *success) {

@@ -1,6 +1,7 @@
 #include "component.h"
 
 #include "engine.h"
+#include "log.h"
 #include "scene_object.h"
 
 namespace platform {
@@ -16,7 +17,16 @@ bool Component::IsLive() const {
     return !destroyed_ && enabled_ && object_ && !object_->IsDestroyed() && object_->ActiveInHierarchy();
 }
 
+bool Component::RunOperation(std::string_view name) {
+    const NamedOperation* op = FindOperation(Operations(), name);
+    if (!op) return false;
+    op->run(*this);
+    return true;
+}
+
 void Component::Invoke(std::string_view operation, float delaySeconds) {
+    if (!Operations().empty() && !HasOperation(operation))
+        DebugWarning(std::string(TypeName()) + " has no operation \"" + std::string(operation) + "\"");
     pendingCalls_.push_back({std::string(operation), Runtime().GetTime().NowPrecise() + delaySeconds});
 }
 

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "lifetime.h"
+#include "named_operation.h"
 #include "routine.h"
 
 namespace platform {
@@ -72,10 +74,15 @@ public:
     bool IsLive() const;  // enabled, on an object active in the hierarchy, not destroyed
 
     // --- named operations and delayed calls ---
+    // The operations this component runs by name (named_operation.h).
+    virtual std::span<const NamedOperation> Operations() const { return {}; }
     // Runs the operation called `name`; answers false when there is none.
     // Animation events and Invoke() reach a component's operations this way.
-    virtual bool RunOperation(std::string_view /*name*/) { return false; }
-    void Invoke(std::string_view operation, float delaySeconds);  // once, after the delay
+    virtual bool RunOperation(std::string_view name);
+    bool HasOperation(std::string_view name) const { return FindOperation(Operations(), name) != nullptr; }
+    // Runs the operation once, after the delay. A name the component does not
+    // have is reported in the debug log at once, not only when it falls due.
+    void Invoke(std::string_view operation, float delaySeconds);
 
     // --- routines ---
     void StartRoutine(Routine routine);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game_controller.h"
+#include "keys/preference_keys.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 
@@ -114,7 +115,7 @@ void PolishMachine::OnFrame() {
         if (polishTutorial) polishTutorial->Hide();
         if (_tutoriaVisible) {
             _tutoriaVisible = false;
-            engine.Prefs().SetInt("polishTutorial", 1);
+            engine.Prefs().SetInt(keys::PolishTutorial, 1);
         }
     } else if (GarbagePS) {
         GarbagePS->Stop();
@@ -198,7 +199,7 @@ void PolishMachine::Finish() {
     if (progressSlider) progressSlider->SetValue(1);
 
     GameController::CurGemIndex += 1;
-    Runtime().Prefs().SetInt("cur_gem", GameController::CurGemIndex);
+    Runtime().Prefs().SetInt(keys::CurGem, GameController::CurGemIndex);
     GameController::CurGemIndex = -1;  // nothing counts from here on, so this runs once
     if (GameController::Instance) GameController::Instance->InvokeSellStep();
 }

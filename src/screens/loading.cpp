@@ -1,5 +1,6 @@
 #include "loading.h"
 
+#include "keys/preference_keys.h"
 #include "platform/engine.h"
 #include "statistics/statistic.h"
 
@@ -12,9 +13,9 @@ void Loading::OnStart() {
     if (progressBar) progressBar->SetValue(0);
     if (playButton) playButton->Object().Hide();
     if (policy) policy->Hide();
-    if (playButton) playButton->onClick.Join([this] { OnPlayButtonClick(); });
-    if (toggle) toggle->onValueChanged.Join([this](bool on) { OnPolicyChanged(on); });
-    if (linkText) linkText->onClick.Join([this] { OnPolicyLinkClick(); });
+    if (playButton) playButton->Clicked().Join([this] { OnPlayButtonClick(); });
+    if (toggle) toggle->ValueChanged().Join([this](bool on) { OnPolicyChanged(on); });
+    if (linkText) linkText->Clicked().Join([this] { OnPolicyLinkClick(); });
 }
 
 void Loading::OnFrame() {
@@ -34,7 +35,7 @@ void Loading::OnFrame() {
         }
         return;
     }
-    if (Runtime().Prefs().GetInt("PolicyAccepted") == 1) {
+    if (Runtime().Prefs().GetInt(keys::PolicyAccepted) == 1) {
         Runtime().LoadScene("Release_Game");
         return;
     }
@@ -56,7 +57,7 @@ void Loading::OnPolicyChanged(bool isActive) {
 void Loading::OnPolicyLinkClick() { Runtime().GetDevice().OpenUrl(privacyPolicyUrl); }
 
 void Loading::OnPlayButtonClick() {
-    Runtime().Prefs().SetInt("PolicyAccepted", 1);
+    Runtime().Prefs().SetInt(keys::PolicyAccepted, 1);
     Runtime().LoadScene("Release_Game");
     Statistic::incrNewbieStat(Statistic::appPolicyAccept);
 }

@@ -8,12 +8,12 @@
 using namespace platform;
 
 void RatingPopupController::OnStart() {
-    if (RateButton) RateButton->onClick.Join([this] { RateButtonClickHandler(); });
-    if (ReviewButton) ReviewButton->onClick.Join([this] { ReviewButtonClickHandler(); });
-    if (CloseButton) CloseButton->onClick.Join([this] { CloseButtonClickHandler(); });
+    if (RateButton) RateButton->Clicked().Join([this] { RateButtonClickHandler(); });
+    if (ReviewButton) ReviewButton->Clicked().Join([this] { ReviewButtonClickHandler(); });
+    if (CloseButton) CloseButton->Clicked().Join([this] { CloseButtonClickHandler(); });
     for (std::size_t i = 0; i < ListStarsRateProgress.size(); ++i)
         if (UiButton* star = ListStarsRateProgress[i])
-            star->onClick.Join([this, i] { OnStarProgressButtonClick(static_cast<int>(i)); });
+            star->Clicked().Join([this, i] { OnStarProgressButtonClick(static_cast<int>(i)); });
 }
 
 bool RatingPopupController::NeedToView() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "keys/preference_keys.h"
 #include "platform/component.h"
 #include "platform/scene_object.h"
 #include "platform/texture.h"
@@ -49,7 +50,7 @@ public:
     int StarsToSend() const { return _starsToSend; }
 
 private:
-    std::string _lastCloseTimeName = "rt_pop_last_close_time";
-    std::string _wasRateName = "rt_pop_was_rate";
+    std::string _lastCloseTimeName{keys::RatePopupLastCloseTime};
+    std::string _wasRateName{keys::RatePopupWasRate};
     int _starsToSend = 0;
 };

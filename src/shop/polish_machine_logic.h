@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keys/preference_keys.h"
 #include "platform/component.h"
 #include "polish_machine_struct.h"
 
@@ -19,8 +20,8 @@ public:
     std::vector<PolishMachineStruct> PolishMachinesList;  // at most 8 entries, Id == position
     std::vector<int> MachinePrices;                       // entry k: price of the next machine when k are owned
 
-    static inline const std::string PrefsKeyCurMachineId = "cur_machine_id";
-    static inline const std::string PrefsKeyOpenedMachinesIds = "opened_machines_ids";
+    static inline const std::string PrefsKeyCurMachineId{keys::CurMachineId};
+    static inline const std::string PrefsKeyOpenedMachinesIds{keys::OpenedMachinesIds};
 
     // The entry at position id; the first entry when id is out of range.
     const PolishMachineStruct& GetMachineConfigById(int id) const;

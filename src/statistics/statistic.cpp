@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "keys/preference_keys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "service_handlers.h"
@@ -95,23 +96,27 @@ std::int32_t Statistic::GetUnixSeconds() {
 
 void Statistic::OnFocusGained() {
     auto& prefs = Runtime().Prefs();
-    if (prefs.HasKey("fs_visit")) {
+    if (prefs.HasKey(keys::VisitTime)) {
         // 32-bit difference, wrapping like the stored value does.
         auto diff = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetUnixSeconds()) -
-                                              static_cast<std::uint32_t>(prefs.GetInt("fs_visit")));
+                                              static_cast<std::uint32_t>(prefs.GetInt(keys::VisitTime)));
         if (diff <= 1200) return;
     }
     SendEvent("fs_visit", std::vector<Type>{Type::AttributionService});
-    prefs.SetInt("fs_visit", GetUnixSeconds());
+    prefs.SetInt(keys::VisitTime, GetUnixSeconds());
 }
 
 }  // namespace Statistics
 
 const std::map<Statistic::tutorSteps, std::string>& Statistic::_fields() {
     static const std::map<tutorSteps, std::string> fields{
-        {appOpen, "ap_open_app"},           {appLoaded, "ap_loaded_app"},   {appPolicyScreen, "ap_policy_screen"},
-        {appPolicyAccept, "ap_policy_accept"}, {appGrindStep, "ap_grind_step"}, {appPolishStep, "ap_polish_step"},
-        {appFinishStep, "ap_finish_step"},
+        {appOpen, std::string(keys::funnel::OpenApp)},
+        {appLoaded, std::string(keys::funnel::LoadedApp)},
+        {appPolicyScreen, std::string(keys::funnel::PolicyScreen)},
+        {appPolicyAccept, std::string(keys::funnel::PolicyAccept)},
+        {appGrindStep, std::string(keys::funnel::GrindStep)},
+        {appPolishStep, std::string(keys::funnel::PolishStep)},
+        {appFinishStep, std::string(keys::funnel::FinishStep)},
     };
     return fields;
 }
