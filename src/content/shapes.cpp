@@ -4,6 +4,8 @@
 #include <numbers>
 #include <vector>
 
+#include "cache/built_once.h"
+
 namespace content {
 namespace {
 
@@ -80,36 +82,46 @@ std::shared_ptr<platform::Mesh> Lathe(const std::string& name, const std::vector
 
 }  // namespace
 
+// Every shape is built once per process and shared: nothing cuts or edits
+// these meshes (the cutter always makes a new mesh for what it cuts).
 std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float w, float h) {
-    float x = w / 2, y = h / 2;
-    auto m = std::make_shared<platform::Mesh>(name);
-    // Two triangles facing -z; v grows upwards.
-    m->SetPositions({{-x, -y, 0}, {-x, y, 0}, {x, y, 0}, {-x, -y, 0}, {x, y, 0}, {x, -y, 0}});
-    m->SetNormals(std::vector<Vector3>(6, Vector3{0, 0, -1}));
-    m->SetUvs({{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}});
-    m->SetSubmeshCount(1);
-    m->SetSubmesh(0, {0, 1, 2, 3, 4, 5});
-    return m;
+    return BuiltOnce::Get<platform::Mesh>(KeyOf("quad", name, w, h), [&] {
+        float x = w / 2, y = h / 2;
+        auto m = std::make_shared<platform::Mesh>(name);
+        // Two triangles facing -z; v grows upwards.
+        m->SetPositions({{-x, -y, 0}, {-x, y, 0}, {x, y, 0}, {-x, -y, 0}, {x, y, 0}, {x, -y, 0}});
+        m->SetNormals(std::vector<Vector3>(6, Vector3{0, 0, -1}));
+        m->SetUvs({{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}});
+        m->SetSubmeshCount(1);
+        m->SetSubmesh(0, {0, 1, 2, 3, 4, 5});
+        return m;
+    });
 }
 
 std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, Vector3 s) {
-    PartBuilder b;
-    float x = s.x / 2, y = s.y / 2, z = s.z / 2;
-    Vector3 p[8] = {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}, {-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}};
-    int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
-    for (auto& f : faces) b.Quad(p[f[0]], p[f[1]], p[f[2]], p[f[3]]);
-    return b.Done(name);
+    return BuiltOnce::Get<platform::Mesh>(KeyOf("box", name, s.x, s.y, s.z), [&] {
+        PartBuilder b;
+        float x = s.x / 2, y = s.y / 2, z = s.z / 2;
+        Vector3 p[8] = {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}, {-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}};
+        int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
+        for (auto& f : faces) b.Quad(p[f[0]], p[f[1]], p[f[2]], p[f[3]]);
+        return b.Done(name);
+    });
 }
 
 std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float length, Axis axis,
                                              int sides) {
-    return Lathe(name, {{radius, -length / 2}, {radius, length / 2}}, axis, sides);
+    return BuiltOnce::Get<platform::Mesh>(KeyOf("cylinder", name, radius, length, static_cast<int>(axis), sides), [&] {
+        return Lathe(name, {{radius, -length / 2}, {radius, length / 2}}, axis, sides);
+    });
 }
 
 std::shared_ptr<platform::Mesh> PadDisc(const std::string& name, float radius, float thickness, int sides) {
-    float t = thickness / 2, bevel = std::fmin(thickness * 0.45f, radius * 0.2f);
-    return Lathe(name, {{radius - bevel, -t}, {radius, -t + bevel}, {radius, t - bevel}, {radius - bevel, t}},
-                 Axis::Z, sides);
+    return BuiltOnce::Get<platform::Mesh>(KeyOf("pad", name, radius, thickness, sides), [&] {
+        float t = thickness / 2, bevel = std::fmin(thickness * 0.45f, radius * 0.2f);
+        return Lathe(name, {{radius - bevel, -t}, {radius, -t + bevel}, {radius, t - bevel}, {radius - bevel, t}},
+                     Axis::Z, sides);
+    });
 }
 
 }  // namespace content

@@ -21,6 +21,10 @@ public:
     std::shared_ptr<platform::Sprite> ToSprite(const std::string& name);
 
 private:
+    struct Span {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels [x0, x1) x [y0, y1)
+    };
+    Span Reach(float x0, float y0, float x1, float y1, float reach) const;
     void Blend(int x, int y, platform::Color c, float coverage);
     int w_, h_;
     std::shared_ptr<platform::Texture> tex_;

@@ -1,0 +1,194 @@
+// The frames around a level change against the median frame of the same
+// run. A level change is the frame whose end builds the new scene (the
+// loading screen's way into the game counts) plus the frame after it, where
+// every new component starts and, in the window, the new scene is first drawn.
+//
+//   level_change_bench --headless   the built-in player plays 10 levels; engine step per frame
+//   level_change_bench --window     10 level loads in the real window (run under a display)
+//
+// In the window a driver loads the levels instead of the player (who plays
+// in real time: ten levels would take minutes); each load advances the saved
+// level and gem first, so every load builds a different gem's level.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/autoplayer.h"
+#include "content/scenes.h"
+#include "platform/analytics_clients.h"
+#include "platform/mail.h"
+#include "platform/preferences.h"
+#ifdef GLINTORA_HAVE_WINDOW
+#include "platform/window/window_device.h"
+#include "platform/window/window_runtime.h"
+#endif
+
+using namespace platform;
+using WallClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kLevels = 10;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+class QuietAnalytics final : public EventAnalyticsClient {
+public:
+    void ReportEvent(std::string_view) override {}
+    void ReportEvent(std::string_view, const EventParams&) override {}
+};
+
+class QuietAttribution final : public AttributionClient {
+public:
+    void SetDevKey(std::string_view) override {}
+    void SetDebug(bool) override {}
+    void SetAppId(std::string_view) override {}
+    void Launch(std::string_view, std::string_view) override {}
+    void ReportInAppEvent(std::string_view, const TextParams&) override {}
+};
+
+struct Frames {
+    std::vector<double> ms;            // every frame
+    std::vector<std::size_t> changes;  // frames whose end loaded a scene
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Report(const char* what, const Frames& f, bool detail = false) {
+    if (detail) {
+        std::printf("%s, each level change (the loading frame / the next):", what);
+        for (std::size_t at : f.changes)
+            std::printf(" %.1f/%.1f", f.ms[at], at + 1 < f.ms.size() ? f.ms[at + 1] : 0.0);
+        std::printf(" ms\n");
+    }
+    std::vector<double> change;
+    double worstChange = 0;
+    for (std::size_t at : f.changes)
+        for (std::size_t k = at; k < at + 2 && k < f.ms.size(); ++k) {
+            change.push_back(f.ms[k]);
+            worstChange = std::max(worstChange, f.ms[k]);
+        }
+    double median = Median(f.ms);
+    double worst = f.ms.empty() ? 0 : *std::max_element(f.ms.begin(), f.ms.end());
+    std::printf("%-34s frames %6zu  level changes %2zu  median %6.2f ms  worst at a level change %6.2f ms (%.1fx median)"
+                "  worst anywhere %6.2f ms  budget %.1f ms: %s\n",
+                what, f.ms.size(), f.changes.size(), median, worstChange, median > 0 ? worstChange / median : 0, worst,
+                kBudgetMs, worstChange < kBudgetMs ? "met" : "MISSED");
+}
+
+int Headless() {
+    MemoryPreferences prefs;
+    HeadlessDevice device;
+    NullMailClient mail;
+    QuietAnalytics analytics;
+    QuietAttribution attribution;
+    Settings settings;
+    Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 7);
+    content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
+    content::CreateApplicationObject(engine, settings);
+    content::RegisterScenes(engine, tunables);
+    engine.LoadScene(content::kLoadingScene);
+    std::ostringstream lines, errors;
+    app::Autoplayer player(kLevels, lines, errors);
+    engine.NotifyFocusGained();
+    Frames f;
+    for (long long frame = 0; frame < 2'000'000 && !engine.QuitRequested(); ++frame) {
+        player.BeforeFrame(engine);
+        if (engine.QuitRequested()) break;
+        int loads = engine.SceneLoadCount();
+        auto t0 = WallClock::now();
+        engine.Step(1.f / 60.f);
+        auto t1 = WallClock::now();
+        if (engine.SceneLoadCount() != loads) f.changes.push_back(f.ms.size());
+        f.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    if (player.LevelsPlayed() < kLevels) {
+        std::fprintf(stderr, "level_change_bench: the player stopped after %d levels: %s\n", player.LevelsPlayed(),
+                     errors.str().c_str());
+        return 1;
+    }
+    Report("headless, engine step", f);
+    return 0;
+}
+
+#ifdef GLINTORA_HAVE_WINDOW
+// Loads the next level every so many frames, the loading screen first.
+class LevelDriver final : public Component {
+public:
+    int loadsDone = 0;
+    long long every = 40;
+    void OnFrame() override {
+        long long frame = Runtime().GetTime().FrameIndex();
+        if (frame == 0 || frame % every != 0 || loadsDone >= kLevels) {
+            if (loadsDone >= kLevels && frame % every == every / 2) Runtime().RequestQuit(0);
+            return;
+        }
+        Preferences& prefs = Runtime().Prefs();
+        if (loadsDone > 0) {
+            prefs.SetInt("current_level", prefs.GetInt("current_level") + 1);
+            prefs.SetInt("cur_gem", (prefs.GetInt("cur_gem") + 1) % 6);
+        }
+        ++loadsDone;
+        Runtime().LoadScene(content::kGameScene);
+    }
+};
+
+int Window() {
+    MemoryPreferences prefs;
+    WindowDevice device;
+    NullMailClient mail;
+    QuietAnalytics analytics;
+    QuietAttribution attribution;
+    Settings settings;
+    prefs.SetInt("PolicyAccepted", 1);
+    Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 7);
+    content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
+    content::CreateApplicationObject(engine, settings);
+    content::RegisterScenes(engine, tunables);
+    engine.LoadScene(content::kLoadingScene);
+    engine.AppScene().CreateObject("BenchLevelDriver").AddComponent<LevelDriver>();
+    std::vector<int> loadsBefore;
+    WindowStats stats;
+    WindowOptions options;
+    options.title = "Glintora Bench";
+    options.stats = &stats;
+    options.beforeFrame = [&](Engine& e, long long) { loadsBefore.push_back(e.SceneLoadCount()); };
+    RunWindow(engine, options);
+    Frames f;
+    for (std::size_t i = 0; i < stats.frameSeconds.size(); ++i) {
+        // A load during frame i shows as a higher count before frame i + 1.
+        if (i + 1 < loadsBefore.size() && loadsBefore[i + 1] != loadsBefore[i]) f.changes.push_back(i);
+        f.ms.push_back(stats.frameSeconds[i] * 1000);
+    }
+    Frames steps = f;
+    for (std::size_t i = 0; i < stats.stepSeconds.size(); ++i) steps.ms[i] = stats.stepSeconds[i] * 1000;
+    Report("window (Xvfb, llvmpipe), whole frame", f, std::getenv("GLINTORA_BENCH_DETAIL") != nullptr);
+    Report("window, engine step", steps);
+    return 0;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::string mode = argc > 1 ? argv[1] : "--headless";
+        if (mode == "--headless") return Headless();
+#ifdef GLINTORA_HAVE_WINDOW
+        if (mode == "--window") return Window();
+#endif
+        std::fprintf(stderr, "usage: level_change_bench --headless | --window\n");
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "level_change_bench: %s\n", e.what());
+        return 2;
+    }
+}

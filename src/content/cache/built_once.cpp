@@ -1,0 +1,29 @@
+#include "built_once.h"
+
+namespace content {
+
+BuiltOnce::Store& BuiltOnce::Instance() {
+    static Store store;
+    return store;
+}
+
+std::size_t BuiltOnce::Builds() {
+    Store& s = Instance();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    return s.builds;
+}
+
+std::size_t BuiltOnce::Size() {
+    Store& s = Instance();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    return s.entries.size();
+}
+
+void BuiltOnce::Clear() {
+    Store& s = Instance();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.entries.clear();
+    s.builds = 0;
+}
+
+}  // namespace content
