@@ -9,6 +9,7 @@
 #include <random>
 
 #include "autoplayer.h"
+#include "content/cache/disk_cached.h"
 #include "content/scenes.h"
 #include "content/tunables.h"
 #include "options.h"
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
         platform::Engine engine({prefs.get(), device.get(), &mail, &analytics, &attribution, &settings},
                                 {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
         content::CreateApplicationObject(engine, settings);
+        // What the launch would otherwise make every time (gem shapes, masks).
+        content::SetDiskCacheFolder(dataDir / "cache");
         content::RegisterScenes(engine, *tunables);
         std::string first = opt.scene.empty() ? content::kLoadingScene : opt.scene;
         if (!engine.HasScene(first)) return Fail("no scene named \"" + first + "\" (try Loading or Release_Game)");

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
+#include "content/cache/disk_cached.h"
 #include "platform/physics_bvh.h"
 
 namespace content {
@@ -370,12 +372,48 @@ static GemShapes MakeGemShapes(const std::string& name, int rockLevels) {
     return {};
 }
 
+namespace {
+
+using Catalog = std::vector<GemShapes>;
+
+void WriteCatalog(ByteWriter& w, const Catalog& gems) {
+    w.U32(static_cast<std::uint32_t>(gems.size()));
+    for (const GemShapes& g : gems) {
+        w.Text(g.name);
+        for (float c : {g.color.r, g.color.g, g.color.b, g.color.a}) w.F32(c);
+        for (const auto* m : {g.stone.get(), g.clean.get(), g.inner.get()}) WriteMesh(w, *m);
+    }
+}
+
+std::optional<Catalog> ReadCatalog(ByteReader& r) {
+    Catalog gems(r.U32());
+    if (!r.Ok() || gems.size() != Designs().size()) return std::nullopt;
+    for (GemShapes& g : gems) {
+        g.name = r.Text();
+        g.color.r = r.F32();
+        g.color.g = r.F32();
+        g.color.b = r.F32();
+        g.color.a = r.F32();
+        g.stone = ReadMesh(r);
+        g.clean = ReadMesh(r);
+        g.inner = ReadMesh(r);
+        if (!r.Ok() || !g.stone || !g.clean || !g.inner) return std::nullopt;
+    }
+    return gems;
+}
+
+}  // namespace
+
+// The shapes come from code alone: the program's build id keys them on disk.
 const std::vector<GemShapes>& GemCatalog() {
-    static const std::vector<GemShapes> gems = [] {
-        std::vector<GemShapes> g;
-        for (const CutDesign& d : Designs()) g.push_back(MakeGemShapes(d.name, 4));
-        return g;
-    }();
+    static const Catalog gems = DiskCached<Catalog>(
+        "gem_shapes", DesignerKey({}, 1),
+        [] {
+            Catalog g;
+            for (const CutDesign& d : Designs()) g.push_back(MakeGemShapes(d.name, 4));
+            return g;
+        },
+        WriteCatalog, ReadCatalog);
     return gems;
 }
 

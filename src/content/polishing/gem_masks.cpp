@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "content/cache/disk_cached.h"
 #include "content/gems/gems.h"
 #include "platform/settings.h"
 
@@ -109,28 +112,84 @@ GemMasks BuildGemMasks(const platform::Mesh& target, const GemPolishing& spec) {
     return m;
 }
 
-std::vector<GemMasks> BuildGemMaskCatalog(const PolishingData& data) {
+namespace {
+
+// Only dirty pixels count, so a threshold above the dirt's share of the mask
+// could never be reached.
+void CheckFinishPoints(const PolishingData& data, const std::vector<GemMasks>& masks) {
+    const auto& gems = GemCatalog();
+    for (std::size_t i = 0; i < masks.size() && i < gems.size(); ++i) {
+        if (i >= data.referenceCleanPercentage.size() || i >= data.cleanDiffPercentage.size()) continue;
+        int finishAt = data.referenceCleanPercentage[i] - data.cleanDiffPercentage[i];
+        int dirt = static_cast<int>(masks[i].coverage * 100.f);
+        if (finishAt > dirt)
+            throw platform::ConfigError(data.file + ": key \"referenceCleanPercentage[" + std::to_string(i) +
+                                        "]\": the step would finish at " + std::to_string(finishAt) +
+                                        " % cleaned, but only " + std::to_string(dirt) + " % of gem \"" +
+                                        gems[i].name + "\"'s mask is dirt");
+    }
+}
+
+std::vector<GemMasks> BuildMasks(const PolishingData& data) {
     std::vector<GemMasks> masks;
     const auto& gems = GemCatalog();
-    for (std::size_t i = 0; i < gems.size() && i < data.gems.size(); ++i) {
+    for (std::size_t i = 0; i < gems.size() && i < data.gems.size(); ++i)
         masks.push_back(BuildGemMasks(*gems[i].clean, data.gems[i]));
-        // Only dirty pixels count, so a threshold above the dirt's share of
-        // the mask could never be reached.
-        if (i < data.referenceCleanPercentage.size() && i < data.cleanDiffPercentage.size()) {
-            int finishAt = data.referenceCleanPercentage[i] - data.cleanDiffPercentage[i];
-            int dirt = static_cast<int>(masks.back().coverage * 100.f);
-            if (finishAt > dirt)
-                throw platform::ConfigError(data.file + ": key \"referenceCleanPercentage[" + std::to_string(i) +
-                                            "]\": the step would finish at " + std::to_string(finishAt) +
-                                            " % cleaned, but only " + std::to_string(dirt) + " % of gem \"" +
-                                            gems[i].name + "\"'s mask is dirt");
-        }
-    }
     return masks;
 }
 
+using MaskList = std::vector<GemMasks>;
+
+// The clean masks start empty, so only their sizes and names are kept.
+void WriteMasks(ByteWriter& w, const MaskList& masks) {
+    w.U32(static_cast<std::uint32_t>(masks.size()));
+    for (const GemMasks& m : masks) {
+        WriteTexture(w, *m.dirt);
+        w.Text(m.clean->Name());
+        w.U32(static_cast<std::uint32_t>(m.clean->Width()));
+        w.U32(static_cast<std::uint32_t>(m.clean->Height()));
+        w.F32(m.coverage);
+    }
+}
+
+std::function<std::optional<MaskList>(ByteReader&)> MaskReader(const PolishingData& data) {
+    return [&data](ByteReader& r) -> std::optional<MaskList> {
+        MaskList masks(r.U32());
+        if (!r.Ok() || masks.size() != std::min(GemCatalog().size(), data.gems.size())) return std::nullopt;
+        for (std::size_t i = 0; i < masks.size(); ++i) {
+            GemMasks& m = masks[i];
+            m.dirt = ReadTexture(r);
+            std::string cleanName = r.Text();
+            int w = static_cast<int>(r.U32()), h = static_cast<int>(r.U32());
+            m.coverage = r.F32();
+            const GemPolishing& spec = data.gems[i];
+            if (!r.Ok() || !m.dirt || m.dirt->Width() != spec.dirtMask.width || m.dirt->Height() != spec.dirtMask.height ||
+                w != spec.cleanMask.width || h != spec.cleanMask.height || !(m.coverage >= 0 && m.coverage <= 1))
+                return std::nullopt;
+            m.clean = std::make_shared<platform::Texture>(w, h, cleanName);
+        }
+        return masks;
+    };
+}
+
+}  // namespace
+
+std::vector<GemMasks> BuildGemMaskCatalog(const PolishingData& data) {
+    std::vector<GemMasks> masks = BuildMasks(data);
+    CheckFinishPoints(data, masks);
+    return masks;
+}
+
+// The masks follow from the gem shapes (the program) and the polishing file.
 const std::vector<GemMasks>& GameGemMasks() {
-    static const std::vector<GemMasks> masks = BuildGemMaskCatalog(PolishingDataFile());
+    static const MaskList masks = [] {
+        const PolishingData& data = PolishingDataFile();
+        MaskList made = DiskCached<MaskList>(
+            "gem_masks", DesignerKey({data.file}, 1), [&data] { return BuildMasks(data); }, WriteMasks,
+            MaskReader(data));
+        CheckFinishPoints(data, made);
+        return made;
+    }();
     return masks;
 }
 

@@ -1,0 +1,200 @@
+// The disk cache: an entry is used only when it is whole and was made by
+// this build from the same inputs; anything else is made again and stored
+// over the bad entry. The real binary's launch makes the same game from a
+// cold cache and a warm one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "content/cache/disk_cached.h"
+#include "content/gems/gems.h"
+#include "platform/disk_cache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("glintora-cache-" + std::to_string(std::random_device{}()));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::vector<std::uint8_t> ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(DiskCache, HandsBackOnlyWhatThisBuildStoredUnderTheKey) {
+    TempDir dir;
+    platform::DiskCache cache(dir.path / "cache", "build-a");
+    std::vector<std::uint8_t> blob{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_FALSE(cache.Load("masks", 7));  // nothing yet
+    ASSERT_TRUE(cache.Store("masks", 7, blob));
+    EXPECT_EQ(cache.Load("masks", 7), blob);
+    EXPECT_FALSE(cache.Load("masks", 8)) << "made from other inputs";
+    EXPECT_FALSE(platform::DiskCache(dir.path / "cache", "build-b").Load("masks", 7)) << "made by another build";
+    // Names never leave the folder.
+    EXPECT_FALSE(cache.Store("../outside", 7, blob));
+    EXPECT_FALSE(cache.Store("", 7, blob));
+    EXPECT_FALSE(fs::exists(dir.path / "outside.cache"));
+}
+
+TEST(DiskCache, DamagedEntriesReadAsAbsent) {
+    TempDir dir;
+    platform::DiskCache cache(dir.path, "build");
+    std::vector<std::uint8_t> blob(1000);
+    for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i * 7);
+    ASSERT_TRUE(cache.Store("gems", 1, blob));
+    const std::vector<std::uint8_t> good = ReadFile(cache.PathOf("gems"));
+    struct Damage {
+        const char* what;
+        std::vector<std::uint8_t> (*apply)(std::vector<std::uint8_t>);
+    };
+    const Damage cases[] = {
+        {"one bit flipped in the blob", [](std::vector<std::uint8_t> f) { f[f.size() / 2] ^= 0x10; return f; }},
+        {"one bit flipped in the key", [](std::vector<std::uint8_t> f) { f[9] ^= 0x01; return f; }},
+        {"cut short", [](std::vector<std::uint8_t> f) { f.resize(f.size() - 100); return f; }},
+        {"cut to a few bytes", [](std::vector<std::uint8_t> f) { f.resize(5); return f; }},
+        {"empty", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{}; }},
+        {"grown by a byte", [](std::vector<std::uint8_t> f) { f.push_back(0); return f; }},
+        {"another file", [](std::vector<std::uint8_t> f) { std::fill(f.begin(), f.end(), 'x'); return f; }},
+    };
+    for (const Damage& d : cases) {
+        WriteFile(cache.PathOf("gems"), d.apply(good));
+        EXPECT_FALSE(cache.Load("gems", 1)) << d.what;
+    }
+    WriteFile(cache.PathOf("gems"), good);
+    EXPECT_EQ(cache.Load("gems", 1), blob);
+}
+
+struct Counted {
+    std::vector<int> values;
+};
+
+Counted CachedCounted(int& builds, std::uint64_t key) {
+    return content::DiskCached<Counted>(
+        "counted", key,
+        [&builds] {
+            ++builds;
+            return Counted{{4, 8, 15, 16, 23, 42}};
+        },
+        [](content::ByteWriter& w, const Counted& c) { w.List(c.values); },
+        [](content::ByteReader& r) -> std::optional<Counted> {
+            Counted c{r.List<int>()};
+            if (!r.Ok() || c.values.size() != 6) return std::nullopt;
+            return c;
+        });
+}
+
+TEST(DiskCached, BuildsOnceThenLoadsAndRebuildsWhenInputsChangeOrTheEntryIsDamaged) {
+    TempDir dir;
+    content::SetDiskCacheFolder(dir.path);
+    const fs::path designer = dir.path / "tunables.json";
+    WriteFile(designer, {'{', '}'});
+    int builds = 0;
+    auto key = [&] { return content::DesignerKey({designer}, 1); };
+
+    EXPECT_EQ(CachedCounted(builds, key()).values.back(), 42);
+    EXPECT_EQ(CachedCounted(builds, key()).values.back(), 42);
+    EXPECT_EQ(builds, 1) << "the second launch should load";
+
+    WriteFile(designer, {'{', ' ', '}'});  // the designer edits the file
+    CachedCounted(builds, key());
+    EXPECT_EQ(builds, 2);
+    EXPECT_NE(content::DesignerKey({designer}, 1), content::DesignerKey({designer}, 2)) << "layout version";
+    EXPECT_NE(content::DesignerKey({dir.path / "missing.json"}, 1), content::DesignerKey({}, 1));
+
+    const fs::path entry = dir.path / "counted.cache";
+    std::vector<std::uint8_t> bytes = ReadFile(entry);
+    bytes[bytes.size() - 12] ^= 0xff;
+    WriteFile(entry, bytes);
+    EXPECT_EQ(CachedCounted(builds, key()).values, (std::vector<int>{4, 8, 15, 16, 23, 42}));
+    EXPECT_EQ(builds, 3) << "a damaged entry is made again";
+    CachedCounted(builds, key());
+    EXPECT_EQ(builds, 3) << "and the fresh entry is good";
+    content::SetDiskCacheFolder({});
+}
+
+TEST(ByteCodec, MeshesRoundTripAndBrokenOnesAreRefused) {
+    const platform::Mesh& stone = *content::GemCatalog().front().stone;
+    content::ByteWriter w;
+    content::WriteMesh(w, stone);
+    content::ByteReader r(w.bytes);
+    auto back = content::ReadMesh(r);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(back->Name(), stone.Name());
+    EXPECT_EQ(back->Positions().size(), stone.Positions().size());
+    EXPECT_EQ(0, std::memcmp(back->Positions().data(), stone.Positions().data(), stone.Positions().size() * 12));
+    EXPECT_EQ(back->Submesh(0), stone.Submesh(0));
+    EXPECT_EQ(back->SubmeshCount(), stone.SubmeshCount());
+    EXPECT_EQ(back->BoundsMeasure(), stone.BoundsMeasure());
+
+    // An index past the vertices, or a list cut short, is never a mesh.
+    platform::Mesh bad("bad");
+    bad.SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    bad.SetNormals(std::vector<platform::Vector3>(3));
+    bad.SetUvs(std::vector<platform::Vector2>(3));
+    bad.SetSubmesh(0, {0, 1, 3});
+    content::ByteWriter wb;
+    content::WriteMesh(wb, bad);
+    content::ByteReader rb(wb.bytes);
+    EXPECT_FALSE(content::ReadMesh(rb));
+    w.bytes.resize(w.bytes.size() / 2);
+    content::ByteReader rs(w.bytes);
+    EXPECT_FALSE(content::ReadMesh(rs));
+}
+
+#ifdef GLINTORA_BINARY
+std::string Play(const fs::path& data) {
+    std::string out = (data / "out.txt").string();
+    std::string command = std::string("\"") + GLINTORA_BINARY + "\" --headless --autoplay 2 --seed 5 --data-dir \"" +
+                          data.string() + "\" > \"" + out + "\" 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove_all(data / "prefs.sqlite3");
+    for (auto& e : fs::directory_iterator(data))
+        if (e.path().filename() != "cache") fs::remove_all(e.path());
+    return text;
+}
+
+TEST(Launch, AWarmOrRepairedCachePlaysTheSameGameAsACold) {
+    TempDir dir;
+    std::string cold = Play(dir.path);
+    ASSERT_TRUE(fs::exists(dir.path / "cache" / "gem_shapes.cache"));
+    ASSERT_TRUE(fs::exists(dir.path / "cache" / "gem_masks.cache"));
+    auto stamp = fs::last_write_time(dir.path / "cache" / "gem_masks.cache");
+    EXPECT_EQ(Play(dir.path), cold);
+    EXPECT_EQ(fs::last_write_time(dir.path / "cache" / "gem_masks.cache"), stamp) << "a warm launch rewrote the cache";
+
+    // A damaged entry is made again, and the game is the same.
+    std::vector<std::uint8_t> masks = ReadFile(dir.path / "cache" / "gem_masks.cache");
+    masks[masks.size() / 3] ^= 0x5a;
+    WriteFile(dir.path / "cache" / "gem_masks.cache", masks);
+    EXPECT_EQ(Play(dir.path), cold);
+    EXPECT_NE(ReadFile(dir.path / "cache" / "gem_masks.cache"), masks);
+}
+#endif
+
+}  // namespace
