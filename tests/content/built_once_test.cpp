@@ -6,7 +6,7 @@
 
 #include "content/cache/built_once.h"
 #include "content/machines/machine_models.h"
-#include "content/polish/polishing.h"
+#include "content/polishing/polishing.h"
 #include "content/sprites.h"
 #include "platform/mesh_renderer.h"
 #include "platform/ui.h"
