@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
             w.screenshotPath = opt.screenshotFile;
             w.recordPath = opt.recordFile;
             w.fixedStep = opt.fixedStep;
+            w.paced = !(opt.fixedStep && opt.autoplayLevels > 0);  // a film of the built-in player
             w.seed = seed;
             w.beforeFrame = beforeFrame;
             code = platform::RunWindow(engine, w);

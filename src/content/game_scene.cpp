@@ -9,6 +9,7 @@
 #include "game/sharp_collisions.h"
 #include "gem_setup.h"
 #include "content/polishing/polishing.h"
+#include "payout_display.h"
 #include "popup_ui.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
@@ -397,6 +398,8 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     AddFailScreen(canvas, gc);
     PolishingWidgets polishing = AddPolishingInterface(canvas, gc);
     AddSellInterface(canvas, gc, sellSpawn);
+    AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));
+    AddSellGemTouch(gc);
     AddRatingPopup(uiRoot, gc);
 
     // The machine, its catalogue and the masks.

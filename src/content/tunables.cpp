@@ -30,6 +30,19 @@ const nlohmann::json& RequireObject(const nlohmann::json& obj, const std::string
     return obj.at(key);
 }
 
+CoinTunables::Range RequireRange(const nlohmann::json& obj, const std::string& file, const char* key, float lo,
+                                 float hi) {
+    std::string where = file + ": key \"coins." + key + "\"";
+    if (!obj.contains(key)) throw ConfigError(where + " is missing");
+    const auto& v = obj.at(key);
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        throw ConfigError(where + ": expected [min, max]");
+    CoinTunables::Range r{v[0].get<float>(), v[1].get<float>()};
+    if (!(r.min >= lo && r.max <= hi && r.min <= r.max))
+        throw ConfigError(where + ": expected " + std::to_string(lo) + " <= min <= max <= " + std::to_string(hi));
+    return r;
+}
+
 }  // namespace
 
 std::filesystem::path DefaultAssetsDir() {
@@ -60,6 +73,14 @@ Tunables Tunables::Load(const std::filesystem::path& assetsDir) {
     t.polishCameraFieldOfView = RequireNumber(p, file, "polishing", "cameraFieldOfView", 0.f, 150.f);
     const auto& l = RequireObject(j, file, "loading");
     t.loadingSpeed = RequireNumber(l, file, "loading", "loadingSpeed", 0.0001f, 100.f);
+    if (j.contains("coins")) {
+        const auto& c = RequireObject(j, file, "coins");
+        t.coins.count = static_cast<int>(RequireNumber(c, file, "coins", "count", 0.f, 200.f));
+        t.coins.scale = RequireRange(c, file, "scale", 0.01f, 10.f);
+        t.coins.rotation = RequireRange(c, file, "rotation", -360.f, 360.f);
+        t.coins.x = RequireRange(c, file, "x", -10.f, 10.f);
+        t.coins.y = RequireRange(c, file, "y", -10.f, 10.f);
+    }
     return t;
 }
 

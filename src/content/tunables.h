@@ -7,6 +7,19 @@
 
 namespace content {
 
+// The payout's coins: how many, and the closed ranges their size, tilt
+// (degrees, each axis) and heap offset (world units) are drawn from.
+struct CoinTunables {
+    struct Range {
+        float min = 0, max = 0;
+    };
+    int count = 14;
+    Range scale{0.85f, 1.15f};
+    Range rotation{-30.f, 30.f};
+    Range x{-0.7f, 0.7f};
+    Range y{-0.3f, 0.3f};
+};
+
 struct Tunables {
     std::filesystem::path assetsDir;
     float movingStep = 1.5f;
@@ -15,6 +28,7 @@ struct Tunables {
     float polishRotationSpeed = 150.f;
     float polishCameraFieldOfView = 0.f;  // horizontal degrees while polishing; 0: the camera's own
     float loadingSpeed = 0.05f;
+    CoinTunables coins;  // the "coins" object; the defaults above when it is absent
 
     // Throws platform::ConfigError naming the file and the key.
     static Tunables Load(const std::filesystem::path& assetsDir);

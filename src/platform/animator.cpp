@@ -35,6 +35,7 @@ const Animator::State* Animator::Find(std::string_view name) const {
 void Animator::Enter(const std::string& name) {
     current_ = name;
     stateTime_ = 0;
+    entered_ = true;
 }
 
 void Animator::Play(std::string_view state) {
@@ -52,7 +53,9 @@ void Animator::OnFrame() {
     }
     const State* s = Find(current_);
     if (!s) return;
-    float before = stateTime_;
+    // An event at the very start of a state fires in the state's first frame.
+    float before = entered_ ? -1.f : stateTime_;
+    entered_ = false;
     stateTime_ += Runtime().GetTime().FrameDuration();
     float t = stateTime_;
     if (s->loop && s->duration > 0) {

@@ -60,6 +60,7 @@ private:
     std::set<std::string, std::less<>> triggers_;
     std::string current_;
     float stateTime_ = 0;
+    bool entered_ = false;  // the state began since the last frame: its events at 0 are due
 };
 
 }  // namespace platform

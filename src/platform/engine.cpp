@@ -11,7 +11,7 @@ Engine* g_current = nullptr;
 }
 
 Engine::Engine(EngineServices services, Vector2 screenSize, std::uint32_t seed)
-    : services_(services), random_(seed), screenSize_(screenSize), app_(std::make_unique<Scene>("Application")) {
+    : services_(services), seed_(seed), random_(seed), screenSize_(screenSize), app_(std::make_unique<Scene>("Application")) {
     if (!services_.preferences || !services_.device || !services_.mail || !services_.analytics ||
         !services_.attribution || !services_.settings)
         throw std::invalid_argument("Engine: every service must be given");

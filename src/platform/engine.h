@@ -65,6 +65,9 @@ public:
     Preferences& Prefs() { return *services_.preferences; }
     Device& GetDevice() { return *services_.device; }
     Random& GetRandom() { return random_; }
+    // The seed the game's random numbers started from; cosmetic effects seed
+    // streams of their own from it, so they never shift a gameplay draw.
+    std::uint32_t Seed() const { return seed_; }
     Physics& GetPhysics() { return physics_; }
     UiSystem& Ui() { return ui_; }
     MailClient& Mail() { return *services_.mail; }
@@ -123,6 +126,7 @@ private:
     EngineServices services_;
     Clock clock_;
     Input input_;
+    std::uint32_t seed_;
     Random random_;
     Physics physics_;
     UiSystem ui_;

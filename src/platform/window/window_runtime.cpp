@@ -309,7 +309,7 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
             options.stats->stepSeconds.push_back(std::chrono::duration<double>(stepEnd - stepStart).count());
         }
         if (engine.QuitRequested()) break;
-        if (!window.vsync) {
+        if (!window.vsync && options.paced) {
             // No vsync (Xvfb, some drivers): pace to 60 Hz instead of spinning.
             auto busy = std::chrono::duration<double>(frameEnd - frameStart).count();
             if (busy < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - busy) * 1000.0));

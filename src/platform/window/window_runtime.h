@@ -42,6 +42,9 @@ struct WindowOptions {
     // took, so `frames` + `screenshotPath` catch the same moment every run.
     // Frames are still paced to 60 Hz so real input arrives as it would.
     bool fixedStep = false;
+    // Without vsync frames are paced to 60 Hz. A run nobody plays by hand (the
+    // built-in player with a fixed step) may go as fast as the machine allows.
+    bool paced = true;
     std::string title = "Glintora";
     std::string fontDirectory = "/usr/share/fonts/truetype/dejavu";
     WindowStats* stats = nullptr;          // filled when set

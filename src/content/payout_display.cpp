@@ -1,0 +1,84 @@
+#include "payout_display.h"
+
+#include "coin_model.h"
+#include "effects/coins_spawner.h"
+#include "effects/wallet_pulse.h"
+#include "game/gem_tap_sparkle.h"
+#include "game/object_clicker.h"
+#include "game/rotator.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "ui_kit.h"
+
+namespace content {
+
+using namespace platform;
+
+namespace {
+// Seconds a coin takes from the heap to the wallet.
+constexpr float kFlightSeconds = 0.55f;
+}  // namespace
+
+void AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables& coins, SceneObject& wallet) {
+    SceneObject& payout = scene.CreateObject("Payout");
+    // The heap lies in front of the gem, low and to the right of it, clear of the bars.
+    SceneObject& heap = payout.AddChild("CoinHeap");
+    heap.SetLocalPosition({0.55f, 2.55f, -2.2f});
+
+    SceneObject& fireworks = payout.AddChild("FireworksPS");
+    fireworks.SetLocalPosition({0.55f, 3.0f, -2.0f});
+    auto& fx = fireworks.AddComponent<ParticleEffect>();
+    fx.kind = ParticleKind::Fireworks;
+    fx.color = palette::Gold;
+    fx.color2 = Color::Hex(0xfff3b0);
+    fx.burstCount = 90;
+    fx.emissionRate = 0;
+    fx.speed = 3.2f;
+    fx.gravity = 2.5f;
+    fx.lifetime = 1.1f;
+    fx.size = 0.07f;
+
+    SceneObject& templates = payout.AddChild("CoinTemplates");
+    SceneObject& coin = CoinTemplate(templates, &wallet, kFlightSeconds);
+
+    auto& spawner = payout.AddComponent<CoinsSpawner>();
+    spawner.spawnObject = &heap;
+    spawner.coinTemplate = &coin;
+    spawner.fireworksPS = &fx;
+    spawner.coinsCount = coins.count;
+    spawner.scaleRange = {coins.scale.min, coins.scale.max};
+    spawner.rotationRange = {coins.rotation.min, coins.rotation.max};
+    spawner.xRange = {coins.x.min, coins.x.max};
+    spawner.yRange = {coins.y.min, coins.y.max};
+
+    auto& pulse = wallet.AddComponent<WalletPulse>();
+    spawner.onCoinLanded.Join([&pulse] { pulse.Kick(); });
+    gc.sellObjects.push_back(&payout);
+}
+
+void AddSellGemTouch(GameController& gc) {
+    SceneObject* stand = gc.refStoneSellSpawn;
+    if (!stand) return;
+    // The gem copy carries no collider of its own; a box round it is what a tap meets.
+    auto& box = stand->AddComponent<BoxCollider>();
+    box.center = {0, -0.05f, 0};
+    box.size = {1.3f, 0.8f, 1.3f};
+    stand->AddComponent<Rotator>();
+    stand->AddComponent<ObjectClicker>();
+
+    SceneObject& sparkleObject = stand->AddChild("TapSparkle");
+    sparkleObject.SetLocalPosition({0, 0.1f, -0.5f});
+    auto& sparkle = sparkleObject.AddComponent<ParticleEffect>();
+    sparkle.kind = ParticleKind::Sparkle;
+    sparkle.color = Color::White();
+    sparkle.color2 = palette::Gold;
+    sparkle.burstCount = 28;
+    sparkle.emissionRate = 0;
+    sparkle.speed = 1.6f;
+    sparkle.gravity = 0.3f;
+    sparkle.lifetime = 0.7f;
+    sparkle.size = 0.09f;
+    stand->AddComponent<GemTapSparkle>().sparkle = &sparkle;
+}
+
+}  // namespace content

@@ -1,0 +1,21 @@
+// What the sell step adds around the polished gem: the heap of coins that
+// flies into the wallet (with its fireworks), and the gem itself turning
+// under the finger and sparkling when touched.
+#pragma once
+
+#include "game/game_controller.h"
+#include "platform/scene.h"
+#include "tunables.h"
+
+namespace content {
+
+// A root object "Payout" among the controller's sell objects, so the coins
+// start when the sell step shows them. `wallet` is the widget they fly into;
+// it pulses as they land.
+void AddPayoutCoins(platform::Scene& scene, GameController& gc, const CoinTunables& coins, platform::SceneObject& wallet);
+
+// The sell step's gem copy (under gc.refStoneSellSpawn) turns with a drag
+// and answers a tap; the controller's own spin goes on underneath.
+void AddSellGemTouch(GameController& gc);
+
+}  // namespace content
