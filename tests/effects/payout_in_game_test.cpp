@@ -1,0 +1,127 @@
+// The coins as placed in the game: the sell step shows them, every coin
+// lands in the wallet on screen and the wallet pulses; and a seeded game
+// plays the same with and without coins (the real binary, headless).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "effects/coins_spawner.h"
+#include "effects/wallet_pulse.h"
+#include "support/game_fixture.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PayoutCoins : public testing_support::GameFixture {};
+
+TEST_F(PayoutCoins, EveryCoinOfTheSellStepLandsInTheWalletOnScreenAndTheWalletPulses) {
+    StartLevel();
+    SceneObject* payout = t->Find("Payout");
+    ASSERT_NE(payout, nullptr);
+    EXPECT_FALSE(payout->ActiveSelf()) << "waits for the sell step";
+    auto* spawner = payout->GetComponent<CoinsSpawner>();
+    SceneObject* wallet = t->Find("Wallet");
+    auto* pulse = wallet->GetComponent<WalletPulse>();
+    ScreenRect walletRect = UiSystem::RectOf(*wallet, t->ScreenSize());
+    SceneObject* heap = payout->FindChild("CoinHeap");
+
+    std::vector<Vector3> landings;  // screen points of the coins as they arrive
+    float biggest = 0;
+    spawner->onCoinLanded.Join([&] {
+        for (auto& coin : heap->Children()) {
+            auto* anim = coin->GetComponent<Animator>();
+            if (!coin->IsDestroyed() && anim->CurrentState() == "Fly" && anim->StateTime() >= 0.55f - 1e-4f)  // the one arriving now
+                landings.push_back(t->MainCamera()->WorldToScreenPoint(coin->FindChild("Coin")->Position(), t->ScreenSize()));
+        }
+    });
+    Gc().InitSellStep();
+    for (int i = 0; i < 64 * 4; ++i) {
+        Frames(1);
+        biggest = std::max(biggest, pulse->Swell());
+    }
+    ASSERT_EQ(spawner->coinsCount, tunables.coins.count);
+    ASSERT_GT(tunables.coins.count, 0);
+    EXPECT_EQ(pulse->Kicks(), tunables.coins.count);
+    EXPECT_EQ(heap->ChildCount(), 0u) << "every coin removed itself on landing";
+    ASSERT_EQ(landings.size(), static_cast<std::size_t>(tunables.coins.count));
+    for (Vector3 p : landings) {
+        EXPECT_GE(p.x, walletRect.x);
+        EXPECT_LE(p.x, walletRect.x + walletRect.width);
+        EXPECT_GE(p.y, walletRect.y);
+        EXPECT_LE(p.y, walletRect.y + walletRect.height);
+    }
+    EXPECT_GT(biggest, 0.1f);
+    EXPECT_EQ(pulse->Swell(), 0.f) << "settled again";
+}
+
+// --- the real binary, seeded, with and without coins ---
+
+struct GameRun {
+    std::vector<std::string> lines;
+    std::map<std::string, long long> saves;
+};
+
+std::map<std::string, long long> ReadSaves(const fs::path& file) {
+    std::map<std::string, long long> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int64(st, 1);
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+GameRun Play(const fs::path& dir, const fs::path& assets) {
+    fs::create_directories(dir / "data");
+    std::string command = "GLINTORA_ASSETS='" + assets.string() + "' '" GLINTORA_BINARY "' --headless --autoplay 3 --seed 11 --data-dir '" +
+                          (dir / "data").string() + "' > '" + (dir / "out.txt").string() + "' 2>/dev/null";
+    GameRun r;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(dir / "out.txt");
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) r.lines.push_back(l);
+    r.saves = ReadSaves(dir / "data" / "prefs.sqlite3");
+    return r;
+}
+
+TEST(SeededGame, PlaysTheSameWithAndWithoutCoins) {
+    fs::path dir = fs::temp_directory_path() / ("glintora-coins-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The same data files, but no coins at the payout.
+    fs::path noCoins = dir / "assets";
+    fs::copy(content::DefaultAssetsDir(), noCoins, fs::copy_options::recursive);
+    nlohmann::json j;
+    std::ifstream(noCoins / "tunables.json") >> j;
+    ASSERT_TRUE(j.contains("coins"));
+    j["coins"]["count"] = 0;
+    std::ofstream(noCoins / "tunables.json") << j.dump(2);
+
+    GameRun with = Play(dir / "with", content::DefaultAssetsDir());
+    GameRun without = Play(dir / "without", noCoins);
+    fs::remove_all(dir);
+    ASSERT_EQ(with.lines.size(), 3u);
+    EXPECT_EQ(with.lines, without.lines);
+    // The first-visit mark is the wall clock's, not the game's.
+    with.saves.erase("fs_visit");
+    without.saves.erase("fs_visit");
+    EXPECT_EQ(with.saves, without.saves);
+    EXPECT_EQ(with.saves.at("current_level"), 4);
+}
+
+}  // namespace
