@@ -52,7 +52,7 @@ void AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables& coins,
     spawner.yRange = {coins.y.min, coins.y.max};
 
     auto& pulse = wallet.AddComponent<WalletPulse>();
-    spawner.onCoinLanded.Join([&pulse] { pulse.Kick(); });
+    spawner.CoinLanded().Join([&pulse] { pulse.Kick(); });
     gc.sellObjects.push_back(&payout);
 }
 

@@ -7,11 +7,13 @@ using namespace platform;
 
 void CoinAnimationEvents::OnStart() { _childTransform = Object().FindChild("Coin"); }
 
-bool CoinAnimationEvents::RunOperation(std::string_view name) {
-    if (name == "OnFlightStart") OnFlightStart();
-    else if (name == "OnFlightEnd") OnFlightEnd();
-    else return false;
-    return true;
+std::span<const NamedOperation> CoinAnimationEvents::Operations() const {
+    // What the coin's flight animation calls at its start and its end.
+    static constexpr NamedOperation kOperations[] = {
+        Operation<&CoinAnimationEvents::OnFlightStart>("OnFlightStart"),
+        Operation<&CoinAnimationEvents::OnFlightEnd>("OnFlightEnd"),
+    };
+    return kOperations;
 }
 
 void CoinAnimationEvents::OnFlightStart() {
@@ -20,6 +22,6 @@ void CoinAnimationEvents::OnFlightStart() {
 
 void CoinAnimationEvents::OnFlightEnd() {
     if (Object().IsDestroyed()) return;
-    if (CoinsSpawner* s = spawner.Get(); s && s->IsLive()) s->CoinLanded();
+    if (CoinsSpawner* s = spawner.Get(); s && s->IsLive()) s->_coinLanded.Raise();
     Runtime().Destroy(Object());
 }

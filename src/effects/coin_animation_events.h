@@ -5,6 +5,7 @@
 
 #include "platform/component.h"
 #include "platform/lifetime.h"
+#include "platform/named_operation.h"
 #include "platform/scene_object.h"
 
 class CoinsSpawner;
@@ -14,7 +15,7 @@ public:
     std::unique_ptr<platform::Component> Clone() const override { return platform::CloneAs(*this); }
     const char* TypeName() const override { return "CoinAnimationEvents"; }
     void OnStart() override;
-    bool RunOperation(std::string_view name) override;
+    std::span<const platform::NamedOperation> Operations() const override;
 
     void OnFlightStart();
     void OnFlightEnd();

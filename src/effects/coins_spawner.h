@@ -41,9 +41,8 @@ public:
     static constexpr float kSpinDegreesPerSecond = 500.f;
 
     // Raised once for every coin that reaches the wallet (the wallet's pulse,
-    // the clink of a coin).
-    platform::Event<> onCoinLanded;
-    void CoinLanded() { onCoinLanded.Raise(); }
+    // the clink of a coin); the coins themselves raise it.
+    platform::EventSink<> CoinLanded() { return _coinLanded.Sink(); }
 
     platform::Routine ShowFireworks();
     void SpawnCoins();
@@ -55,6 +54,8 @@ private:
     platform::Routine MoveCoin();
     float Draw(CoinCustomRange r) { return _random.Range(r.min, r.max); }
 
+    friend class CoinAnimationEvents;  // raises _coinLanded as its coin arrives
+    platform::Event<> _coinLanded;
     std::vector<platform::Ref<platform::Animator>> _coinsCache;
     float _startFlightDelay = 0.75f;
     platform::Random _random;

@@ -17,10 +17,6 @@ public:
     const char* TypeName() const override { return "ObjectClicker"; }
     void OnFrame() override;
 
-    static inline ObjectMouseEvent OnObjectMouseDown;
-    static inline ObjectMouseEvent OnObjectMouseUp;
-    static inline ObjectMouseEvent OnObjectMouseButton;  // every frame the pointer is held over it
-
     // Subscribing returns a handle for unsubscribing from the same event.
     static int SubscribeMouseDown(Handler h) { return OnObjectMouseDown.Join(std::move(h)); }
     static int SubscribeMouseUp(Handler h) { return OnObjectMouseUp.Join(std::move(h)); }
@@ -36,6 +32,10 @@ public:
     static constexpr float kRayLength = 100.f;
 
 private:
+    static inline ObjectMouseEvent OnObjectMouseDown;
+    static inline ObjectMouseEvent OnObjectMouseUp;
+    static inline ObjectMouseEvent OnObjectMouseButton;  // every frame the pointer is held over it
+
     void CheckMouseInput(bool isDown);
     platform::SceneObject* ObjectUnderPointer();
 };

@@ -44,7 +44,7 @@ protected:
             spawner->xRange = x;
             spawner->yRange = y;
             spawner->flightDelay = flightDelay;
-            spawner->onCoinLanded.Join([this] { ++landed; });
+            spawner->CoinLanded().Join([this] { ++landed; });
             payout.Hide();
         });
         t->LoadScene("coins");

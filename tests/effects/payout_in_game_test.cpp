@@ -37,7 +37,7 @@ TEST_F(PayoutCoins, EveryCoinOfTheSellStepLandsInTheWalletOnScreenAndTheWalletPu
 
     std::vector<Vector3> landings;  // screen points of the coins as they arrive
     float biggest = 0;
-    spawner->onCoinLanded.Join([&] {
+    spawner->CoinLanded().Join([&] {
         for (auto& coin : heap->Children()) {
             auto* anim = coin->GetComponent<Animator>();
             if (!coin->IsDestroyed() && anim->CurrentState() == "Fly" && anim->StateTime() >= 0.55f - 1e-4f)  // the one arriving now
