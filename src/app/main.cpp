@@ -8,13 +8,13 @@
 #include <optional>
 #include <random>
 
+#include "analytics_setup.h"
 #include "autoplayer.h"
 #include "content/cache/disk_cached.h"
 #include "content/scenes.h"
 #include "content/tunables.h"
 #include "options.h"
 #include "paths.h"
-#include "platform/analytics_clients.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -87,8 +87,14 @@ int main(int argc, char** argv) {
     }
     if (logBound < 4096) return Fail("settings: event_log_max_bytes must be at least 4096, got " + std::to_string(logBound));
     const auto logBytes = static_cast<std::uint64_t>(logBound);
-    platform::JsonLinesAnalyticsClient analytics(dataDir / "analytics.jsonl", logBytes);
-    platform::JsonLinesAttributionClient attribution(dataDir / "attribution.jsonl", logBytes);
+    std::optional<app::AnalyticsServices> analytics;
+    try {
+        // Nothing about analytics leaves the game, or even reaches the disk,
+        // before the privacy policy is accepted.
+        analytics.emplace(settings, dataDir, logBytes, [p = prefs.get()] { return p->GetInt("PolicyAccepted") == 1; });
+    } catch (const platform::ConfigError& e) {
+        return Fail(e.what());
+    }
 #ifdef GLINTORA_HAVE_SMTP
     platform::SmtpMailClient mail;
 #else
@@ -109,7 +115,8 @@ int main(int argc, char** argv) {
 
     int code = 0;
     try {
-        platform::Engine engine({prefs.get(), device.get(), &mail, &analytics, &attribution, &settings},
+        platform::Engine engine({prefs.get(), device.get(), &mail, &analytics->Analytics(), &analytics->Attribution(),
+                                 &settings, [&analytics] { analytics->Pipeline().CommitFrame(); }},
                                 {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
         content::CreateApplicationObject(engine, settings);
         // What the launch would otherwise make every time (gem shapes, masks).

@@ -1,19 +1,19 @@
-// The clients of the two analytics services the game reports to. The
-// built-in implementations append one JSON object per line to a file in the
-// data folder (analytics.jsonl, attribution.jsonl), whole lines only, rotated
-// at a size bound. A failed write is logged once and never reaches the game.
+// The clients of the two analytics services the game reports to. Both hand
+// their events to the event pipeline (event_pipeline.h), which keeps them
+// in DATA_DIR/events.sqlite3 and delivers them once the player has accepted
+// the privacy policy: to a collector over HTTPS when one is set, otherwise
+// as JSON lines to analytics.jsonl and attribution.jsonl.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "line_file.h"
-
 namespace platform {
+
+class EventPipeline;
 
 // Parameter maps of events: string keys to boxed 32-bit integers; an empty
 // box is a parameter without a value.
@@ -37,46 +37,38 @@ public:
     virtual void ReportInAppEvent(std::string_view name, const TextParams& params) = 0;
 };
 
-// One JSON object per line of a LineFile.
-class JsonLinesFile {
+// Records {"event": name, "params": {...}}. A parameter without a value
+// throws std::invalid_argument and records nothing.
+class QueuedAnalyticsClient final : public EventAnalyticsClient {
 public:
-    explicit JsonLinesFile(std::filesystem::path path, std::uint64_t maxBytes = LineFile::kDefaultMaxBytes)
-        : file_(std::move(path), maxBytes) {}
-    void Append(const std::string& jsonLine) { file_.Append(jsonLine); }
-    const std::filesystem::path& Path() const { return file_.Path(); }
-
-private:
-    LineFile file_;
-};
-
-class JsonLinesAnalyticsClient final : public EventAnalyticsClient {
-public:
-    explicit JsonLinesAnalyticsClient(std::filesystem::path file,
-                                      std::uint64_t maxBytes = LineFile::kDefaultMaxBytes)
-        : file_(std::move(file), maxBytes) {}
+    explicit QueuedAnalyticsClient(EventPipeline& pipeline) : pipeline_(pipeline) {}
     void ReportEvent(std::string_view name) override;
     void ReportEvent(std::string_view name, const EventParams& params) override;
 
 private:
-    JsonLinesFile file_;
+    EventPipeline& pipeline_;
 };
 
-class JsonLinesAttributionClient final : public AttributionClient {
+// Records its calls ({"call": ...}) and in-app events. The developer key is
+// recorded only as its length; the collector receives it in the
+// Authorization header. Debug mode is applied (and recorded) only when the
+// build's settings allow it; otherwise SetDebug does nothing.
+class QueuedAttributionClient final : public AttributionClient {
 public:
-    explicit JsonLinesAttributionClient(std::filesystem::path file,
-                                        std::uint64_t maxBytes = LineFile::kDefaultMaxBytes)
-        : file_(std::move(file), maxBytes) {}
-    void SetDevKey(std::string_view key) override;  // records the key's length, never the key
+    QueuedAttributionClient(EventPipeline& pipeline, bool debugAllowed)
+        : pipeline_(pipeline), debugAllowed_(debugAllowed) {}
+    void SetDevKey(std::string_view key) override;
     void SetDebug(bool on) override;
     void SetAppId(std::string_view appId) override;
+    // Starts the service's deliveries (after consent) with this key.
     void Launch(std::string_view devKey, std::string_view callbackObject) override;
     void ReportInAppEvent(std::string_view name, const TextParams& params) override;
+    bool DebugOn() const { return debug_; }
 
 private:
-    JsonLinesFile file_;
+    EventPipeline& pipeline_;
+    bool debugAllowed_;
+    bool debug_ = false;
 };
-
-// Milliseconds since 1970 UTC, for the time stamps of the lines.
-std::int64_t WallClockMillis();
 
 }  // namespace platform

@@ -179,6 +179,7 @@ void Engine::Step(float dt) {
         pendingLoad_.clear();
         DoLoadScene(name);
     }
+    if (services_.frameEnd) services_.frameEnd();
 }
 
 void Engine::RunPhysicsStep() {

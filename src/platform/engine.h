@@ -12,6 +12,7 @@
 //   5. OnFrame of every component
 //   6. delayed calls and routines whose wait is over
 //   7. deferred destruction, then a requested scene load takes effect
+//   8. the services' frame-end hook
 // Every pass works on a snapshot of the live components, skips those whose
 // object is inactive, and catches and logs exceptions.
 #pragma once
@@ -46,6 +47,9 @@ struct EngineServices {
     EventAnalyticsClient* analytics = nullptr;
     AttributionClient* attribution = nullptr;
     const Settings* settings = nullptr;
+    // Called at the very end of every frame (the analytics events of the
+    // frame are stored together there).
+    std::function<void()> frameEnd;
 };
 
 class Engine {
