@@ -13,6 +13,12 @@ namespace {
 const char* Name(EventService s) { return s == EventService::Analytics ? "analytics" : "attribution"; }
 int Index(EventService s) { return static_cast<int>(s); }
 
+// Retry times follow the real steady clock whatever clock the envelope reads.
+std::int64_t SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 std::int64_t EventClock::MonotonicMs() const {
@@ -162,8 +168,9 @@ EventPipeline::Round EventPipeline::DeliverOne(EventService service) {
         ServiceState& s = services_[Index(service)];
         if (!Enabled(service)) return Round::Idle;
         // Closing makes one last try whatever the wait.
-        if (!stopping_ && s.failures > 0 && clock_->MonotonicMs() < s.retryAtMs) return Round::Idle;
-        key = attributionKey_;
+        if (!stopping_ && s.failures > 0 && SteadyMs() < s.retryAtMs) return Round::Idle;
+        // The key belongs to the attribution service alone.
+        if (service == EventService::Attribution) key = attributionKey_;
         sink = s.sink;
         delivering_ = true;
     }
@@ -204,7 +211,7 @@ EventPipeline::Round EventPipeline::DeliverOne(EventService service) {
     } else {
         ++s.failures;
         const std::int64_t wait = Backoff(s.failures);
-        s.retryAtMs = clock_->MonotonicMs() + wait;
+        s.retryAtMs = SteadyMs() + wait;
         if (s.failures == 1 && !aborted_)
             DebugWarning(std::string(Name(service)) + " events not delivered (" + outcome.error + "); " +
                          std::to_string(batch.events.size()) + " kept, trying again with growing waits");
@@ -239,13 +246,15 @@ void EventPipeline::Run() {
         if (soonest < 0) {
             changed_.wait(lock, woken);
         } else {
-            const std::int64_t waitMs = std::max<std::int64_t>(0, soonest - clock_->MonotonicMs());
+            const std::int64_t waitMs = std::max<std::int64_t>(0, soonest - SteadyMs());
             changed_.wait_for(lock, std::chrono::milliseconds(waitMs), woken);
         }
     }
     lock.unlock();
-    // The last frame's events were committed before stopping was set.
-    if (!aborted_) DeliverDue();
+    // The last frame's events were committed before stopping was set; what
+    // the grace leaves time for still goes out.
+    while (!aborted_ && DeliverDue()) {
+    }
     lock.lock();
     workerDone_ = true;
     changed_.notify_all();

@@ -1,0 +1,173 @@
+// build/glintora with collectors set: what a whole autoplay delivers is what
+// the JSON-lines files hold for the same game, each event once, and a game
+// that cannot deliver (collector down, or killed in the middle of a POST)
+// delivers the rest on a later run without losing or repeating any.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "collector_rig.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using collectortest::AcknowledgedEvents;
+using collectortest::Collector;
+using collectortest::OfService;
+using collectortest::Request;
+using nlohmann::json;
+
+class CollectorBinary : public ::testing::Test {
+protected:
+    fs::path WriteSettings(const std::string& name, const Collector* collector) {
+        json s{{"analytics_service", true}, {"attribution_service", true}, {"attribution_dev_key", "dev-key-77"}};
+        if (collector) {
+            s["analytics_collector_url"] = collector->Url("analytics");
+            s["attribution_collector_url"] = collector->Url("attribution");
+            s["collector_ca_file"] = pki.ca.string();
+        }
+        const fs::path file = dir.Path() / (name + ".json");
+        std::ofstream(file) << s.dump();
+        return file;
+    }
+
+    // Starts the game; returns its process id.
+    pid_t Spawn(const fs::path& data, const fs::path& settings, std::vector<std::string> extra) {
+        std::vector<std::string> args = {GLINTORA_BINARY, "--headless", "--seed", "7", "--data-dir", data.string(),
+                                         "--settings", settings.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = (dir.Path() / "out.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t pid = -1;
+        const int failed = posix_spawn(&pid, GLINTORA_BINARY, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) throw std::runtime_error("cannot start the game");
+        return pid;
+    }
+
+    int Play(const fs::path& data, const fs::path& settings, std::vector<std::string> extra) {
+        int status = 0;
+        waitpid(Spawn(data, settings, std::move(extra)), &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    smtptest::TempDir dir;
+    smtptest::TestPki pki = smtptest::TestPki::Make(dir.Path());
+};
+
+// An event without what changes from run to run (ids, times, session).
+json Content(json e) {
+    for (const char* k : {"id", "seq", "session_id", "session_ms", "time_ms", "version", "platform"}) e.erase(k);
+    return e;
+}
+
+std::vector<json> FileContents(const fs::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(Content(json::parse(line)));
+    return out;
+}
+
+std::vector<json> Delivered(const Collector& c, const char* service, const std::string& skipSession = "") {
+    std::vector<json> out;
+    for (const json& e : AcknowledgedEvents(OfService(c.Requests(), service)))
+        if (e["session_id"] != skipSession) out.push_back(e);
+    return out;
+}
+
+// Every acknowledged event once, and the sequence numbers of both services
+// together without a gap: nothing that reached the queue went missing.
+void ExpectEachOnceAndNoGap(const Collector& c) {
+    std::set<std::string> ids;
+    std::set<std::int64_t> seqs;
+    for (const char* service : {"analytics", "attribution"})
+        for (const json& e : Delivered(c, service)) {
+            EXPECT_TRUE(ids.insert(e["id"].get<std::string>()).second) << "acknowledged twice: " << e.dump();
+            seqs.insert(e["seq"].get<std::int64_t>());
+        }
+    ASSERT_FALSE(seqs.empty());
+    EXPECT_EQ(*seqs.begin(), 1);
+    EXPECT_EQ(*seqs.rbegin(), static_cast<std::int64_t>(seqs.size())) << "a sequence number is missing";
+}
+
+std::vector<json> Contents(const std::vector<json>& events) {
+    std::vector<json> out;
+    for (const json& e : events) out.push_back(Content(e));
+    return out;
+}
+
+TEST_F(CollectorBinary, AutoplayDeliversWhatTheFilesWouldHoldEachOnceAndARunWithTheCollectorDownCatchesUp) {
+    auto collector = std::make_unique<Collector>(pki, "ok");
+    const int port = collector->Port();
+    const fs::path withCollector = WriteSettings("collector", collector.get());
+    const fs::path filesOnly = WriteSettings("files", nullptr);
+
+    ASSERT_EQ(Play(dir.Path() / "sent", withCollector, {"--autoplay", "5"}), 0);
+    ASSERT_EQ(Play(dir.Path() / "files", filesOnly, {"--autoplay", "5"}), 0);
+    EXPECT_FALSE(fs::exists(dir.Path() / "sent" / "analytics.jsonl"));
+    for (const char* service : {"analytics", "attribution"}) {
+        SCOPED_TRACE(service);
+        const std::vector<json> expected = FileContents(dir.Path() / "files" / (std::string(service) + ".jsonl"));
+        ASSERT_GT(expected.size(), 20u);
+        EXPECT_EQ(Contents(Delivered(*collector, service)), expected);
+    }
+    for (const Request& r : OfService(collector->Requests(), "attribution")) EXPECT_EQ(r.authorization, "Bearer dev-key-77");
+    ExpectEachOnceAndNoGap(*collector);
+
+    // Two more levels with the collector down, then a short run with it up.
+    collector->Stop();
+    ASSERT_EQ(Play(dir.Path() / "sent", withCollector, {"--autoplay", "2"}), 0);
+    ASSERT_EQ(Play(dir.Path() / "files", filesOnly, {"--autoplay", "2"}), 0);
+    const std::vector<Request> before = collector->Requests();
+    collector = std::make_unique<Collector>(pki, "ok", port);
+    ASSERT_EQ(Play(dir.Path() / "sent", withCollector, {"--frames", "5"}), 0);
+    const std::string lastSession = Delivered(*collector, "attribution").back()["session_id"];
+    for (const char* service : {"analytics", "attribution"}) {
+        SCOPED_TRACE(service);
+        std::vector<json> all = Contents(AcknowledgedEvents(OfService(before, service)));
+        for (const json& e : Delivered(*collector, service, lastSession)) all.push_back(Content(e));
+        EXPECT_EQ(all, FileContents(dir.Path() / "files" / (std::string(service) + ".jsonl")));
+    }
+    // Acknowledged by either collector: each once, and no sequence number lost.
+    std::set<std::string> ids;
+    for (const std::vector<Request>& requests : {before, collector->Requests()})
+        for (const json& e : AcknowledgedEvents(requests))
+            EXPECT_TRUE(ids.insert(e["id"].get<std::string>()).second) << e.dump();
+}
+
+TEST_F(CollectorBinary, AGameKilledInTheMiddleOfADeliveryLosesNothing) {
+    Collector collector(pki, "stall");
+    const fs::path settings = WriteSettings("collector", &collector);
+    const fs::path data = dir.Path() / "killed";
+    const pid_t game = Spawn(data, settings, {"--autoplay", "3"});
+    ASSERT_TRUE(collector.WaitForRequests(1, 20s));
+    kill(game, SIGKILL);
+    waitpid(game, nullptr, 0);
+    const std::vector<Request> held = collector.Requests();
+
+    collector.SetMode("ok");
+    ASSERT_EQ(Play(data, settings, {"--frames", "5"}), 0);
+    std::set<std::string> delivered;
+    for (const json& e : AcknowledgedEvents(collector.Requests())) delivered.insert(e["id"]);
+    for (const Request& r : held)
+        for (const json& e : r.body["events"]) EXPECT_TRUE(delivered.count(e["id"])) << "lost: " << e.dump();
+    ExpectEachOnceAndNoGap(collector);
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// Analytics delivery against a real HTTPS collector on loopback: the queue in
+// SQLite, the pipeline's worker and libcurl, with only the envelope's clocks
+// replaced. Restarts of the game are a pipeline destroyed and made again on
+// the same data folder.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <set>
+
+#include "collector_rig.h"
+#include "platform/analytics_clients.h"
+#include "platform/event_pipeline.h"
+#include "platform/http/https_batch_sink.h"
+#include "platform/sqlite/sqlite_event_queue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using collectortest::AcknowledgedEvents;
+using collectortest::Collector;
+using collectortest::OfService;
+using collectortest::Request;
+using nlohmann::json;
+using platform::EventService;
+
+class SetClock final : public platform::EventClock {
+public:
+    std::int64_t MonotonicMs() const override { return mono; }
+    std::int64_t WallMs() const override { return wall; }
+    std::atomic<std::int64_t> mono{5000};
+    std::atomic<std::int64_t> wall{1'800'000'000'000};
+};
+
+class Delivery : public ::testing::Test {
+protected:
+    // One game run: sinks to the collector, the pipeline and both clients.
+    struct Run {
+        std::unique_ptr<platform::HttpsBatchSink> analyticsSink, attributionSink;
+        std::unique_ptr<platform::EventPipeline> pipeline;
+        std::unique_ptr<platform::QueuedAnalyticsClient> analytics;
+        std::unique_ptr<platform::QueuedAttributionClient> attribution;
+        ~Run() {
+            analytics.reset();
+            attribution.reset();
+            pipeline.reset();
+        }
+    };
+
+    std::unique_ptr<Run> Start(int port, std::function<bool()> consent = [] { return true; },
+                               platform::QueueBound bound = {}, int transferTimeoutSeconds = 1) {
+        auto run = std::make_unique<Run>();
+        const auto sink = [&](const char* service) {
+            platform::CollectorAddress a;
+            a.url = "https://127.0.0.1:" + std::to_string(port) + "/" + service;
+            a.caFile = pki.ca.string();
+            a.connectTimeoutSeconds = 2;
+            a.transferTimeoutSeconds = transferTimeoutSeconds;
+            return std::make_unique<platform::HttpsBatchSink>(a);
+        };
+        run->analyticsSink = sink("analytics");
+        run->attributionSink = sink("attribution");
+        platform::EventPipelineConfig config;
+        config.bound = bound;
+        config.retryBaseMs = 40;
+        config.retryMaxMs = 160;
+        config.version = "9.8.7";
+        config.platformName = "testbed";
+        run->pipeline = std::make_unique<platform::EventPipeline>(
+            config, [file = QueueFile(), bound] { return std::make_unique<platform::SqliteEventQueue>(file, bound); },
+            run->analyticsSink.get(), run->attributionSink.get(), std::move(consent), &clock);
+        run->analytics = std::make_unique<platform::QueuedAnalyticsClient>(*run->pipeline);
+        run->attribution = std::make_unique<platform::QueuedAttributionClient>(*run->pipeline, false);
+        return run;
+    }
+
+    fs::path QueueFile() const { return dir.Path() / "events.sqlite3"; }
+    std::vector<platform::QueuedEvent> Left(EventService s) {
+        return platform::SqliteEventQueue(QueueFile(), {}).Oldest(s, 1000);
+    }
+
+    // Polls until the acknowledged events of a service number `count`.
+    static bool WaitForAcknowledged(const Collector& c, const char* service, std::size_t count) {
+        for (int i = 0; i < 1000; ++i) {
+            if (AcknowledgedEvents(OfService(c.Requests(), service)).size() >= count) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    smtptest::TempDir dir;
+    smtptest::TestPki pki = smtptest::TestPki::Make(dir.Path());
+    SetClock clock;
+};
+
+std::vector<std::string> Names(const std::vector<json>& events) {
+    std::vector<std::string> out;
+    for (const json& e : events) out.push_back(e.value("event", e.value("call", std::string("?"))));
+    return out;
+}
+
+TEST_F(Delivery, EventsArriveInOrderWithTheirEnvelopeAndSeqGrowsAcrossRuns) {
+    smtptest::LogCapture log;
+    Collector collector(pki, "ok");
+    std::string firstSession, installId;
+    std::int64_t lastSeq = 0;
+    {
+        auto run = Start(collector.Port());
+        run->attribution->SetDevKey("sekret-dev-key");
+        run->attribution->SetDebug(true);  // not allowed by this build's settings: ignored
+        run->attribution->Launch("sekret-dev-key", "Receiver");
+        run->analytics->ReportEvent("first");
+        clock.mono = 5250;
+        run->analytics->ReportEvent("second", {{"level", 3}});
+        run->pipeline->CommitFrame();
+        clock.wall = 1'800'000'000'777;
+        run->analytics->ReportEvent("third");
+        run->attribution->ReportInAppEvent("fs_level", {{"fs_level", "3"}});
+        run->pipeline->CommitFrame();
+        ASSERT_TRUE(WaitForAcknowledged(collector, "analytics", 3));
+        ASSERT_TRUE(WaitForAcknowledged(collector, "attribution", 3));
+        firstSession = run->pipeline->SessionId();
+        EXPECT_FALSE(run->attribution->DebugOn());
+    }
+    const std::vector<Request> all = collector.Requests();
+    const std::vector<json> analytics = AcknowledgedEvents(OfService(all, "analytics"));
+    const std::vector<json> attribution = AcknowledgedEvents(OfService(all, "attribution"));
+    EXPECT_EQ(Names(analytics), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(Names(attribution), (std::vector<std::string>{"setDevKey", "launch", "fs_level"}));
+
+    installId = all.front().body["install_id"];
+    EXPECT_EQ(installId.size(), 32u);
+    std::set<std::string> ids;
+    std::int64_t previous = 0;
+    for (const json& e : analytics) {
+        EXPECT_GT(e["seq"].get<std::int64_t>(), previous);
+        previous = e["seq"];
+        EXPECT_TRUE(ids.insert(e["id"].get<std::string>()).second);
+        EXPECT_EQ(e["session_id"], firstSession);
+        EXPECT_EQ(e["version"], "9.8.7");
+        EXPECT_EQ(e["platform"], "testbed");
+    }
+    EXPECT_EQ(analytics[0]["session_ms"], 0);
+    EXPECT_EQ(analytics[1]["session_ms"], 250);
+    EXPECT_EQ(analytics[1]["params"], (json{{"level", 3}}));
+    EXPECT_EQ(analytics[1]["time_ms"], 1'800'000'000'000);
+    EXPECT_EQ(analytics[2]["time_ms"], 1'800'000'000'777);
+    EXPECT_EQ(attribution[2]["params"], (json{{"fs_level", "3"}}));
+    EXPECT_EQ(attribution[0]["key_length"], 14);
+    for (const Request& r : all) {
+        EXPECT_EQ(r.body["dropped"], 0);
+        const bool isAttribution = r.body["_path"] == "/attribution";
+        EXPECT_EQ(r.authorization, isAttribution ? "Bearer sekret-dev-key" : "");
+    }
+    for (const json& e : analytics) lastSeq = std::max(lastSeq, e["seq"].get<std::int64_t>());
+    for (const json& e : attribution) lastSeq = std::max(lastSeq, e["seq"].get<std::int64_t>());
+
+    // The next run of the same install: same install id, a new session, and
+    // sequence numbers that go on from where the last run stopped.
+    {
+        auto run = Start(collector.Port());
+        run->analytics->ReportEvent("next run");
+        run->pipeline->CommitFrame();
+        ASSERT_TRUE(WaitForAcknowledged(collector, "analytics", 4));
+    }
+    const std::vector<Request> later = OfService(collector.Requests(), "analytics");
+    const json next = AcknowledgedEvents(later).back();
+    EXPECT_EQ(later.back().body["install_id"], installId);
+    EXPECT_NE(next["session_id"], firstSession);
+    EXPECT_GT(next["seq"].get<std::int64_t>(), lastSeq);
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("sekret"), std::string::npos) << line;
+}
+
+// Whatever goes wrong with a delivery, the events stay queued with their ids
+// and sequence numbers until a delivery is acknowledged, and none is sent
+// again after that, across a restart of the game.
+TEST_F(Delivery, NothingIsLostOrCountedTwiceWhateverTheCollectorDoes) {
+    for (const std::string mode : {"down", "500", "timeout", "close", "partial", "twice"}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove_all(QueueFile().parent_path() / "events.sqlite3");
+        for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(QueueFile().string() + side);
+        smtptest::LogCapture log;
+        auto collector = std::make_unique<Collector>(pki, mode == "down" ? "ok" : mode);
+        const int port = collector->Port();
+        if (mode == "down") collector->Stop();
+        {
+            auto run = Start(port);
+            for (const char* name : {"e1", "e2", "e3"}) run->analytics->ReportEvent(name);
+            run->pipeline->CommitFrame();
+            run->analytics->ReportEvent("e4");
+            run->pipeline->CommitFrame();
+            if (mode == "down") {
+                ASSERT_TRUE(log.WaitFor("Warning: analytics events not delivered", 1, 5s));
+            } else {
+                ASSERT_TRUE(collector->WaitForRequests(1, 5s));
+            }
+        }
+        if (mode == "down") {
+            collector = std::make_unique<Collector>(pki, "ok", port);
+        } else {
+            collector->SetMode("ok");
+        }
+        {
+            auto run = Start(port);
+            run->analytics->ReportEvent("e5");
+            run->pipeline->CommitFrame();
+            ASSERT_TRUE(WaitForAcknowledged(*collector, "analytics", mode == "twice" ? 1 : 5));
+            run->analytics->ReportEvent("e6");
+            run->pipeline->CommitFrame();
+            ASSERT_TRUE(WaitForAcknowledged(*collector, "analytics", 6));
+            EXPECT_TRUE(run->pipeline->WaitUntilSettled(5000));
+        }
+        const std::vector<Request> all = collector->Requests();
+        const std::vector<json> acknowledged = AcknowledgedEvents(all);
+        EXPECT_EQ(Names(acknowledged), (std::vector<std::string>{"e1", "e2", "e3", "e4", "e5", "e6"}));
+        std::map<std::string, json> firstSeen;
+        for (const Request& r : all)
+            for (const json& e : r.body["events"]) {
+                const auto [it, fresh] = firstSeen.emplace(e["id"], e);
+                if (!fresh) {
+                    EXPECT_EQ(it->second, e) << "an event sent again must be the same event";
+                }
+            }
+        EXPECT_EQ(firstSeen.size(), 6u);
+        if (mode != "twice") {
+            // The first four went out again after the failed delivery, as they were.
+            const std::string e1 = acknowledged.front()["id"];
+            std::size_t sent = 0;
+            for (const Request& r : all)
+                for (const json& e : r.body["events"]) sent += e["id"] == e1;
+            EXPECT_GE(sent, mode == "down" ? 1u : 2u);
+        }
+        EXPECT_TRUE(Left(EventService::Analytics).empty());
+    }
+}
+
+TEST_F(Delivery, ClosingWhileABatchIsInFlightIsPromptAndKeepsTheBatch) {
+    Collector collector(pki, "stall");
+    auto run = Start(collector.Port(), [] { return true; }, {}, 30);
+    run->analytics->ReportEvent("held");
+    run->pipeline->CommitFrame();
+    ASSERT_TRUE(collector.WaitForRequests(1, 5s));
+    auto closing = std::async(std::launch::async, [&run] { run.reset(); });
+    // The grace for a delivery under way is one second; the stalled POST is
+    // then cut off, long before its 30-second transfer timeout.
+    ASSERT_EQ(closing.wait_for(3s), std::future_status::ready);
+    const auto left = Left(EventService::Analytics);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].body.find("\"held\""), std::string::npos);
+}
+
+TEST_F(Delivery, WithoutConsentNothingIsSentOrWrittenAndEarlierEventsGoOutAfterIt) {
+    Collector collector(pki, "ok");
+    {
+        auto run = Start(collector.Port(), [] { return false; });
+        run->attribution->Launch("key", "Receiver");
+        run->analytics->ReportEvent("before consent, never accepted");
+        for (int frame = 0; frame < 3; ++frame) run->pipeline->CommitFrame();
+    }
+    EXPECT_TRUE(collector.Requests().empty());
+    EXPECT_FALSE(fs::exists(QueueFile()));
+
+    bool accepted = false;
+    auto run = Start(collector.Port(), [&accepted] { return accepted; });
+    run->attribution->Launch("key", "Receiver");
+    run->analytics->ReportEvent("waiting");
+    run->pipeline->CommitFrame();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(collector.Requests().empty());
+    EXPECT_FALSE(fs::exists(QueueFile()));
+    accepted = true;
+    run->analytics->ReportEvent("after");
+    run->pipeline->CommitFrame();
+    ASSERT_TRUE(WaitForAcknowledged(collector, "analytics", 2));
+    ASSERT_TRUE(WaitForAcknowledged(collector, "attribution", 1));
+    EXPECT_EQ(Names(AcknowledgedEvents(OfService(collector.Requests(), "analytics"))),
+              (std::vector<std::string>{"waiting", "after"}));
+}
+
+TEST_F(Delivery, TheBoundDropsTheOldestAndTheNextBatchSaysHowMany) {
+    Collector collector(pki, "500");
+    {
+        auto run = Start(collector.Port(), [] { return true; }, {3, 30});
+        for (const char* name : {"old1", "old2", "kept1", "kept2"}) {
+            run->analytics->ReportEvent(name);
+            run->pipeline->CommitFrame();
+        }
+        // Thirty-one days later an event older than the age bound is dropped too.
+        clock.wall += 31LL * 24 * 3600 * 1000;
+        run->analytics->ReportEvent("new");
+        run->pipeline->CommitFrame();
+        ASSERT_TRUE(collector.WaitForRequests(1, 5s));
+    }
+    collector.SetMode("ok");
+    {
+        auto run = Start(collector.Port(), [] { return true; }, {3, 30});
+        run->pipeline->CommitFrame();
+        ASSERT_TRUE(WaitForAcknowledged(collector, "analytics", 1));
+        run->analytics->ReportEvent("later");
+        run->pipeline->CommitFrame();
+        ASSERT_TRUE(WaitForAcknowledged(collector, "analytics", 2));
+    }
+    std::vector<Request> delivered;
+    for (const Request& r : collector.Requests())
+        if (r.Acknowledged()) delivered.push_back(r);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].body["dropped"], 4);
+    EXPECT_EQ(Names(delivered[0].body["events"]), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(delivered[1].body["dropped"], 0);
+}
+
+TEST_F(Delivery, AnUntrustedCertificateDeliversNothing) {
+    smtptest::LogCapture log;
+    Collector collector(pki.otherCert, pki.otherKey, "ok");
+    auto run = Start(collector.Port());
+    run->analytics->ReportEvent("kept");
+    run->pipeline->CommitFrame();
+    ASSERT_TRUE(log.WaitFor("Warning: analytics events not delivered", 1, 5s));
+    run.reset();
+    EXPECT_TRUE(collector.Requests().empty());
+    EXPECT_EQ(Left(EventService::Analytics).size(), 1u);
+}
+
+TEST(CollectorAddress, OnlyPlainHttpsAddressesAreTaken) {
+    for (const char* good : {"https://collector.example.test/v1/events", "https://127.0.0.1:8443/a"})
+        EXPECT_TRUE(platform::IsCollectorUrl(good)) << good;
+    for (const char* bad : {"", "http://collector.example.test/", "https://", "https:///path", "ftp://x/",
+                            "https://host/a b", "https://host/\r\nX-Injected: 1", "file:///etc/passwd"})
+        EXPECT_FALSE(platform::IsCollectorUrl(bad)) << bad;
+}
+
+}  // namespace
