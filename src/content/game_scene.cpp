@@ -9,6 +9,7 @@
 #include "game/sharp_collisions.h"
 #include "gem_setup.h"
 #include "content/polishing/polishing.h"
+#include "content/shop/shop_screen.h"
 #include "payout_display.h"
 #include "popup_ui.h"
 #include "platform/animator.h"
@@ -162,7 +163,7 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
 }
 
 // The stone's spawn scales the gem away at the sell step.
-void AddStoneSpawn(Scene& scene, GameController& gc) {
+SceneObject& AddStoneSpawn(Scene& scene, GameController& gc) {
     SceneObject& spawn = scene.CreateObject("StoneSpawn");
     gc.stoneSpawn = &spawn;
     auto& spawnAnim = spawn.AddComponent<Animator>();
@@ -183,6 +184,7 @@ void AddStoneSpawn(Scene& scene, GameController& gc) {
     lightTpl.SetLocalPosition({0, 1.8f, -1.5f});
     lightTpl.Hide();
     gc.stoneSpotLight = &lightTpl;
+    return spawn;
 }
 
 void AddGems(Scene& scene, GameController& gc, const Tunables& tunables) {
@@ -367,13 +369,14 @@ void AddSellInterface(SceneObject& canvas, GameController& gc, SceneObject& sell
     gc.sellObjects = {&sellUi, &sellSpawn};
 }
 
-void AddRatingPopup(SceneObject& uiRoot, GameController& gc) {
+SceneObject& AddRatingPopup(SceneObject& uiRoot, GameController& gc) {
     SceneObject& popupCanvas = Canvas(uiRoot, "PopupCanvas", 10);
     SceneObject& popup = FullPanel(popupCanvas, "RatingPopup", palette::Shade);
     auto& rating = popup.AddComponent<RatingPopupController>();
     BuildRatingPopup(popup, rating);
     popup.Hide();
     gc.RatingScreenGO = &rating;
+    return popupCanvas;
 }
 
 }  // namespace
@@ -384,7 +387,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
 
     AddCameraLightAndBackdrop(scene, gc);
     SceneObject& grinder = AddGrinder(scene, gc);
-    AddStoneSpawn(scene, gc);
+    SceneObject& spawn = AddStoneSpawn(scene, gc);
     AddGems(scene, gc, tunables);
     SceneObject& fxRoot = scene.CreateObject("Effects");
     AddGrindingEffects(fxRoot, gc);
@@ -400,10 +403,15 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     AddSellInterface(canvas, gc, sellSpawn);
     AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));
     AddSellGemTouch(gc);
-    AddRatingPopup(uiRoot, gc);
+    SceneObject& popupCanvas = AddRatingPopup(uiRoot, gc);
 
     // The machine, its catalogue and the masks.
-    AddPolishing(scene, gc, polishing);
+    Polishing polishingStep = AddPolishing(scene, gc, polishing);
+
+    // The machine shop and its button; the shop screen covers the level's
+    // interface and its 3D objects.
+    AddPolishShop(scene, gc, polishingStep, uiRoot, canvas, popupCanvas,
+                  {&grinder, &spawn, &fxRoot, &sellSpawn, polishingStep.node});
 }
 
 }  // namespace content

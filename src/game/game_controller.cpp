@@ -1,7 +1,7 @@
 // The level's core: set-up when the scene loads, the hand-overs between the
 // steps, the buttons, vibration, the progress reset and the idle hints.
 // Grinding is in game_controller_grinding.cpp, selling in
-// game_controller_selling.cpp.
+// game_controller_selling.cpp, the shop entry in game_controller_shop.cpp.
 #include "game_controller.h"
 
 #include "keys/preference_keys.h"
@@ -297,8 +297,6 @@ void GameController::OnUserIdleAction() {
     if (swipeToPlayHint) swipeToPlayHint->Show();
     if (polishTutorial) polishTutorial->Show();
 }
-
-void GameController::InitPolishShop() {}
 
 std::vector<std::shared_ptr<Material>> GameController::GetStoneMaterials() {
     if (!stoneReference) return {};

@@ -26,6 +26,8 @@
 #include "platform/vector.h"
 
 class RatingPopupController;
+class PolishMachineLogic;
+class PolishShopController;
 
 class GameController final : public platform::Component {
 public:
@@ -103,6 +105,18 @@ public:
     platform::SceneObject* FailScreenGO = nullptr;
     platform::UiButton* FailReplayButton = nullptr;
 
+    // --- Screen Toggle Settings ---
+    platform::SceneObject* GameUI = nullptr;             // hidden while the shop is open
+    platform::SceneObject* GameCommonObjects = nullptr;  // hidden while the shop is open
+    platform::SceneObject* GameScreens = nullptr;        // hidden while the shop is open
+    platform::SceneObject* PolishShopScreen = nullptr;
+
+    // --- Polish Shop Settings ---
+    platform::UiButton* PolishShopBtn = nullptr;  // its image shows the current machine
+    platform::SceneObject* NewPolishMachineIco = nullptr;  // a new machine is affordable
+    PolishMachineLogic* PolishLogic = nullptr;
+    PolishShopController* PolishShopC = nullptr;
+
     // --- per-level state, set by the code ---
     platform::SceneObject* stone = nullptr;
     platform::SceneObject* stoneReference = nullptr;
@@ -141,7 +155,9 @@ public:
     void ResetGameProgress();
     void CheckIdle();
     void OnUserIdleAction();
-    void InitPolishShop();  // the shop entry; nothing to set up in this build
+    void InitPolishShop();  // the shop entry on the game screen
+    void InitPolishShpButton();
+    void InitNewPolishMachineLabel();
     void InitSellStep();
     void SetQualityProgress();
     void HandleQuality();

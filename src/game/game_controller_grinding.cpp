@@ -54,7 +54,9 @@ void GameController::RotateObject() {
     Vector3 position{pointer.x, pointer.y, 0};
     if (input.PointerDown()) _prevMousePos = position;
 
-    if (input.PointerHeld()) {
+    // A drag on the shop screen is the shop's: the stone behind it stays put.
+    if (input.PointerHeld() && shopOpened) _prevMousePos = position;
+    if (input.PointerHeld() && !shopOpened) {
         Vector3 d = _prevMousePos - position;
         Vector2 screen = Runtime().ScreenSize();
         // Which half of the screen the finger is in decides the sense, so the

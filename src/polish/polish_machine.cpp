@@ -41,6 +41,12 @@ void PolishMachine::OnStart() {
     pixelsCleaned = 0;
     if (progressSlider) progressSlider->SetValue(0);
     _tutoriaVisible = true;
+    if (PolishShopC) {
+        platform::Ref<PolishMachine> self = this;
+        PolishShopC->CurMachineChanged.Join([self] {
+            if (PolishMachine* m = self.Get()) m->InitPolishMachine();
+        });
+    }
     InitPolishMachine();
     InitMaterialsAndTextures();
 }
@@ -54,6 +60,7 @@ void PolishMachine::InitPolishMachine() {
     int id = GetCurMachineFromEditor ? CurrentMachine : PolishMachinesConfig->GetUserCurPolichMachineId();
     const PolishMachineStruct& entry = PolishMachinesConfig->GetMachineConfigById(id);
     _isHorizontalMachine = entry.IsHorizontal;
+    eraserRadius = entry.eraserRadius;
     if (!entry.MachineTemplate) return;
     platform::SceneObject& model = entry.MachineTemplate->Clone(nullptr);
     model.SetParent(&Object(), true);
@@ -96,6 +103,11 @@ void PolishMachine::OnFrame() {
     platform::Engine& engine = Runtime();
     platform::Camera* cam = engine.MainCamera();
     if (!cam) return;
+    // The shop screen covers the game: no touch on it may rub the gem.
+    if (GameController::Instance && GameController::Instance->shopOpened) {
+        if (GarbagePS) GarbagePS->Stop();
+        return;
+    }
     platform::Input& input = engine.GetInput();
     Vector2 pointer = input.PointerPosition();
 

@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "platform/vector.h"
 #include "shop/polish_machine_logic.h"
+#include "shop/polish_shop_controller.h"
 
 class PolishMachine final : public platform::Component {
 public:
@@ -35,11 +36,12 @@ public:
     platform::UiSlider* progressSlider = nullptr;         // range 0..1
     platform::UiLabel* progressText = nullptr;
     platform::SceneObject* polishTutorial = nullptr;
-    int eraserRadius = 5;  // mask pixels
+    int eraserRadius = 5;  // mask pixels; each machine brings its own (InitPolishMachine)
     platform::Color activeOutline = platform::Color::Hex(0x1b7a2e);
     bool GetCurMachineFromEditor = false;
     int CurrentMachine = 0;
     PolishMachineLogic* PolishMachinesConfig = nullptr;
+    PolishShopController* PolishShopC = nullptr;  // the model follows its CurMachineChanged
     std::vector<int> referenceCleanPercentage;  // per gem index
     std::vector<int> cleanDiffPercentage;       // per gem index; positive
     platform::SceneObject* FinishPS = nullptr;
@@ -54,7 +56,9 @@ public:
     int pixelsCleaned = 0;
 
     // --- operations ---
-    void InitPolishMachine();        // (re)builds the machine model from the catalogue
+    // (Re)builds the machine model and takes the machine's brush from the
+    // catalogue; the working textures, the progress and the counters stay.
+    void InitPolishMachine();
     void InitMaterialsAndTextures();
     void CleanPixels(platform::Vector2 coord);  // brush at a texture coordinate, then publish
     void CleanColor(int x, int y);              // one pixel and the progress

@@ -15,6 +15,7 @@ struct PolishMachineStruct {
     platform::SceneObject* MachineTemplate = nullptr;    // cloned for the polishing step and the shop preview
     platform::Vector3 Position{};                        // local position of the clone under the polishing node
     bool IsHorizontal = false;                           // true: back axis onto the surface normal; false: down axis
+    int eraserRadius = 5;                                // brush radius in mask pixels: better machines polish faster
     std::shared_ptr<platform::Sprite> ShopBtnSprite;         // shop button on the game screen while current
     std::shared_ptr<platform::Sprite> ShopOpenedElemSprite;  // the machine's shop cell once owned
     platform::Vector3 ShopScale{1, 1, 1};                // local scale of the shop preview

@@ -234,7 +234,7 @@ TEST_F(Grinding, TargetShapeContactCutsAtOnceAndStopsLoweringWithTheButtonHeld) 
     EXPECT_EQ(Cuts(), 1);
 }
 
-TEST_F(Grinding, DragTurnsTheStoneLikeADialAndItsReleaseLowersItOnlyOffTheUiWithTheShopClosed) {
+TEST_F(Grinding, DragTurnsTheStoneLikeADialAndLowersItOnlyOffTheUiWithTheShopClosed) {
     // 90 pixels at 180 / 540 degrees per pixel: 30 degrees.
     struct Case {
         const char* what;
@@ -247,7 +247,7 @@ TEST_F(Grinding, DragTurnsTheStoneLikeADialAndItsReleaseLowersItOnlyOffTheUiWith
         {"left half, downwards: counter-clockwise", {110, 400}, {110, 490}, false, 30, true},
         {"upper half, to the right: clockwise", {200, 200}, {290, 200}, false, -30, true},
         {"released over the grind button", {270, 600}, {0, 0}, false, 0, false},
-        {"shop open", {430, 400}, {430, 490}, true, -30, false},
+        {"shop open: the drag is the shop's", {430, 400}, {430, 490}, true, 0, false},
     };
     for (Case c : cases) {
         GrindScene run;
@@ -263,7 +263,7 @@ TEST_F(Grinding, DragTurnsTheStoneLikeADialAndItsReleaseLowersItOnlyOffTheUiWith
         }
         run.te.Pointer(PointerAction::Up, c.to.x, c.to.y);
         run.Frame();
-        if (c.turn != 0) {
+        if (c.turn != 0 || c.shopOpen) {
             float z = run.gc->stone->LocalEulerAngles().z;
             float signedZ = z > 180 ? z - 360 : z;
             EXPECT_NEAR(signedZ, c.turn, 0.01f) << c.what;

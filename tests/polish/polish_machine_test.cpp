@@ -87,7 +87,9 @@ TEST(PolishMachine, FinishesOnceAndTheLabelKeepsItsText) {
 
 TEST(PolishMachine, BrushAtTheRightEdgeWrapsIntoTheNextRow) {
     GemIndexGuard gem(0);
-    PolishSet p(32, [](PolishSet& s) { s.machine->eraserRadius = 1; });
+    PolishSet p(32, [](PolishSet& s) {
+        for (auto& e : s.logic->PolishMachinesList) e.eraserRadius = 1;
+    });
     p.machine->CleanPixels({1.0f, 10.5f / 32.f});  // centre column 32 = column 0 of row 11
     EXPECT_TRUE(p.Clean(31, 10));  // x 31, y 10
     EXPECT_TRUE(p.Clean(0, 10));   // x 32, y 9

@@ -37,6 +37,9 @@ TEST(PolishingData, TheGameFileLoadsForEveryGem) {
     bool vertical = false, horizontal = false;
     for (const auto& m : d.machines) (m.IsHorizontal ? horizontal : vertical) = true;
     EXPECT_TRUE(vertical && horizontal);
+    // Every machine bought polishes faster than the one before it.
+    EXPECT_EQ(d.machines.front().eraserRadius, 5);
+    for (std::size_t i = 1; i < d.machines.size(); ++i) EXPECT_GT(d.machines[i].eraserRadius, d.machines[i - 1].eraserRadius);
 }
 
 TEST(PolishingData, FaultsNameTheFileAndTheEntry) {
@@ -61,6 +64,12 @@ TEST(PolishingData, FaultsNameTheFileAndTheEntry) {
         {"unknown style", [](json& j) { j["machines"][0]["style"] = "laser"; }, "key \"machines[0].style\""},
         {"missing placement", [](json& j) { j["machines"][3].erase("Position"); }, "key \"machines[3].Position\": is missing"},
         {"bad colour", [](json& j) { j["gems"][0]["dirt"] = "brown"; }, "key \"gems[0].dirt\""},
+        {"a machine without a brush", [](json& j) { j["machines"][2].erase("eraserRadius"); },
+         "key \"machines[2].eraserRadius\": is missing"},
+        {"a brush too large", [](json& j) { j["machines"][1]["eraserRadius"] = 65; },
+         "key \"machines[1].eraserRadius\": 65 is outside 1 .. 64"},
+        {"one brush for every machine", [](json& j) { j["eraserRadius"] = 5; },
+         "key \"eraserRadius\": each machine has its own now"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

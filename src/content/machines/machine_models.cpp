@@ -186,6 +186,7 @@ MachineCatalogue BuildMachineTemplates(platform::Scene& scene, const PolishingDa
         e.MachineTemplate->SetLocalScale(Vector3::One() * kMachinePolishScale);
         e.Position = spec.Position;
         e.IsHorizontal = spec.IsHorizontal;
+        e.eraserRadius = spec.eraserRadius;
         e.ShopBtnSprite = MachineButtonSprite(spec);
         e.ShopOpenedElemSprite = MachineCellSprite(spec);
         e.ShopScale = spec.ShopScale;

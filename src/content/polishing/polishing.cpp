@@ -82,7 +82,6 @@ Polishing AddPolishing(platform::Scene& scene, GameController& controller, const
     machine.progressSlider = widgets.progressSlider;
     machine.progressText = widgets.progressText;
     machine.polishTutorial = widgets.polishTutorial;
-    machine.eraserRadius = data.eraserRadius;
     machine.activeOutline = controller.buttonActiveOutline;
     machine.PolishMachinesConfig = &logic;
     machine.referenceCleanPercentage = data.referenceCleanPercentage;

@@ -130,7 +130,10 @@ PolishingData PolishingData::FromJson(std::string_view text, const std::string& 
     Reader r{file};
     PolishingData d;
     d.file = file;
-    d.eraserRadius = r.Int(j, "", "eraserRadius", 1, 64);
+    // The brush belongs to the machine now; a file still giving one for all
+    // would silently lose it.
+    if (j.contains("eraserRadius"))
+        r.Fail("eraserRadius", "each machine has its own now: move it to \"machines[i].eraserRadius\"");
     d.mouseOffset = r.Vec2(j, "", "mouseOffset");
     d.cleanOffset = r.Vec2(j, "", "cleanOffset");
     d.machineDepth = r.Number(j, "", "machineDepth", 0.f, 20.f);
@@ -164,6 +167,7 @@ PolishingData PolishingData::FromJson(std::string_view text, const std::string& 
         m.name = r.String(machines[i], at, "name");
         m.style = ReadStyle(r, machines[i], at);
         m.IsHorizontal = r.Bool(machines[i], at, "IsHorizontal");
+        m.eraserRadius = r.Int(machines[i], at, "eraserRadius", 1, 64);
         m.Position = r.Vec3(machines[i], at, "Position");
         m.ShopScale = r.Vec3(machines[i], at, "ShopScale");
         m.ShopPosition = r.Vec3(machines[i], at, "ShopPosition");

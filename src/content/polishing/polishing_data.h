@@ -1,6 +1,7 @@
 // The designer's data of the polishing step, read from assets/polishing.json:
-// per gem the two mask sizes and the two progress lists, the brush, the
-// machine catalogue with its placement and colours, and the machine prices.
+// per gem the two mask sizes and the two progress lists, the machine
+// catalogue with each machine's brush, placement and colours, and the
+// machine prices.
 // Loading checks everything it can (sizes, list lengths, ranges) and throws
 // platform::ConfigError naming the file and the entry; nothing is built here.
 #pragma once
@@ -33,13 +34,13 @@ struct MachineSpec {
     std::string name;
     MachineStyle style = MachineStyle::Buffer;
     bool IsHorizontal = false;
+    int eraserRadius = 5;  // brush radius in mask pixels
     platform::Vector3 Position{}, ShopScale{1, 1, 1}, ShopPosition{}, ShopRotation{};
     platform::Color body, accent, pad;
 };
 
 struct PolishingData {
     std::string file;  // where it came from, for messages
-    int eraserRadius = 5;
     platform::Vector2 mouseOffset{0.1f, -1.1f};
     platform::Vector2 cleanOffset{};
     float machineDepth = 1.4f;  // world units between the stone's spawn and the machine's plane, towards the camera

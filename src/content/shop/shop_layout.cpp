@@ -1,0 +1,61 @@
+#include "shop_layout.h"
+
+#include <cmath>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace content {
+
+using platform::Vector2;
+using platform::Vector3;
+
+void CellGrid::Arrange() {
+    const auto& children = Object().Children();
+    const int n = static_cast<int>(children.size());
+    if (n == 0 || columns <= 0) return;
+    const int rows = (n + columns - 1) / columns;
+    for (int i = 0; i < n; ++i) {
+        auto* rect = children[static_cast<std::size_t>(i)]->GetComponent<platform::UiRect>();
+        if (!rect) continue;
+        const int row = i / columns, col = i % columns;
+        // A short last row is centred too.
+        const int inRow = row == rows - 1 ? n - row * columns : columns;
+        const float step = cell + gap;
+        rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.5f};
+        rect->offset = {(static_cast<float>(col) - (static_cast<float>(inRow) - 1) * 0.5f) * step,
+                        ((static_cast<float>(rows) - 1) * 0.5f - static_cast<float>(row)) * step};
+        rect->size = {cell, cell};
+    }
+}
+
+void StageAnchor::Place() {
+    platform::Camera* cam = Runtime().MainCamera();
+    if (!cam || !stage) return;
+    const Vector2 screen = Runtime().ScreenSize();
+    platform::ScreenRect r = platform::UiSystem::RectOf(*stage, screen);
+    if (r.height <= 0 || screen.y <= 0) return;
+    platform::Ray ray = cam->ScreenPointToRay(r.Center(), screen);
+    Object().SetPosition(ray.At(distance));
+    // The stage's share of the screen's height, in world units at that distance.
+    const float halfFov = cam->fieldOfView * 0.5f * 3.14159265f / 180.f;
+    const float worldHeight = 2.f * distance * std::tan(halfFov) * (r.height / screen.y);
+    const float s = worldHeight / fitHeight;
+    Object().SetLocalScale({s, s, s});
+}
+
+void PreviewSpin::OnFrame() {
+    Object().Rotate({0, 1, 0}, degreesPerSecond * Runtime().GetTime().FrameDuration(), platform::Space::World);
+}
+
+void ShownWhileHidden::OnFrame() {
+    if (watched && label) label->SetActive(!watched->ActiveSelf());
+}
+
+void Breathe::OnFrame() {
+    const float t = Runtime().GetTime().Now();
+    Object().SetLocalScale(Vector3::One() * (1.f + amount * std::sin(t * 5.f)));
+}
+
+}  // namespace content

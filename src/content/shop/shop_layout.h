@@ -1,0 +1,63 @@
+// Small behaviours of the shop's look: the cells laid out in a grid, the
+// preview kept on its stage whatever the screen's shape, the preview's slow
+// turn, and a label shown only while a widget is hidden.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/scene_object.h"
+#include "platform/vector.h"
+
+namespace content {
+
+// Places the children of its object (active or not) in rows of `columns`,
+// centred, in catalogue order.
+class CellGrid final : public platform::Component {
+public:
+    const char* TypeName() const override { return "CellGrid"; }
+    void OnStart() override { Arrange(); }
+    void OnFrame() override { Arrange(); }
+    void Arrange();
+    int columns = 3;
+    float cell = 140, gap = 14;  // reference pixels
+};
+
+// Keeps its object (the preview's parent, a 3D node) in front of the main
+// camera, centred on `stage` (a widget), sized so that `fitHeight` world
+// units fill the stage's height.
+class StageAnchor final : public platform::Component {
+public:
+    const char* TypeName() const override { return "StageAnchor"; }
+    void OnStart() override { Place(); }
+    void OnFrame() override { Place(); }
+    void Place();
+    platform::SceneObject* stage = nullptr;
+    float distance = 6.f;   // from the camera, world units
+    float fitHeight = 3.f;  // world units of model that fill the stage's height
+};
+
+// Turns its object slowly about the world's up axis.
+class PreviewSpin final : public platform::Component {
+public:
+    const char* TypeName() const override { return "PreviewSpin"; }
+    void OnFrame() override;
+    float degreesPerSecond = 40.f;
+};
+
+// Shows `label` exactly while `watched` is hidden.
+class ShownWhileHidden final : public platform::Component {
+public:
+    const char* TypeName() const override { return "ShownWhileHidden"; }
+    void OnFrame() override;
+    platform::SceneObject* watched = nullptr;
+    platform::SceneObject* label = nullptr;
+};
+
+// A gentle breathing of its object's scale, to catch the eye.
+class Breathe final : public platform::Component {
+public:
+    const char* TypeName() const override { return "Breathe"; }
+    void OnFrame() override;
+    float amount = 0.08f;
+};
+
+}  // namespace content

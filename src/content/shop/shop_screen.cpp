@@ -1,0 +1,193 @@
+#include "shop_screen.h"
+
+#include "content/sprites.h"
+#include "content/ui_kit.h"
+#include "platform/mesh_renderer.h"
+#include "shop_layout.h"
+#include "shop_sprites.h"
+
+namespace content {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kColumns = 3;
+
+// A widget stretched over its parent's width, at a fixed height from the top.
+SceneObject& TopStrip(SceneObject& parent, std::string name, float height) {
+    SceneObject& o = parent.AddChild(std::move(name));
+    auto& r = o.AddComponent<UiRect>();
+    r.anchorMin = {0, 1};
+    r.anchorMax = {1, 1};
+    r.pivot = {0.5f, 1};
+    r.size = {0, height};
+    return o;
+}
+
+UiImage& Picture(SceneObject& parent, std::string name, Anchor a, std::shared_ptr<Sprite> sprite) {
+    auto& img = Node(parent, std::move(name), a).AddComponent<UiImage>();
+    img.sprite = std::move(sprite);
+    img.raycastTarget = false;
+    return img;
+}
+
+// One cell: the locked look, the roulette's highlight, the owned machine's
+// button and the frame of the current machine, in drawing order.
+SceneObject& CellTemplate(SceneObject& parent) {
+    SceneObject& cell = Node(parent, "MachineCell", Center({0, 0}, {140, 140}));
+    auto& elem = cell.AddComponent<PolishShopMachineElem>();
+    Anchor fill = Center({0, 0}, {140, 140});
+    elem.NonOpenedImage = &Picture(cell, "NonOpened", fill, LockedCellSprite());
+    elem.NonOpenedRandomImage = &Picture(cell, "Highlight", Center({0, 0}, {150, 150}), HighlightCellSprite());
+    elem.NonOpenedRandomImage->Object().Hide();
+    SceneObject& opened = Node(cell, "Opened", fill);
+    opened.AddComponent<UiImage>();
+    elem.OpenedButton = &opened.AddComponent<UiButton>();
+    opened.Hide();
+    elem.CheckedMachineFrameImage = &Picture(cell, "Frame", Center({0, 0}, {172, 172}), CurrentFrameSprite());
+    elem.CheckedMachineFrameImage->Object().Hide();
+    cell.Hide();
+    return cell;
+}
+
+void BuildShopButton(SceneObject& gameCanvas, ShopScreen& out) {
+    // Bottom right, clear of the step buttons in the middle and of every
+    // step's widgets above them.
+    Anchor at{{1, 0}, {-16, 28}, {92, 92}};
+    SceneObject& button = Node(gameCanvas, "PolishShopButton", at);
+    auto& image = button.AddComponent<UiImage>();
+    image.cornerRadius = 22;
+    out.shopButton = &button.AddComponent<UiButton>();
+    Label(button, "Caption", {{0.5f, 1}, {0, 20}, {120, 30}}, "SHOP", 22);
+    SceneObject& badge = Node(button, "NewMachineBadge", {{1, 1}, {10, 10}, {40, 40}});
+    badge.GetComponent<UiRect>()->pivot = {0.5f, 0.5f};
+    auto& badgeImage = badge.AddComponent<UiImage>();
+    badgeImage.sprite = BadgeSprite();
+    badgeImage.raycastTarget = false;
+    badge.AddComponent<Breathe>();
+    badge.Hide();
+    out.badge = &badge;
+}
+
+}  // namespace
+
+ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCanvas, PolishMachineLogic& catalogue) {
+    ShopScreen out;
+    BuildShopButton(gameCanvas, out);
+
+    SceneObject& canvas = Canvas(uiRoot, "PolishShopScreen", 5);
+    out.screen = &canvas;
+    // Catches every touch on the shop, so none reaches the game behind it;
+    // see-through, so the stage shows the 3D preview.
+    SceneObject& screen = FullPanel(canvas, "ShopPanel", Color::Clear());
+
+    // The controller lives on an object that is always active, so the shop
+    // is built with the level, before it is first shown.
+    SceneObject& controllerObject = scene.CreateObject("PolishShop");
+    auto& shop = controllerObject.AddComponent<PolishShopController>();
+    out.controller = &shop;
+    shop.PolishMachinesLogic = &catalogue;
+
+    // --- header: balance, title, close ---
+    SceneObject& header = TopStrip(screen, "Header", 124);
+    header.AddComponent<UiImage>().color = Color::Hex(0x1f2340, 0.94f);
+    Label(header, "Title", {{0.5f, 0.5f}, {0, -4}, {300, 60}}, "MACHINES", 40);
+    SceneObject& wallet = Panel(header, "Wallet", {{0, 0.5f}, {22, -4}, {176, 64}}, Color::Hex(0x11142b), 32);
+    wallet.GetComponent<UiRect>()->pivot = {0, 0.5f};
+    Picture(wallet, "Coin", {{0, 0.5f}, {34, 0}, {46, 46}}, CoinIcon());
+    shop.UserMoneyCountText = &Label(wallet, "Money", {{0, 0.5f}, {108, 0}, {120, 56}}, "0", 32, palette::Gold);
+    shop.CloseShopBtn = &IconButton(header, "CloseButton", {{1, 0.5f}, {-58, -4}, {80, 80}}, CloseIcon(), palette::Pink);
+
+    // --- the stage of the preview: the game's backdrop shows through ---
+    const int rows = static_cast<int>((catalogue.PolishMachinesList.size() + kColumns - 1) / kColumns);
+    const float cell = rows <= 2 ? 140.f : 112.f, gap = 14.f;
+    const float panelHeight = static_cast<float>(rows) * cell + static_cast<float>(rows - 1) * gap + 44.f;
+    const float buttonTop = 190.f;  // the unlock button takes the bottom
+    SceneObject& stage = screen.AddChild("Stage");
+    auto& stageRect = stage.AddComponent<UiRect>();
+    stageRect.anchorMin = {0, 0};
+    stageRect.anchorMax = {1, 1};
+    const float top = 144.f, bottom = buttonTop + panelHeight + 24.f;
+    stageRect.size = {-60.f, -(top + bottom)};
+    stageRect.offset = {0, (bottom - top) * 0.5f};
+    auto& frame = stage.AddComponent<UiImage>();
+    frame.sprite = StageFrameSprite();
+    frame.raycastTarget = false;
+    out.stage = &stage;
+
+    // The preview is a 3D object, but it lives under the shop's canvas so it
+    // comes and goes with the screen.
+    SceneObject& preview = canvas.AddChild("MachinePreview");
+    auto& anchor = preview.AddComponent<StageAnchor>();
+    anchor.stage = &stage;
+    // Lit from the front-left so the turning model keeps its shape.
+    SceneObject& light = preview.AddChild("PreviewLight");
+    light.SetLocalPosition({-1.5f, 2.f, -3.f});
+    auto& lamp = light.AddComponent<Light>();
+    lamp.intensity = 0.9f;
+    lamp.range = 12.f;
+    SceneObject& turntable = preview.AddChild("Turntable");
+    turntable.AddComponent<PreviewSpin>();
+    shop.MachineVisuzalizeParentT = &turntable;
+
+    // --- the cells on their panel ---
+    SceneObject& panel = Panel(screen, "CellsPanel", Bottom(buttonTop, {500, panelHeight}), Color::Hex(0x1f2340, 0.9f), 34);
+    SceneObject& cells = Node(panel, "Cells", Center({0, 0}, {460, panelHeight - 20}));
+    auto& grid = cells.AddComponent<CellGrid>();
+    grid.columns = kColumns;
+    grid.cell = cell;
+    grid.gap = gap;
+    shop.PolishElemBtnsParentT = &cells;
+    SceneObject& templates = Node(screen, "Templates", Center({0, 0}, {140, 140}));
+    templates.Hide();
+    shop.PolishMachineElemTemplate = &CellTemplate(templates);
+
+    // --- the unlock button: caption, coin and price ---
+    auto& unlock = Button(screen, "OpenNewRandomButton", Bottom(56, {420, 118}), "UNLOCK", palette::Orange, 40);
+    SceneObject& unlockObject = unlock.Object();
+    unlockObject.AddComponent<UiGroupOpacity>();
+    auto* caption = unlockObject.FindChild("Text");
+    caption->GetComponent<UiRect>()->offset = {-78, 0};
+    caption->GetComponent<UiRect>()->size = {220, 118};
+    shop.OpenNewRandomTextBtnOutLine = caption->GetComponent<UiTextOutline>();
+    SceneObject& priceTag = Panel(unlockObject, "PriceTag", {{0.5f, 0.5f}, {104, 0}, {176, 76}}, Color::Hex(0x000000, 0.22f), 38);
+    Picture(priceTag, "Coin", {{0, 0.5f}, {36, 0}, {48, 48}}, CoinIcon());
+    shop.OpenNewRandomPriceText = &Label(priceTag, "Price", {{0, 0.5f}, {112, 0}, {120, 60}}, "0", 36, palette::White);
+    shop.OpenNewRandomPriceBtnOutLine = shop.OpenNewRandomPriceText->Object().GetComponent<UiTextOutline>();
+    shop.OpenNewRandomBtnOutLineColors = {Color::Hex(0x9a4a00), Color::Hex(0x3b3f52)};
+    shop.OpenNewRandomBtn = &unlock;
+    auto& allOwned = Label(screen, "AllOwned", Bottom(80, {480, 70}), "EVERY MACHINE IS YOURS!", 32, palette::Gold);
+    allOwned.Object().Hide();
+    auto& watcher = screen.AddComponent<ShownWhileHidden>();
+    watcher.watched = &unlockObject;
+    watcher.label = &allOwned.Object();
+
+    // Development only: the release game hides it (the controller decides).
+    shop.DropOpenedMachinesBtn =
+        &Button(screen, "DropOpenedMachinesButton", {{0, 1}, {22, -140}, {150, 46}}, "RESET SHOP", Color::Hex(0x6b6f80), 20);
+    shop.DropOpenedMachinesBtn->Object().GetComponent<UiRect>()->pivot = {0, 1};
+
+    canvas.Hide();
+    return out;
+}
+
+ShopScreen AddPolishShop(Scene& scene, GameController& controller, const Polishing& polishing, SceneObject& uiRoot,
+                         SceneObject& gameUi, SceneObject& gameScreens, std::initializer_list<SceneObject*> gameObjects) {
+    ShopScreen shop = AddPolishShop(scene, uiRoot, gameUi, *polishing.catalogue);
+    SceneObject& common = scene.CreateObject("GameCommonObjects");
+    for (SceneObject* o : gameObjects)
+        if (o) o->SetParent(&common, true);
+    controller.GameUI = &gameUi;
+    controller.GameCommonObjects = &common;
+    controller.GameScreens = &gameScreens;
+    controller.PolishShopScreen = shop.screen;
+    controller.PolishShopBtn = shop.shopButton;
+    controller.NewPolishMachineIco = shop.badge;
+    controller.PolishLogic = polishing.catalogue;
+    controller.PolishShopC = shop.controller;
+    if (polishing.machine) polishing.machine->PolishShopC = shop.controller;
+    return shop;
+}
+
+}  // namespace content

@@ -1,0 +1,98 @@
+#include "shop_sprites.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/sprites.h"
+
+namespace content {
+
+using platform::Color;
+
+namespace {
+
+// Signed distance to a rounded box centred in a w x h picture (negative inside).
+float RoundedBoxDistance(float x, float y, float w, float h, float inset, float radius) {
+    float hx = w * 0.5f - inset - radius, hy = h * 0.5f - inset - radius;
+    float qx = std::fabs(x - w * 0.5f) - hx, qy = std::fabs(y - h * 0.5f) - hy;
+    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - radius;
+}
+
+// A rounded frame with a see-through middle and a soft glow outside it:
+// what Painter cannot do, since it only ever adds paint.
+std::shared_ptr<platform::Sprite> Frame(int w, int h, float inset, float radius, float thickness, Color line,
+                                        Color glow, float glowWidth, const char* name) {
+    auto tex = std::make_shared<platform::Texture>(w, h, name);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float d = RoundedBoxDistance(x + 0.5f, y + 0.5f, static_cast<float>(w), static_cast<float>(h), inset, radius);
+            float edge = std::fabs(d) - thickness * 0.5f;
+            float lineCover = std::clamp(0.5f - edge, 0.f, 1.f);
+            float glowCover = glowWidth > 0 && d > 0 ? std::clamp(1.f - d / glowWidth, 0.f, 1.f) : 0.f;
+            glowCover *= glowCover * glow.a;
+            float a = lineCover * line.a + glowCover * (1 - lineCover * line.a);
+            if (a <= 0) {
+                tex->SetPixel(x, y, Color::Clear());
+                continue;
+            }
+            float k = lineCover * line.a / a;
+            tex->SetPixel(x, y, {line.r * k + glow.r * (1 - k), line.g * k + glow.g * (1 - k),
+                                 line.b * k + glow.b * (1 - k), a});
+        }
+    tex->Apply();
+    return platform::Sprite::Whole(tex, name);
+}
+
+void Lock(Painter& p, float cx, float cy, float u, Color c) {
+    p.Ring(cx, cy + 10 * u, 13 * u, 6 * u, c);
+    p.RoundedBox(cx - 21 * u, cy - 22 * u, cx + 21 * u, cy + 8 * u, 6 * u, c);
+}
+
+}  // namespace
+
+std::shared_ptr<platform::Sprite> LockedCellSprite() {
+    Painter p(128, 128);
+    p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0x1c1f3b));
+    p.RoundedBox(5, 5, 123, 123, 20, Color::Hex(0x2a2e55));
+    Lock(p, 64, 66, 1.f, Color::Hex(0x4b5189));
+    p.Disc(64, 52, 5, Color::Hex(0x1c1f3b));
+    return p.ToSprite("shop_locked_cell");
+}
+
+std::shared_ptr<platform::Sprite> HighlightCellSprite() {
+    Painter p(128, 128);
+    p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0xff9f1c));
+    p.RoundedBox(6, 6, 122, 122, 19, Color::Hex(0xffc83d));
+    p.Disc(64, 64, 44, Color::Hex(0xfff3b0, 0.8f));
+    Lock(p, 64, 66, 1.f, Color::White());
+    p.Disc(64, 52, 5, Color::Hex(0xffc83d));
+    p.Star(100, 100, 14, 5, Color::White());
+    p.Star(28, 30, 9, 3, Color::Hex(0xffffff, 0.9f));
+    return p.ToSprite("shop_highlight_cell");
+}
+
+std::shared_ptr<platform::Sprite> CurrentFrameSprite() {
+    return Frame(160, 160, 12, 26, 7, Color::Hex(0x35c46a), Color::Hex(0x8dffb4, 0.7f), 12, "shop_current_frame");
+}
+
+std::shared_ptr<platform::Sprite> StageFrameSprite() {
+    return Frame(256, 192, 8, 30, 5, Color::Hex(0xffffff, 0.85f), Color::Hex(0xffffff, 0.35f), 8, "shop_stage_frame");
+}
+
+std::shared_ptr<platform::Sprite> CloseIcon() {
+    Painter p(96, 96);
+    p.Line(30, 30, 66, 66, 12, Color::White());
+    p.Line(30, 66, 66, 30, 12, Color::White());
+    return p.ToSprite("shop_close");
+}
+
+std::shared_ptr<platform::Sprite> BadgeSprite() {
+    Painter p(64, 64);
+    p.Disc(32, 32, 30, Color::White());
+    p.Disc(32, 32, 26, Color::Hex(0xff3b6b));
+    p.RoundedBox(28, 26, 36, 52, 4, Color::White());
+    p.Disc(32, 16, 5, Color::White());
+    return p.ToSprite("shop_badge");
+}
+
+}  // namespace content

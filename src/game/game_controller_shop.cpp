@@ -1,0 +1,54 @@
+// The shop entry on the game screen: the shop button with the current
+// machine's picture, the badge that says a new machine is affordable, and
+// the swap between the game's interface and the shop screen.
+#include "game_controller.h"
+#include "platform/engine.h"
+#include "shop/polish_machine_logic.h"
+#include "shop/polish_shop_controller.h"
+
+using namespace platform;
+
+namespace {
+
+void SetShown(SceneObject* o, bool show) {
+    if (o) o->SetActive(show);
+}
+
+}  // namespace
+
+void GameController::InitPolishShop() {
+    if (PolishShopBtn)
+        PolishShopBtn->onClick.Join([this] {
+            SetShown(GameUI, false);
+            SetShown(GameCommonObjects, false);
+            SetShown(GameScreens, false);
+            SetShown(PolishShopScreen, true);
+            shopOpened = true;
+        });
+    InitPolishShpButton();
+    if (PolishShopC) PolishShopC->CurMachineChanged.Join([this] { InitPolishShpButton(); });
+    InitNewPolishMachineLabel();
+    if (PolishShopC) {
+        PolishShopC->NewCurMachineOpened.Join([this] { InitNewPolishMachineLabel(); });
+        PolishShopC->ShopClosed.Join([this] {
+            SetShown(GameUI, true);
+            SetShown(GameCommonObjects, true);
+            SetShown(GameScreens, true);
+            SetShown(PolishShopScreen, false);
+            shopOpened = false;
+        });
+    }
+}
+
+void GameController::InitPolishShpButton() {
+    if (!PolishShopBtn || !PolishLogic) return;
+    if (auto* image = PolishShopBtn->Object().GetComponent<UiImage>())
+        image->sprite = PolishLogic->GetUserCurPolishMachineConfig().ShopBtnSprite;
+}
+
+void GameController::InitNewPolishMachineLabel() {
+    if (!NewPolishMachineIco || !PolishLogic) return;
+    bool show = Runtime().Prefs().GetInt(PrefsKeyPlayerMoney) >= PolishLogic->GetCurMachinePrice() &&
+                PolishLogic->GetOpenedPolishMachinesList().size() < PolishLogic->PolishMachinesList.size();
+    NewPolishMachineIco->SetActive(show);
+}
