@@ -45,6 +45,18 @@ void StageAnchor::Place() {
     Object().SetLocalScale({s, s, s});
 }
 
+void CameraBackdrop::Place() {
+    platform::Camera* cam = Runtime().MainCamera();
+    const Vector2 screen = Runtime().ScreenSize();
+    if (!cam || screen.y <= 0) return;
+    platform::SceneObject& eye = cam->Object();
+    Object().SetPosition(eye.Position() + eye.Rotation() * Vector3{0, 0, distance});
+    Object().SetRotation(eye.Rotation());
+    const float height = 2.f * distance * std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.f) * 1.05f;
+    const float width = height * screen.x / screen.y;
+    Object().SetLocalScale({width / quadSize, height / quadSize, 1});
+}
+
 void PreviewSpin::OnFrame() {
     Object().Rotate({0, 1, 0}, degreesPerSecond * Runtime().GetTime().FrameDuration(), platform::Space::World);
 }

@@ -35,6 +35,18 @@ public:
     float fitHeight = 3.f;  // world units of model that fill the stage's height
 };
 
+// Keeps its object (a quad facing -z) square in front of the main camera,
+// `distance` away, covering the whole view: the shop's own backdrop.
+class CameraBackdrop final : public platform::Component {
+public:
+    const char* TypeName() const override { return "CameraBackdrop"; }
+    void OnStart() override { Place(); }
+    void OnFrame() override { Place(); }
+    void Place();
+    float distance = 40.f;
+    float quadSize = 1.f;  // the quad's own width and height
+};
+
 // Turns its object slowly about the world's up axis.
 class PreviewSpin final : public platform::Component {
 public:

@@ -1,7 +1,9 @@
 #include "shop_screen.h"
 
+#include "content/shapes.h"
 #include "content/sprites.h"
 #include "content/ui_kit.h"
+#include "content/polish/polishing_data.h"
 #include "platform/mesh_renderer.h"
 #include "shop_layout.h"
 #include "shop_sprites.h"
@@ -13,6 +15,17 @@ using namespace platform;
 namespace {
 
 constexpr int kColumns = 3;
+
+std::shared_ptr<Texture> VerticalGradient(Color top, Color bottom) {
+    auto t = std::make_shared<Texture>(4, 128, "shop_backdrop");
+    for (int y = 0; y < 128; ++y) {
+        float f = static_cast<float>(y) / 127.f;
+        Color c{bottom.r + (top.r - bottom.r) * f, bottom.g + (top.g - bottom.g) * f, bottom.b + (top.b - bottom.b) * f, 1};
+        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, c);
+    }
+    t->Apply();
+    return t;
+}
 
 // A widget stretched over its parent's width, at a fixed height from the top.
 SceneObject& TopStrip(SceneObject& parent, std::string name, float height) {
@@ -50,6 +63,27 @@ SceneObject& CellTemplate(SceneObject& parent) {
     cell.Hide();
     return cell;
 }
+
+// The current machine's name under the preview.
+class MachineCaption final : public Component {
+public:
+    const char* TypeName() const override { return "MachineCaption"; }
+    void OnStart() override {
+        if (shop) shop->CurMachineChanged.Join([self = Ref<MachineCaption>(this)] {
+                if (MachineCaption* c = self.Get()) c->Refresh();
+            });
+        Refresh();
+    }
+    void Refresh() {
+        if (!label || !catalogue) return;
+        const int id = catalogue->GetUserCurPolishMachineConfig().Id;
+        label->text = id >= 0 && static_cast<std::size_t>(id) < names.size() ? names[static_cast<std::size_t>(id)] : "";
+    }
+    PolishShopController* shop = nullptr;
+    PolishMachineLogic* catalogue = nullptr;
+    UiLabel* label = nullptr;
+    std::vector<std::string> names;
+};
 
 void BuildShopButton(SceneObject& gameCanvas, ShopScreen& out) {
     // Bottom right, clear of the step buttons in the middle and of every
@@ -89,15 +123,26 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     out.controller = &shop;
     shop.PolishMachinesLogic = &catalogue;
 
-    // --- header: balance, title, close ---
+    // The shop's own backdrop: a 3D quad far behind the preview, so the
+    // stage shows the model against it.
+    SceneObject& backdrop = canvas.AddChild("ShopBackdrop");
+    backdrop.AddComponent<MeshComponent>(QuadMesh("ShopBackdrop", 1, 1));
+    auto backdropMaterial = std::make_shared<Material>("ShopBackdrop", Shading::Unlit, Color::White());
+    backdropMaterial->SetTexture("_MainTex", VerticalGradient(Color::Hex(0x6d8dff), Color::Hex(0xc07cf0)));
+    backdrop.AddComponent<MeshRenderer>(std::vector<std::shared_ptr<Material>>{backdropMaterial});
+    // Nearer than the game's own backdrop, farther than the preview.
+    backdrop.AddComponent<CameraBackdrop>().distance = 12.f;
+
+    // --- header: balance and close ---
     SceneObject& header = TopStrip(screen, "Header", 124);
     header.AddComponent<UiImage>().color = Color::Hex(0x1f2340, 0.94f);
-    Label(header, "Title", {{0.5f, 0.5f}, {0, -4}, {300, 60}}, "MACHINES", 40);
-    SceneObject& wallet = Panel(header, "Wallet", {{0, 0.5f}, {22, -4}, {176, 64}}, Color::Hex(0x11142b), 32);
-    wallet.GetComponent<UiRect>()->pivot = {0, 0.5f};
-    Picture(wallet, "Coin", {{0, 0.5f}, {34, 0}, {46, 46}}, CoinIcon());
-    shop.UserMoneyCountText = &Label(wallet, "Money", {{0, 0.5f}, {108, 0}, {120, 56}}, "0", 32, palette::Gold);
-    shop.CloseShopBtn = &IconButton(header, "CloseButton", {{1, 0.5f}, {-58, -4}, {80, 80}}, CloseIcon(), palette::Pink);
+    SceneObject& wallet = Panel(header, "Wallet", {{0, 0.5f}, {22, -4}, {200, 66}}, Color::Hex(0x11142b), 33);
+    Picture(wallet, "Coin", {{0, 0.5f}, {12, 0}, {48, 48}}, CoinIcon());
+    auto& money = Label(wallet, "Money", {{0, 0.5f}, {70, 0}, {124, 56}}, "0", 34, palette::Gold);
+    money.align = TextAlign::Left;
+    shop.UserMoneyCountText = &money;
+    shop.CloseShopBtn = &IconButton(header, "CloseButton", {{1, 0.5f}, {-22, -4}, {82, 82}}, CloseIcon(), palette::Pink);
+    Label(header, "Title", {{0.5f, 0.5f}, {59, -4}, {200, 56}}, "SHOP", 40);
 
     // --- the stage of the preview: the game's backdrop shows through ---
     const int rows = static_cast<int>((catalogue.PolishMachinesList.size() + kColumns - 1) / kColumns);
@@ -115,12 +160,18 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     frame.sprite = StageFrameSprite();
     frame.raycastTarget = false;
     out.stage = &stage;
+    auto& nameCaption = stage.AddComponent<MachineCaption>();
+    nameCaption.shop = &shop;
+    nameCaption.catalogue = &catalogue;
+    nameCaption.label = &Label(stage, "MachineName", Bottom(10, {400, 46}), "", 34);
+    for (const MachineSpec& m : PolishingDataFile().machines) nameCaption.names.push_back(m.name);
 
     // The preview is a 3D object, but it lives under the shop's canvas so it
     // comes and goes with the screen.
     SceneObject& preview = canvas.AddChild("MachinePreview");
     auto& anchor = preview.AddComponent<StageAnchor>();
     anchor.stage = &stage;
+    anchor.fitHeight = 1.6f;
     // Lit from the front-left so the turning model keeps its shape.
     SceneObject& light = preview.AddChild("PreviewLight");
     light.SetLocalPosition({-1.5f, 2.f, -3.f});
@@ -148,16 +199,18 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     SceneObject& unlockObject = unlock.Object();
     unlockObject.AddComponent<UiGroupOpacity>();
     auto* caption = unlockObject.FindChild("Text");
-    caption->GetComponent<UiRect>()->offset = {-78, 0};
+    caption->GetComponent<UiRect>()->offset = {-92, 0};
     caption->GetComponent<UiRect>()->size = {220, 118};
     shop.OpenNewRandomTextBtnOutLine = caption->GetComponent<UiTextOutline>();
-    SceneObject& priceTag = Panel(unlockObject, "PriceTag", {{0.5f, 0.5f}, {104, 0}, {176, 76}}, Color::Hex(0x000000, 0.22f), 38);
-    Picture(priceTag, "Coin", {{0, 0.5f}, {36, 0}, {48, 48}}, CoinIcon());
-    shop.OpenNewRandomPriceText = &Label(priceTag, "Price", {{0, 0.5f}, {112, 0}, {120, 60}}, "0", 36, palette::White);
+    SceneObject& priceTag = Panel(unlockObject, "PriceTag", {{0.5f, 0.5f}, {112, 0}, {180, 78}}, Color::Hex(0x000000, 0.22f), 39);
+    Picture(priceTag, "Coin", {{0, 0.5f}, {12, 0}, {50, 50}}, CoinIcon());
+    auto& price = Label(priceTag, "Price", {{0, 0.5f}, {68, 0}, {104, 60}}, "0", 36, palette::White);
+    price.align = TextAlign::Left;
+    shop.OpenNewRandomPriceText = &price;
     shop.OpenNewRandomPriceBtnOutLine = shop.OpenNewRandomPriceText->Object().GetComponent<UiTextOutline>();
     shop.OpenNewRandomBtnOutLineColors = {Color::Hex(0x9a4a00), Color::Hex(0x3b3f52)};
     shop.OpenNewRandomBtn = &unlock;
-    auto& allOwned = Label(screen, "AllOwned", Bottom(80, {480, 70}), "EVERY MACHINE IS YOURS!", 32, palette::Gold);
+    auto& allOwned = Label(screen, "AllOwned", Bottom(80, {520, 70}), "EVERY MACHINE IS YOURS!", 30, palette::Gold);
     allOwned.Object().Hide();
     auto& watcher = screen.AddComponent<ShownWhileHidden>();
     watcher.watched = &unlockObject;
