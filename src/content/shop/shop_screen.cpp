@@ -3,7 +3,7 @@
 #include "content/shapes.h"
 #include "content/sprites.h"
 #include "content/ui_kit.h"
-#include "content/polish/polishing_data.h"
+#include "content/polishing/polishing_data.h"
 #include "platform/mesh_renderer.h"
 #include "shop_layout.h"
 #include "shop_sprites.h"
