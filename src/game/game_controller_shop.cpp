@@ -18,7 +18,7 @@ void SetShown(SceneObject* o, bool show) {
 
 void GameController::InitPolishShop() {
     if (PolishShopBtn)
-        PolishShopBtn->onClick.Join([this] {
+        PolishShopBtn->Clicked().Join([this] {
             SetShown(GameUI, false);
             SetShown(GameCommonObjects, false);
             SetShown(GameScreens, false);
@@ -26,11 +26,11 @@ void GameController::InitPolishShop() {
             shopOpened = true;
         });
     InitPolishShpButton();
-    if (PolishShopC) PolishShopC->CurMachineChanged.Join([this] { InitPolishShpButton(); });
+    if (PolishShopC) PolishShopC->CurMachineChanged().Join([this] { InitPolishShpButton(); });
     InitNewPolishMachineLabel();
     if (PolishShopC) {
-        PolishShopC->NewCurMachineOpened.Join([this] { InitNewPolishMachineLabel(); });
-        PolishShopC->ShopClosed.Join([this] {
+        PolishShopC->NewCurMachineOpened().Join([this] { InitNewPolishMachineLabel(); });
+        PolishShopC->ShopClosed().Join([this] {
             SetShown(GameUI, true);
             SetShown(GameCommonObjects, true);
             SetShown(GameScreens, true);

@@ -43,7 +43,7 @@ void PolishMachine::OnStart() {
     _tutoriaVisible = true;
     if (PolishShopC) {
         platform::Ref<PolishMachine> self = this;
-        PolishShopC->CurMachineChanged.Join([self] {
+        PolishShopC->CurMachineChanged().Join([self] {
             if (PolishMachine* m = self.Get()) m->InitPolishMachine();
         });
     }

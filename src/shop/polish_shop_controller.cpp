@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "keys/preference_keys.h"
 #include "platform/engine.h"
 #include "roulette_draw.h"
 
@@ -11,7 +12,7 @@ void PolishShopController::OnStart() {
     InitializePolishElems();
     InitializeUI();
     SetCurrentMachinePreview();
-    if (OpenNewRandomBtn) OpenNewRandomBtn->onClick.Join([this] { OnOpenNewRandomClick(); });
+    if (OpenNewRandomBtn) OpenNewRandomBtn->Clicked().Join([this] { OnOpenNewRandomClick(); });
 }
 
 void PolishShopController::InitializePolishElems() {
@@ -27,7 +28,7 @@ void PolishShopController::InitializePolishElems() {
         }
         cell.Show();  // the template waits hidden
         elem->Id = entry.Id;
-        elem->OnElemClick.Join([this](int id) { SetActiveCurMachine(id); });
+        elem->OnElemClick().Join([this](int id) { SetActiveCurMachine(id); });
         polishElemList.push_back(elem);
         if (PolishElemBtnsParentT) cell.SetLocalScale(PolishElemBtnsParentT->LocalScale());
         if (entry.Id == cur) elem->SetCheckedMachineFrameImageActive(true);
@@ -37,9 +38,9 @@ void PolishShopController::InitializePolishElems() {
 }
 
 void PolishShopController::InitializeUI() {
-    if (CloseShopBtn) CloseShopBtn->onClick.Join([this] { OnCloseClick(); });
+    if (CloseShopBtn) CloseShopBtn->Clicked().Join([this] { OnCloseClick(); });
     if (DropOpenedMachinesBtn) {
-        DropOpenedMachinesBtn->onClick.Join([this] { OnDropOpenedMachinesClick(); });
+        DropOpenedMachinesBtn->Clicked().Join([this] { OnDropOpenedMachinesClick(); });
         if (!Runtime().GetDevice().IsEditor()) DropOpenedMachinesBtn->Object().Hide();
     }
     InitializeUserMoney();
@@ -47,7 +48,7 @@ void PolishShopController::InitializeUI() {
 }
 
 void PolishShopController::InitializeUserMoney() {
-    if (UserMoneyCountText) UserMoneyCountText->text = std::to_string(Runtime().Prefs().GetInt(PrefsKeyPlayerMoney));
+    if (UserMoneyCountText) UserMoneyCountText->text = std::to_string(Runtime().Prefs().GetInt(keys::PlayerMoney));
 }
 
 void PolishShopController::InitializeOpenNewRandomMachineBtn() {
@@ -56,7 +57,7 @@ void PolishShopController::InitializeOpenNewRandomMachineBtn() {
         OpenNewRandomBtn->Object().Hide();
         return;
     }
-    const int money = Runtime().Prefs().GetInt(PrefsKeyPlayerMoney);
+    const int money = Runtime().Prefs().GetInt(keys::PlayerMoney);
     const int price = PolishMachinesLogic->GetCurMachinePrice();
     OpenNewRandomBtn->Object().Show();
     const bool pressable = money >= price;
@@ -89,7 +90,7 @@ bool PolishShopController::DecideUnlock(std::vector<int>& picks) {
     if (cand.empty()) return false;
     platform::Preferences& prefs = Runtime().Prefs();
     const int price = PolishMachinesLogic->GetCurMachinePrice();  // also stores the default mask
-    const int money = prefs.GetInt(PrefsKeyPlayerMoney);
+    const int money = prefs.GetInt(keys::PlayerMoney);
     // The button is only pressable when the coins cover the price; this
     // keeps a stray second press from ever buying on credit.
     if (money < price) return false;
@@ -98,7 +99,7 @@ bool PolishShopController::DecideUnlock(std::vector<int>& picks) {
     const int won = picks.back();
     const bool makeCurrent = cand.size() >= 2;
     const int mask = prefs.GetInt(PolishMachineLogic::PrefsKeyOpenedMachinesIds) | (1 << won);
-    std::vector<platform::IntEntry> entries{{PrefsKeyPlayerMoney, money - price},
+    std::vector<platform::IntEntry> entries{{keys::PlayerMoney, money - price},
                                             {PolishMachineLogic::PrefsKeyOpenedMachinesIds, mask}};
     if (makeCurrent) entries.push_back({PolishMachineLogic::PrefsKeyCurMachineId, won});
     prefs.SetInts(entries);
@@ -118,7 +119,7 @@ platform::Routine PolishShopController::OpenNewRandomMachine() {
         float wait = 0.1f;
         for (int pick : picks) {
             Highlight(pick);
-            RouletteJump.Raise(pick);
+            _rouletteJump.Raise(pick);
             co_await platform::WaitSeconds{wait};
             wait += 0.1f;
         }
@@ -139,7 +140,7 @@ void PolishShopController::SettleUnlock() {
     _pending.reset();
     SetNewOpenedMachine(unlock.id);
     if (unlock.makeCurrent) SetActiveCurMachine(unlock.id);
-    NewCurMachineOpened.Raise();
+    _newCurMachineOpened.Raise();
 }
 
 void PolishShopController::SetNewOpenedMachine(int id) {
@@ -159,7 +160,7 @@ void PolishShopController::SetActiveCurMachine(int id) {
     const int cur = PolishMachinesLogic->GetUserCurPolichMachineId();
     for (PolishShopMachineElem* elem : polishElemList) elem->SetCheckedMachineFrameImageActive(elem->Id == cur);
     SetCurrentMachinePreview();
-    CurMachineChanged.Raise();
+    _curMachineChanged.Raise();
 }
 
 void PolishShopController::SetCurrentMachinePreview() {
@@ -183,7 +184,7 @@ void PolishShopController::OnCloseClick() {
     // is completed at once rather than lost.
     StopAllRoutines();
     SettleUnlock();
-    ShopClosed.Raise();
+    _shopClosed.Raise();
 }
 
 void PolishShopController::OnDropOpenedMachinesClick() {

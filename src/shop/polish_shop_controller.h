@@ -30,15 +30,12 @@ public:
     void OnStart() override;
 
     // --- events ---
-    platform::Event<> ShopClosed;           // the close button, after any unlock was settled
-    platform::Event<> CurMachineChanged;    // a machine was made current
-    platform::Event<> NewCurMachineOpened;  // an unlock finished; the machine is owned
+    platform::EventSink<> ShopClosed() { return _shopClosed.Sink(); }  // the close button, after any unlock was settled
+    platform::EventSink<> CurMachineChanged() { return _curMachineChanged.Sink(); }      // a machine was made current
+    platform::EventSink<> NewCurMachineOpened() { return _newCurMachineOpened.Sink(); }  // an unlock finished; owned
     // Every jump of the roulette's highlight, with the machine it lands on
     // (for sounds and effects; the purchase is already stored by then).
-    platform::Event<int> RouletteJump;
-
-    // The balance's key; the same one the level's payout writes.
-    static inline const std::string PrefsKeyPlayerMoney = "PlayerMoney";
+    platform::EventSink<int> RouletteJump() { return _rouletteJump.Sink(); }
 
     // --- configuration ---
     PolishMachineLogic* PolishMachinesLogic = nullptr;
@@ -88,6 +85,8 @@ private:
     void SettleUnlock();
     void Highlight(int id);
 
+    platform::Event<> _shopClosed, _curMachineChanged, _newCurMachineOpened;
+    platform::Event<int> _rouletteJump;
     std::optional<PendingUnlock> _pending;
     int _highlighted = -1;
 };

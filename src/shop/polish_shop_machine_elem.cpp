@@ -20,7 +20,7 @@ bool PartShown(const T* part) {
 
 std::unique_ptr<platform::Component> PolishShopMachineElem::Clone() const {
     auto c = std::make_unique<PolishShopMachineElem>(*this);
-    c->OnElemClick.Clear();  // the copy's listeners join it themselves
+    c->_onElemClick.Clear();  // the copy's listeners join it themselves
     return c;
 }
 
@@ -32,7 +32,7 @@ void PolishShopMachineElem::RemapReferences(const platform::CloneMap& map) {
 }
 
 void PolishShopMachineElem::OnStart() {
-    if (OpenedButton) OpenedButton->onClick.Join([this] { OnElemClick.Raise(Id); });
+    if (OpenedButton) OpenedButton->Clicked().Join([this] { _onElemClick.Raise(Id); });
 }
 
 void PolishShopMachineElem::SetOpenedButtonImage(std::shared_ptr<platform::Sprite> spriteToSet) {

@@ -18,7 +18,8 @@ public:
     void RemapReferences(const platform::CloneMap& map) override;
     void OnStart() override;
 
-    platform::Event<int> OnElemClick;  // the cell's Id, at every tap of the owned button
+    // The cell's Id, at every tap of the owned button.
+    platform::EventSink<int> OnElemClick() { return _onElemClick.Sink(); }
 
     int Id = 0;
     bool IsOpened = false;
@@ -38,4 +39,7 @@ public:
     // For the look and for tests: whether a part is shown right now.
     bool FrameShown() const;
     bool HighlightShown() const;
+
+private:
+    platform::Event<int> _onElemClick;
 };

@@ -150,15 +150,15 @@ TEST_F(PolishShop, TheLastMachineIsUnlockedAtOnceWithoutBecomingCurrent) {
 }
 
 TEST_F(PolishShop, ClosingDuringTheRouletteCompletesThePurchaseThenCloses) {
-    Start(800, 0b00101);  // two left: 1 and 3, price 700
+    Start(1500, 0b10101);  // two left: 1 and 3, price 1400
     std::vector<std::string> order;
-    shop->NewCurMachineOpened.Join([&] { order.push_back("opened"); });
-    shop->ShopClosed.Join([&] { order.push_back("closed"); });
+    shop->NewCurMachineOpened().Join([&] { order.push_back("opened"); });
+    shop->ShopClosed().Join([&] { order.push_back("closed"); });
     OpenShop();
     EXPECT_TRUE(Gc().shopOpened);
     PressUnlock();
     const int won = shop->PendingMachineId();
-    ASSERT_TRUE(won == 1 || won == 3);
+    ASSERT_TRUE(won == 1 || won == 3) << won;
     Frames(8);  // into the second jump
     ASSERT_TRUE(shop->IsUnlocking());
     ASSERT_EQ(HighlightedCells().size(), 1u);
@@ -167,14 +167,14 @@ TEST_F(PolishShop, ClosingDuringTheRouletteCompletesThePurchaseThenCloses) {
     EXPECT_FALSE(shop->IsUnlocking());
     EXPECT_EQ(order, (std::vector<std::string>{"opened", "closed"}));
     EXPECT_EQ(Money(), 100);
-    EXPECT_EQ(Mask(), 0b00101 | (1 << won));
+    EXPECT_EQ(Mask(), 0b10101 | (1 << won));
     EXPECT_EQ(Current(), won);
     EXPECT_TRUE(Cell(won).IsOpened);
     EXPECT_TRUE(HighlightedCells().empty());
     EXPECT_EQ(FramedCells(), std::vector<int>{won});
     EXPECT_EQ(changed, 1);
-    EXPECT_FALSE(shop->OpenNewRandomBtn->interactable);  // 100 coins, next price 1400
-    EXPECT_EQ(shop->OpenNewRandomPriceText->text, "1400");
+    EXPECT_FALSE(shop->OpenNewRandomBtn->interactable);  // 100 coins, next price 2500
+    EXPECT_EQ(shop->OpenNewRandomPriceText->text, "2500");
     // The roulette does not come back to life.
     const std::size_t jumpsSoFar = jumps.size();
     Frames(200);
@@ -208,7 +208,8 @@ TEST_F(PolishShop, TheResetButtonIsForDevelopmentAndOnlyTakesEffectAtTheNextLoad
     Start(5000, 0b00111, 2);
     OpenShop();
     EXPECT_EQ(shop->DropOpenedMachinesBtn->Object().ActiveSelf(), t.device.IsEditor());
-    shop->DropOpenedMachinesBtn->onClick.Raise();
+    shop->DropOpenedMachinesBtn->Object().Show();  // as the editor shows it
+    shop->DropOpenedMachinesBtn->Click();
     EXPECT_EQ(Mask(), 0);
     EXPECT_EQ(Current(), 0);
     EXPECT_TRUE(Cell(2).IsOpened);

@@ -26,10 +26,10 @@ protected:
         Frames(1);
         shop = t->Find("PolishShop")->GetComponent<PolishShopController>();
         ASSERT_NE(shop, nullptr);
-        shop->RouletteJump.Join([this](int id) { jumps.push_back(id); });
-        shop->CurMachineChanged.Join([this] { ++changed; });
-        shop->NewCurMachineOpened.Join([this] { ++opened; });
-        shop->ShopClosed.Join([this] { ++closed; });
+        shop->RouletteJump().Join([this](int id) { jumps.push_back(id); });
+        shop->CurMachineChanged().Join([this] { ++changed; });
+        shop->NewCurMachineOpened().Join([this] { ++opened; });
+        shop->ShopClosed().Join([this] { ++closed; });
     }
     void OpenShop() {
         Tap(Gc().PolishShopBtn->Object());

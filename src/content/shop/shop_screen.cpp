@@ -69,7 +69,7 @@ class MachineCaption final : public Component {
 public:
     const char* TypeName() const override { return "MachineCaption"; }
     void OnStart() override {
-        if (shop) shop->CurMachineChanged.Join([self = Ref<MachineCaption>(this)] {
+        if (shop) shop->CurMachineChanged().Join([self = Ref<MachineCaption>(this)] {
                 if (MachineCaption* c = self.Get()) c->Refresh();
             });
         Refresh();
