@@ -1,6 +1,7 @@
 // build/glintora: reads the flags, sets up saves, settings and services,
 // registers the scenes and runs them in the window or headless.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -132,6 +133,13 @@ int main(int argc, char** argv) {
             player.emplace(opt.autoplayLevels, std::cout, std::cerr);
             beforeFrame = [&player](platform::Engine& e, long long) { player->BeforeFrame(e); };
         }
+        // For the start-up benchmark: a line on stderr once the first frame is done.
+        if (std::getenv("GLINTORA_FIRST_FRAME_NOTICE")) {
+            beforeFrame = [inner = beforeFrame](platform::Engine& e, long long frame) {
+                if (frame == 1) std::cerr << "first frame done" << std::endl;
+                if (inner) inner(e, frame);
+            };
+        }
 
         if (opt.headless) {
             platform::HeadlessOptions h;
@@ -159,6 +167,7 @@ int main(int argc, char** argv) {
             return Fail("this build has no window; run with --headless");
 #endif
         }
+        content::WaitForGemContent();  // a first launch may still be making them
     } catch (const platform::ConfigError& e) {
         return Fail(e.what());
 #ifdef GLINTORA_HAVE_WINDOW

@@ -1,23 +1,74 @@
 #include "scenes.h"
 
+#include <filesystem>
+#include <future>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include "cache/disk_cached.h"
+
 #include "gems/gem_thresholds.h"
 #include "gems/gems.h"
 #include "content/polishing/gem_masks.h"
 #include "content/polishing/polishing_data.h"
 
 namespace content {
+namespace {
+
+std::shared_future<void>& GemsBeingMade() {
+    static std::shared_future<void> making;
+    return making;
+}
+
+// The gem shapes and masks were kept by an earlier launch.
+bool GemContentOnDisk() {
+    const std::filesystem::path& folder = DiskCacheFolder();
+    std::error_code ec;
+    return std::filesystem::exists(folder / (std::string(kGemShapesEntry) + ".cache"), ec) &&
+           std::filesystem::exists(folder / (std::string(kGemMasksEntry) + ".cache"), ec);
+}
+
+// The worker (and the threads it starts, which inherit this) gives way to
+// the thread drawing the frames, so the loading screen is not held up.
+void YieldToTheFrames() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
+
+}  // namespace
 
 void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
     // Every data file is read now, so a bad set-up stops the program before
     // the first frame rather than in the middle of a level.
-    std::vector<std::string> names;
-    for (const GemShapes& g : GemCatalog()) names.push_back(g.name);
-    LoadGemThresholds(tunables.assetsDir / "gems.json", names);
+    LoadGemThresholds(tunables.assetsDir / "gems.json", GemNames());
     PolishingDataFile();
-    GameGemMasks();
+    if (!DiskCacheFolder().empty() && !GemContentOnDisk()) {
+        // The first launch makes the gems while the loading screen shows:
+        // only the game scene needs them, and it waits for them.
+        GemsBeingMade() = std::async(std::launch::async, [] {
+                              YieldToTheFrames();
+                              GemCatalog();
+                              GameGemMasks();
+                          }).share();
+    } else {
+        GemCatalog();
+        GameGemMasks();
+    }
 
     engine.RegisterScene(kLoadingScene, [tunables](platform::Scene& s) { BuildLoadingScene(s, tunables); });
-    engine.RegisterScene(kGameScene, [tunables](platform::Scene& s) { BuildGameScene(s, tunables); });
+    engine.RegisterScene(kGameScene, [tunables](platform::Scene& s) {
+        WaitForGemContent();
+        BuildGameScene(s, tunables);
+    });
+}
+
+void WaitForGemContent() {
+    if (GemsBeingMade().valid()) GemsBeingMade().get();
 }
 
 }  // namespace content

@@ -14,7 +14,12 @@ inline constexpr const char* kGameScene = "Release_Game";
 
 // Registers both scenes. Throws platform::ConfigError when a data file is
 // malformed, so that a bad set-up stops the program before the first frame.
+// On a first launch with a disk cache (nothing kept yet) the gem shapes and
+// masks are made on a worker while the first scene runs; the game scene
+// waits for them, and a set-up error found there surfaces when it is built.
 void RegisterScenes(platform::Engine& engine, const Tunables& tunables);
+// Waits for that work; rethrows its platform::ConfigError. Call before exit.
+void WaitForGemContent();
 // The object that outlives every scene load: the analytics hub.
 void CreateApplicationObject(platform::Engine& engine, const platform::Settings& settings);
 

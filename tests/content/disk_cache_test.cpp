@@ -4,6 +4,8 @@
 // cold cache and a warm one.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 
 #include "content/cache/disk_cached.h"
 #include "content/gems/gems.h"
+#include "content/tunables.h"
 #include "platform/disk_cache.h"
 
 namespace {
@@ -194,6 +197,34 @@ TEST(Launch, AWarmOrRepairedCachePlaysTheSameGameAsACold) {
     WriteFile(dir.path / "cache" / "gem_masks.cache", masks);
     EXPECT_EQ(Play(dir.path), cold);
     EXPECT_NE(ReadFile(dir.path / "cache" / "gem_masks.cache"), masks);
+}
+
+// A finish point the dirt can never reach is a set-up error on every launch:
+// the first (the masks made while the loading screen shows) and the next
+// (the masks read from the cache before the first frame).
+TEST(Launch, AFinishPointAboveTheDirtStopsTheFirstLaunchAndTheNext) {
+    TempDir dir;
+    fs::path assets = dir.path / "assets";
+    fs::copy(content::DefaultAssetsDir(), assets, fs::copy_options::recursive);
+    std::ifstream in(assets / "polishing.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string from = "\"referenceCleanPercentage\": [40,", to = "\"referenceCleanPercentage\": [100,";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), to);
+    std::ofstream(assets / "polishing.json") << text;
+    fs::path data = dir.path / "data";
+    std::string err = (dir.path / "err.txt").string();
+    std::string command = "GLINTORA_ASSETS=\"" + assets.string() + "\" \"" + GLINTORA_BINARY +
+                          "\" --headless --frames 5 --data-dir \"" + data.string() + "\" > /dev/null 2> \"" + err + "\"";
+    for (const char* launch : {"first", "second"}) {
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << launch;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << launch;
+        std::ifstream e(err);
+        std::string message((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+        EXPECT_NE(message.find("referenceCleanPercentage[0]"), std::string::npos) << launch << ": " << message;
+    }
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 
@@ -404,13 +405,23 @@ std::optional<Catalog> ReadCatalog(ByteReader& r) {
 
 }  // namespace
 
+std::vector<std::string> GemNames() {
+    std::vector<std::string> names;
+    for (const CutDesign& d : Designs()) names.push_back(d.name);
+    return names;
+}
+
 // The shapes come from code alone: the program's build id keys them on disk.
 const std::vector<GemShapes>& GemCatalog() {
     static const Catalog gems = DiskCached<Catalog>(
-        "gem_shapes", DesignerKey({}, 1),
+        kGemShapesEntry, DesignerKey({}, 1),
         [] {
+            // The gems do not depend on each other: each is made on a thread of its own.
+            std::vector<std::future<GemShapes>> making;
+            for (const CutDesign& d : Designs())
+                making.push_back(std::async(std::launch::async, [name = d.name] { return MakeGemShapes(name, 4); }));
             Catalog g;
-            for (const CutDesign& d : Designs()) g.push_back(MakeGemShapes(d.name, 4));
+            for (auto& f : making) g.push_back(f.get());
             return g;
         },
         WriteCatalog, ReadCatalog);

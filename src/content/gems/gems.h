@@ -20,6 +20,11 @@ struct GemShapes {
     platform::Color color;                  // the gem's colour
 };
 
+// Made on first use (or read from the disk cache's entry), then shared.
 const std::vector<GemShapes>& GemCatalog();
+// The gems' names, in catalogue order, without making any shape.
+std::vector<std::string> GemNames();
+
+inline constexpr const char* kGemShapesEntry = "gem_shapes";
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -46,7 +47,8 @@ Color Mix(Color a, Color b, float t) {
 }  // namespace
 
 std::vector<bool> RasteriseUvs(const platform::Mesh& target, int width, int height) {
-    std::vector<bool> inside(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), false);
+    // Bytes while drawing (a bit per pixel costs a read-modify-write each).
+    std::vector<std::uint8_t> inside(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     const auto& uvs = target.Uvs();
     std::vector<int> tris = target.AllTriangles();
     for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
@@ -66,11 +68,11 @@ std::vector<bool> RasteriseUvs(const platform::Mesh& target, int width, int heig
             for (int x = x0; x <= x1; ++x) {
                 Vector2 p{x + 0.5f, y + 0.5f};
                 if (Edge(a, b, p) * sign >= 0 && Edge(b, c, p) * sign >= 0 && Edge(c, a, p) * sign >= 0)
-                    inside[static_cast<std::size_t>(x + y * width)] = true;
+                    inside[static_cast<std::size_t>(x + y * width)] = 1;
             }
     }
     // Grow by one pixel (8-neighbourhood).
-    std::vector<bool> grown = inside;
+    std::vector<std::uint8_t> grown(inside.size(), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (!inside[static_cast<std::size_t>(x + y * width)]) continue;
@@ -78,10 +80,10 @@ std::vector<bool> RasteriseUvs(const platform::Mesh& target, int width, int heig
                 for (int dx = -1; dx <= 1; ++dx) {
                     int nx = x + dx, ny = y + dy;
                     if (nx >= 0 && ny >= 0 && nx < width && ny < height)
-                        grown[static_cast<std::size_t>(nx + ny * width)] = true;
+                        grown[static_cast<std::size_t>(nx + ny * width)] = 1;
                 }
         }
-    return grown;
+    return std::vector<bool>(grown.begin(), grown.end());
 }
 
 GemMasks BuildGemMasks(const platform::Mesh& target, const GemPolishing& spec) {
@@ -131,10 +133,14 @@ void CheckFinishPoints(const PolishingData& data, const std::vector<GemMasks>& m
 }
 
 std::vector<GemMasks> BuildMasks(const PolishingData& data) {
-    std::vector<GemMasks> masks;
+    // One thread per gem: the masks do not depend on each other.
+    std::vector<std::future<GemMasks>> making;
     const auto& gems = GemCatalog();
     for (std::size_t i = 0; i < gems.size() && i < data.gems.size(); ++i)
-        masks.push_back(BuildGemMasks(*gems[i].clean, data.gems[i]));
+        making.push_back(std::async(std::launch::async,
+                                    [&target = *gems[i].clean, &spec = data.gems[i]] { return BuildGemMasks(target, spec); }));
+    std::vector<GemMasks> masks;
+    for (auto& f : making) masks.push_back(f.get());
     return masks;
 }
 
@@ -185,7 +191,7 @@ const std::vector<GemMasks>& GameGemMasks() {
     static const MaskList masks = [] {
         const PolishingData& data = PolishingDataFile();
         MaskList made = DiskCached<MaskList>(
-            "gem_masks", DesignerKey({data.file}, 1), [&data] { return BuildMasks(data); }, WriteMasks,
+            kGemMasksEntry, DesignerKey({data.file}, 1), [&data] { return BuildMasks(data); }, WriteMasks,
             MaskReader(data));
         CheckFinishPoints(data, made);
         return made;

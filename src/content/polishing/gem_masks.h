@@ -29,4 +29,6 @@ std::vector<GemMasks> BuildGemMaskCatalog(const PolishingData& data);
 // The same for the game's data file, made once per run.
 const std::vector<GemMasks>& GameGemMasks();
 
+inline constexpr const char* kGemMasksEntry = "gem_masks";
+
 }  // namespace content

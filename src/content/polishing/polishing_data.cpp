@@ -190,7 +190,7 @@ PolishingData PolishingData::Load(const std::filesystem::path& assetsDir, std::s
 }
 
 const PolishingData& PolishingDataFile() {
-    static const PolishingData data = PolishingData::Load(DefaultAssetsDir(), GemCatalog().size());
+    static const PolishingData data = PolishingData::Load(DefaultAssetsDir(), GemNames().size());
     return data;
 }
 
