@@ -66,9 +66,13 @@ std::filesystem::path DiskCache::PathOf(std::string_view name) const { return fo
 // checksum of everything before it.
 std::optional<std::vector<std::uint8_t>> DiskCache::Load(std::string_view name, std::uint64_t key) const {
     if (!PlainName(name)) return std::nullopt;
-    std::ifstream in(PathOf(name), std::ios::binary);
+    std::ifstream in(PathOf(name), std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(file.data()), size)) return std::nullopt;
     const std::size_t fixed = sizeof kMagic + 8 + 8 + 8 + 8;
     auto damaged = [&](const char* why) -> std::optional<std::vector<std::uint8_t>> {
         DebugWarning("cache entry " + PathOf(name).string() + " " + why + "; making it again");
@@ -89,8 +93,9 @@ std::optional<std::vector<std::uint8_t>> DiskCache::Load(std::string_view name, 
     std::uint64_t blobLength = GetU64(file.data() + at);
     at += 8;
     if (blobLength != file.size() - 8 - at) return damaged("has a bad length");
-    return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(at),
-                                     file.end() - 8);
+    file.resize(file.size() - 8);  // the checksum
+    file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    return file;
 }
 
 bool DiskCache::Store(std::string_view name, std::uint64_t key, const std::vector<std::uint8_t>& blob) const {
