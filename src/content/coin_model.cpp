@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "cache/built_once.h"
 #include "effects/coin_animation_events.h"
 #include "effects/coin_flight.h"
 #include "platform/animator.h"
@@ -99,7 +100,8 @@ platform::SceneObject& CoinTemplate(platform::SceneObject& parent, platform::Sce
     using platform::Animator;
     platform::SceneObject& root = parent.AddChild("CoinTemplate");
     platform::SceneObject& coin = root.AddChild("Coin");
-    coin.AddComponent<platform::MeshComponent>(CoinMesh(0.21f, 0.06f));
+    coin.AddComponent<platform::MeshComponent>(
+        BuiltOnce::Get<platform::Mesh>("coin-mesh", [] { return CoinMesh(0.16f, 0.045f); }));
     auto gold = std::make_shared<platform::Material>("CoinGold", platform::Shading::Metal, platform::Color::Hex(0xffc22e));
     coin.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<platform::Material>>{gold});
 

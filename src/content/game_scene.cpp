@@ -11,6 +11,7 @@
 #include "content/polishing/polishing.h"
 #include "content/shop/shop_screen.h"
 #include "payout_display.h"
+#include "wipe_surfaces.h"
 #include "popup_ui.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
@@ -403,6 +404,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     AddSellInterface(canvas, gc, sellSpawn);
     AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));
     AddSellGemTouch(gc);
+    AddWipeSurfaces(scene, gc);
     SceneObject& popupCanvas = AddRatingPopup(uiRoot, gc);
 
     // The machine, its catalogue and the masks.

@@ -21,12 +21,12 @@ constexpr float kFlightSeconds = 0.55f;
 
 void AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables& coins, SceneObject& wallet) {
     SceneObject& payout = scene.CreateObject("Payout");
-    // The heap lies in front of the gem, low and to the right of it, clear of the bars.
+    // The heap lies in front of the gem, at its foot, just clear of the bars.
     SceneObject& heap = payout.AddChild("CoinHeap");
-    heap.SetLocalPosition({0.55f, 2.55f, -2.2f});
+    heap.SetLocalPosition({-0.05f, 3.0f, -2.2f});
 
     SceneObject& fireworks = payout.AddChild("FireworksPS");
-    fireworks.SetLocalPosition({0.55f, 3.0f, -2.0f});
+    fireworks.SetLocalPosition({-0.05f, 3.45f, -2.0f});
     auto& fx = fireworks.AddComponent<ParticleEffect>();
     fx.kind = ParticleKind::Fireworks;
     fx.color = palette::Gold;

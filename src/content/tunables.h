@@ -16,8 +16,8 @@ struct CoinTunables {
     int count = 14;
     Range scale{0.85f, 1.15f};
     Range rotation{-30.f, 30.f};
-    Range x{-0.7f, 0.7f};
-    Range y{-0.3f, 0.3f};
+    Range x{-0.55f, 0.55f};
+    Range y{-0.12f, 0.12f};
 };
 
 struct Tunables {

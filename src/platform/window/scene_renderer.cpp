@@ -7,6 +7,7 @@
 
 #include "platform/mesh_renderer.h"
 #include "platform/particles.h"
+#include "platform/sprite_renderer.h"
 #include "shaders.h"
 
 namespace platform {
@@ -17,6 +18,12 @@ struct SceneRenderer::MeshItem {
     Matrix4 model;
     float depth;
     bool transparent;
+};
+
+struct SceneRenderer::SpriteItem {
+    const SpriteRenderer* renderer;
+    Matrix4 model;
+    float depth;
 };
 
 namespace {
@@ -65,7 +72,8 @@ void PushQuad(std::vector<float>& v, Vector3 c, Vector3 a1, Vector3 a2, Color co
 
 SceneRenderer::SceneRenderer(TextureCache& textures)
     : textures_(textures),
-      particleProgram_(shaders::kParticleVertex, shaders::kParticleFragment, "particles") {
+      particleProgram_(shaders::kParticleVertex, shaders::kParticleFragment, "particles"),
+      spriteProgram_(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprites") {
     for (int i = 0; i < static_cast<int>(meshPrograms_.size()); ++i) {
         std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(i) + "\n" + shaders::kMeshFragmentBody;
         meshPrograms_[static_cast<std::size_t>(i)] =
@@ -83,9 +91,22 @@ SceneRenderer::SceneRenderer(TextureCache& textures)
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
+
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    const GLsizei spriteStride = 5 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, spriteStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, spriteStride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
 }
 
 SceneRenderer::~SceneRenderer() {
+    glDeleteBuffers(1, &spriteVbo_);
+    glDeleteVertexArrays(1, &spriteVao_);
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
 }
@@ -101,6 +122,7 @@ void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
     const Vector3 forward = eyeRotation * Vector3::Forward();
 
     std::vector<MeshItem> items;
+    std::vector<SpriteItem> sprites;
     std::vector<LightInfo> lights;
     std::vector<const ParticleEffect*> effects;
     std::vector<float> glows;
@@ -122,6 +144,9 @@ void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
                 PushQuad(glows, o.TransformPoint(mc->mesh->GetBounds().Center()), right * radius, up * radius, c);
             }
         }
+        for (auto* sr : o.GetComponents<SpriteRenderer>())
+            if (sr->Enabled() && sr->sprite && sr->sprite->texture)
+                sprites.push_back({sr, o.LocalToWorld(), view.MultiplyPoint3x4(o.Position()).z});
         for (auto* l : o.GetComponents<Light>())
             if (l->Enabled() && lights.size() < 4)
                 lights.push_back({o.Position(), Vector3{l->color.r, l->color.g, l->color.b} * l->intensity, l->range});
@@ -169,6 +194,8 @@ void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    DrawSprites(sprites, viewProjection);
+    current_ = nullptr;
     for (const MeshItem* item : transparent) DrawMesh(*item);
 
     // Billboards: depth-tested against the meshes, never writing depth.
@@ -238,6 +265,52 @@ void SceneRenderer::DrawMesh(const MeshItem& item) {
         glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(unsigned)));
     }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawSprites(std::vector<SpriteItem>& sprites, const Matrix4& viewProjection) {
+    if (sprites.empty()) return;
+    std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteItem& a, const SpriteItem& b) { return a.depth > b.depth; });
+    spriteProgram_.Use();
+    glUniformMatrix4fv(spriteProgram_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m.data());
+    glUniform1i(spriteProgram_.Uniform("uMainTex"), 0);
+    glUniform1i(spriteProgram_.Uniform("uSplashTex"), 1);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    for (const SpriteItem& item : sprites) {
+        const SpriteRenderer& r = *item.renderer;
+        const Sprite& sprite = *r.sprite;
+        const float tw = static_cast<float>(sprite.texture->Width()), th = static_cast<float>(sprite.texture->Height());
+        const float u0 = static_cast<float>(sprite.rect.x) / tw, u1 = static_cast<float>(sprite.rect.x + sprite.rect.width) / tw;
+        const float v0 = static_cast<float>(sprite.rect.y) / th, v1 = static_cast<float>(sprite.rect.y + sprite.rect.height) / th;
+        const Vector2 lo = r.LocalMin(), size = r.LocalSize();
+        const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+        float vertices[6 * 5];
+        for (int i = 0; i < 6; ++i) {
+            Vector3 p = item.model.MultiplyPoint3x4({lo.x + size.x * corners[i][0], lo.y + size.y * corners[i][1], 0});
+            float* v = vertices + i * 5;
+            v[0] = p.x, v[1] = p.y, v[2] = p.z;
+            v[3] = u0 + (u1 - u0) * corners[i][0], v[4] = v0 + (v1 - v0) * corners[i][1];
+        }
+        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+        auto layer = [&](Color color, const std::shared_ptr<Texture>& main, const std::shared_ptr<Texture>& splash) {
+            glUniform4f(spriteProgram_.Uniform("uColor"), color.r, color.g, color.b, color.a);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, textures_.Get(main));
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, splash ? textures_.Get(splash) : textures_.White());
+            glUniform1i(spriteProgram_.Uniform("uHasSplash"), splash ? 1 : 0);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        };
+        if (r.materials.empty()) layer(r.color, sprite.texture, nullptr);
+        for (const auto& m : r.materials) {
+            if (!m) continue;
+            auto main = m->GetTexture("_MainTex");
+            Color c{m->color.r * r.color.r, m->color.g * r.color.g, m->color.b * r.color.b, m->color.a * r.color.a};
+            layer(c, main ? main : sprite.texture, m->GetTexture("_SplashTex"));
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
 }
 

@@ -1,6 +1,6 @@
 // Draws the 3D content of the engine's scenes through the main camera:
 // meshes (submesh i with material i; submeshes without a material are not
-// drawn), object glows and particle billboards. It uses exactly
+// drawn), sprites, object glows and particle billboards. It uses exactly
 // Camera::ViewProjection, so what the player sees is what ray casts pick.
 // Face culling stays off: meshes from the cutter may wind either way.
 #pragma once
@@ -28,13 +28,17 @@ public:
 
 private:
     struct MeshItem;
+    struct SpriteItem;
     void DrawMesh(const MeshItem& item);
+    void DrawSprites(std::vector<SpriteItem>& sprites, const Matrix4& viewProjection);
     void DrawBillboards(const std::vector<float>& vertices, int shape, bool additive);
 
     TextureCache& textures_;
     std::array<std::unique_ptr<GlProgram>, 5> meshPrograms_;  // one per shading model
     GlProgram* current_ = nullptr;
     GlProgram particleProgram_;
+    GlProgram spriteProgram_;
+    unsigned spriteVao_ = 0, spriteVbo_ = 0;
     MeshCache meshes_;
     unsigned particleVao_ = 0, particleVbo_ = 0;
     std::vector<float> scratch_;

@@ -187,6 +187,37 @@ void main() {
 }
 )";
 
+// Sprites: flat quads given in world space. A layer's mask ("_SplashTex")
+// scales its coverage by the mask's strongest channel.
+inline constexpr const char* kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform sampler2D uSplashTex;
+uniform bool uHasSplash;
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor * texture(uMainTex, vUv);
+    if (uHasSplash) {
+        vec3 m = texture(uSplashTex, vUv).rgb;
+        c.a *= max(m.r, max(m.g, m.b));
+    }
+    fragColor = c;
+}
+)";
+
 // Screen-space quads in pixels (origin bottom-left): rounded rectangles with
 // an antialiased or blurred edge, textured or plain; used by the UI and the
 // backdrop gradient. Culling must be off for these (see the renderer).

@@ -1,0 +1,251 @@
+#include "wipe_surfaces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/particles.h"
+#include "platform/physics2d.h"
+#include "platform/sprite_renderer.h"
+#include "polish/draw_lines.h"
+#include "polish/draw_lines2.h"
+#include "polish/plaque_wiper.h"
+#include "cache/built_once.h"
+#include "sprites.h"
+#include "ui_kit.h"
+
+namespace content {
+
+using namespace platform;
+
+namespace {
+
+constexpr int W = WipeSurfacePictures::kWidth, H = WipeSurfacePictures::kHeight;
+constexpr float kWorldWidth = 1.45f;  // world units across a surface
+constexpr float kPixelsPerUnit = static_cast<float>(W) / kWorldWidth;
+
+// Moves its object to a point of the screen (fractions, y up) on the
+// object's own plane when it first shows, so the surfaces keep their place
+// above the gem on every screen shape and lens.
+class ScreenAnchor final : public Component {
+public:
+    const char* TypeName() const override { return "ScreenAnchor"; }
+    Vector2 anchor{0.5f, 0.5f};
+    void OnStart() override {
+        Camera* cam = Runtime().MainCamera();
+        if (!cam) return;
+        Vector2 screen = Runtime().ScreenSize();
+        Vector3 p;
+        if (ScreenPointOnPlane(*cam, {anchor.x * screen.x, anchor.y * screen.y}, screen, Object(), p))
+            Object().SetPosition({p.x, p.y, Object().Position().z});
+    }
+};
+
+// Smooth value noise from a hash of the lattice: the same picture every run.
+float Lattice(int x, int y, int seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.f;
+}
+float Noise(float x, float y, int seed) {
+    int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(ix), fy = y - static_cast<float>(iy);
+    fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
+    float a = Lattice(ix, iy, seed) + (Lattice(ix + 1, iy, seed) - Lattice(ix, iy, seed)) * fx;
+    float b = Lattice(ix, iy + 1, seed) + (Lattice(ix + 1, iy + 1, seed) - Lattice(ix, iy + 1, seed)) * fx;
+    return a + (b - a) * fy;
+}
+float Fractal(float x, float y, int seed) {
+    return 0.55f * Noise(x / 24, y / 24, seed) + 0.3f * Noise(x / 9, y / 9, seed + 1) + 0.15f * Noise(x / 3, y / 3, seed + 2);
+}
+
+// Rounded-rectangle coverage of a pixel, so every layer shares the surface's outline.
+float Inside(int x, int y, float radius) {
+    float qx = std::fabs(static_cast<float>(x) + 0.5f - W / 2.f) - (W / 2.f - radius);
+    float qy = std::fabs(static_cast<float>(y) + 0.5f - H / 2.f) - (H / 2.f - radius);
+    float d = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - radius;
+    return std::clamp(0.5f - d, 0.f, 1.f);
+}
+
+// Dust: white where it lies thick, grey where thin (the layer's material tints it).
+std::shared_ptr<Texture> PaintDustMask(int seed) {
+    auto t = std::make_shared<Texture>(W, H, "DustMask");
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float v = std::clamp(0.62f + 0.55f * Fractal(static_cast<float>(x), static_cast<float>(y), seed), 0.f, 1.f);
+            float c = v * Inside(x, y, 18);
+            t->SetPixel(x, y, {c, c, c, 1});
+        }
+    t->Apply();
+    return t;
+}
+
+// Tarnish: a dull green-grey film with blotches, mostly opaque.
+std::shared_ptr<Texture> PaintTarnish() {
+    auto t = std::make_shared<Texture>(W, H, "Tarnish");
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float n = Fractal(static_cast<float>(x) * 1.7f, static_cast<float>(y) * 1.7f, 41);
+            Color c{0.30f + 0.16f * n, 0.34f + 0.14f * n, 0.27f + 0.08f * n, (0.80f + 0.2f * n) * Inside(x, y, 18)};
+            t->SetPixel(x, y, c);
+        }
+    t->Apply();
+    return t;
+}
+
+// What the hallmark plaque hides: a polished gold plate with a star in a ring.
+std::shared_ptr<Sprite> PaintGoldPlate() {
+    Painter p(W, H);
+    p.RoundedBox(0, 0, W, H, 18, Color::Hex(0xa8741a));
+    p.RoundedBox(6, 6, W - 6, H - 6, 14, Color::Hex(0xffd25e));
+    p.RoundedBox(14, 14, W - 14, H - 14, 10, Color::Hex(0xf4b93b));
+    p.Ring(W / 2.f, H / 2.f, 58, 7, Color::Hex(0xfff1b8));
+    p.Star(W / 2.f, H / 2.f, 44, 19, Color::Hex(0xfff7d6));
+    p.Star(W / 2.f, H / 2.f, 34, 14, Color::Hex(0xffffff));
+    for (float x : {30.f, W - 30.f})
+        for (float y : {30.f, H - 30.f}) p.Disc(x, y, 6, Color::Hex(0xa8741a));
+    p.Line(44, H / 2.f, 78, H / 2.f, 4, Color::Hex(0xfff1b8));
+    p.Line(W - 78, H / 2.f, W - 44, H / 2.f, 4, Color::Hex(0xfff1b8));
+    return p.ToSprite("GoldPlate");
+}
+
+// Fills a polygon (points in pixels) with 4x4 supersampling.
+void FillPolygon(Texture& t, const std::vector<Vector2>& poly, Color c) {
+    auto inside = [&](float px, float py) {
+        bool in = false;
+        for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+            if ((poly[i].y > py) != (poly[j].y > py) &&
+                px < (poly[j].x - poly[i].x) * (py - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+                in = !in;
+        return in;
+    };
+    for (int y = 0; y < t.Height(); ++y)
+        for (int x = 0; x < t.Width(); ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) hits += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
+            if (!hits) continue;
+            float a = c.a * static_cast<float>(hits) / 16.f;
+            Color d = t.GetPixel(x, y);
+            float out = a + d.a * (1 - a);
+            auto mix = [&](float s, float dd) { return out > 0 ? (s * a + dd * d.a * (1 - a)) / out : 0.f; };
+            t.SetPixel(x, y, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), out});
+        }
+}
+
+// What the grime hides: a velvet card with a cut gem on it.
+std::shared_ptr<Sprite> PaintGemCard() {
+    Painter p(W, H);
+    p.RoundedBox(0, 0, W, H, 18, Color::Hex(0x1c2a6b));
+    p.RoundedBox(8, 8, W - 8, H - 8, 13, Color::Hex(0x2f49b8));
+    p.Ring(W / 2.f, H / 2.f, 64, 3, Color::Hex(0x8fb3ff, 0.6f));
+    std::shared_ptr<Sprite> s = p.ToSprite("GemCard");
+    Texture& t = *s->texture;
+    const float cx = W / 2.f, cy = H / 2.f - 6;
+    // A brilliant seen from the side: crown above the girdle, pavilion below.
+    FillPolygon(t, {{cx - 62, cy + 14}, {cx - 34, cy + 44}, {cx + 34, cy + 44}, {cx + 62, cy + 14}}, Color::Hex(0x9be7ff));
+    FillPolygon(t, {{cx - 62, cy + 14}, {cx + 62, cy + 14}, {cx, cy - 52}}, Color::Hex(0x4fc3f7));
+    FillPolygon(t, {{cx - 34, cy + 44}, {cx, cy + 14}, {cx + 34, cy + 44}}, Color::Hex(0xe1f8ff));
+    FillPolygon(t, {{cx - 62, cy + 14}, {cx - 20, cy + 14}, {cx, cy - 52}}, Color::Hex(0x2a9fd6));
+    FillPolygon(t, {{cx + 20, cy + 14}, {cx + 62, cy + 14}, {cx, cy - 52}}, Color::Hex(0x7dd6ff));
+    t.Apply();
+    return s;
+}
+
+// Painted once per process and shared read-only: the erasers work on copies.
+std::shared_ptr<Texture> DustMask(int seed) {
+    return BuiltOnce::Get<Texture>(KeyOf("wipe-dust", seed), [seed] { return PaintDustMask(seed); });
+}
+std::shared_ptr<Texture> Tarnish() { return BuiltOnce::Get<Texture>("wipe-tarnish", [] { return PaintTarnish(); }); }
+std::shared_ptr<Sprite> GoldPlate() { return BuiltOnce::Get<Sprite>("wipe-gold-plate", [] { return PaintGoldPlate(); }); }
+std::shared_ptr<Sprite> GemCard() { return BuiltOnce::Get<Sprite>("wipe-gem-card", [] { return PaintGemCard(); }); }
+
+// The surfaces' frames: a rim round each, so they read as objects on show.
+std::shared_ptr<Sprite> PaintFrame(Color rim, Color inner) {
+    Painter p(W + 16, H + 16);
+    p.RoundedBox(0, 0, W + 16, H + 16, 24, rim);
+    p.RoundedBox(4, 4, W + 12, H + 12, 21, inner);
+    p.RoundedBox(8, 8, W + 8, H + 8, 18, rim);
+    return p.ToSprite("Frame");
+}
+std::shared_ptr<Sprite> Frame(const std::string& key, Color rim, Color inner) {
+    return BuiltOnce::Get<Sprite>(KeyOf("wipe-frame", key), [&] { return PaintFrame(rim, inner); });
+}
+
+SpriteRenderer& Flat(SceneObject& o, std::shared_ptr<Sprite> sprite) {
+    auto& r = o.AddComponent<SpriteRenderer>();
+    r.sprite = std::move(sprite);
+    r.pixelsPerUnit = kPixelsPerUnit;
+    return r;
+}
+
+ParticleEffect& Shine(SceneObject& parent) {
+    SceneObject& o = parent.AddChild("Shine");
+    o.SetLocalPosition({0, 0, -0.2f});
+    auto& fx = o.AddComponent<ParticleEffect>();
+    fx.kind = ParticleKind::Sparkle;
+    fx.color = Color::White();
+    fx.color2 = palette::Gold;
+    fx.burstCount = 40;
+    fx.emissionRate = 0;
+    fx.speed = 1.4f;
+    fx.gravity = 0.2f;
+    fx.lifetime = 0.9f;
+    fx.size = 0.08f;
+    return fx;
+}
+
+}  // namespace
+
+SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
+    SceneObject& root = scene.CreateObject("WipeSurfaces");
+    const float z = 0.6f;
+
+    // Left: the hallmark plaque, dust over tarnish over gold.
+    SceneObject& plaque = root.AddChild("HallmarkPlaque");
+    plaque.SetLocalPosition({-0.8f, 4.2f, z});
+    plaque.AddComponent<ScreenAnchor>().anchor = {0.3f, 0.735f};
+    SceneObject& plaqueFrame = plaque.AddChild("Frame");
+    plaqueFrame.SetLocalPosition({0, 0, 0.04f});
+    Flat(plaqueFrame, Frame("brass", Color::Hex(0x6e4a1c), Color::Hex(0xc79a4a)));
+    SceneObject& plate = plaque.AddChild("GoldPlate");
+    plate.SetLocalPosition({0, 0, 0.02f});
+    Flat(plate, GoldPlate());
+    auto tarnish = std::make_shared<Material>("Tarnish", Shading::Unlit, Color::White());
+    auto dust = std::make_shared<Material>("PlaqueDust", Shading::Unlit, Color::Hex(0xc9b79c));
+    std::shared_ptr<Texture> plaqueMask = DustMask(7);
+    auto& plaqueLayers = Flat(plaque, Sprite::Whole(plaqueMask, "PlaqueDust"));
+    plaqueLayers.materials = {tarnish, dust};
+    plaque.AddComponent<BoxCollider2D>().size = {kWorldWidth, H / kPixelsPerUnit};
+    auto& lines2 = plaque.AddComponent<DrawLines2>();
+    lines2.maskTexture = plaqueMask;
+    lines2.cleanInitialTexture = Tarnish();
+    plaque.AddComponent<PlaqueWiper>().shine = &Shine(plaque);
+
+    // Right: the gem card under a grey-brown grime.
+    SceneObject& card = root.AddChild("GemCard");
+    card.SetLocalPosition({0.8f, 4.2f, z});
+    card.AddComponent<ScreenAnchor>().anchor = {0.7f, 0.735f};
+    SceneObject& cardFrame = card.AddChild("Frame");
+    cardFrame.SetLocalPosition({0, 0, 0.04f});
+    Flat(cardFrame, Frame("wood", Color::Hex(0x3b2414), Color::Hex(0x8a5a33)));
+    SceneObject& picture = card.AddChild("Picture");
+    picture.SetLocalPosition({0, 0, 0.02f});
+    Flat(picture, GemCard());
+    auto grime = std::make_shared<Material>("CardGrime", Shading::Unlit, Color::Hex(0x9a8f80));
+    std::shared_ptr<Texture> cardMask = DustMask(23);
+    auto& cardLayer = Flat(card, Sprite::Whole(cardMask, "CardGrime"));
+    cardLayer.materials = {grime};
+    card.AddComponent<BoxCollider2D>().size = {kWorldWidth, H / kPixelsPerUnit};
+    auto& lines = card.AddComponent<DrawLines>();
+    lines.maskTexture = cardMask;
+    lines.material = grime;
+
+    gc.sellObjects.push_back(&root);
+    return root;
+}
+
+}  // namespace content

@@ -1,0 +1,21 @@
+// The sell step's two dusty surfaces above the gem, both wiped clean by the
+// finger: on the left a hallmark plaque under dust and tarnish (DrawLines2,
+// its two layers wiped together, the gold plate with its star beneath), on
+// the right a gem card under grime (DrawLines). Each sits on the screen
+// where its anchor says once the sell step shows it, whatever the lens.
+#pragma once
+
+#include "game/game_controller.h"
+#include "platform/scene.h"
+
+namespace content {
+
+// Pictures of the surfaces, painted in code (tests read them too).
+struct WipeSurfacePictures {
+    static constexpr int kWidth = 256, kHeight = 176;
+};
+
+// A root "WipeSurfaces" among the controller's sell objects.
+platform::SceneObject& AddWipeSurfaces(platform::Scene& scene, GameController& gc);
+
+}  // namespace content
