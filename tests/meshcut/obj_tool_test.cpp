@@ -2,7 +2,12 @@
 // run the way a designer runs it: its JSON line, its errors and exit codes.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,3 +179,119 @@ TEST(ObjReader, NumbersVerticesByTripletAndSubmeshesByMaterial) {
     EXPECT_EQ(mesh.Submesh(1), (std::vector<int>{0, 2, 5}));
     EXPECT_EQ(mesh.Uvs()[4], (platform::Vector2{1, 1}));
 }
+
+namespace {
+
+// Every float the writer can produce reads back to the same bits, whichever
+// way the reader takes: plain decimals, exponents, nine-digit mantissas,
+// values next to the points halfway between two floats, tiny and huge ones.
+TEST(ObjReader, ReadsEveryWrittenFloatBackToTheSameBits) {
+    std::mt19937 random(11);
+    std::vector<float> values = {0.f, -0.f, 1.f, -1.f, 0.1f, 1e-5f, 3.4e38f, 1.1754944e-38f, 1e-40f, 16777217.f,
+                                 0.30000001f, 123456789.f, 1e-45f};
+    for (int i = 0; i < 20000; ++i) {
+        std::uint32_t bits = static_cast<std::uint32_t>(random());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (std::isfinite(f)) values.push_back(f);
+        values.push_back(std::ldexp(static_cast<float>(random() % 100000) / 100000.f, static_cast<int>(random() % 20) - 10));
+    }
+    std::string text;
+    char buffer[64];
+    for (float f : values) {
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
+        text += "v " + std::string(buffer, end) + " 0 0\n";
+        // The same value written long-hand (nine digits, exponent form).
+        std::snprintf(buffer, sizeof buffer, "%.8e", static_cast<double>(f));
+        text += "v " + std::string(buffer) + " 0 0\n";
+    }
+    text += "vt 0 0\nvn 0 0 1\n";
+    for (std::size_t i = 1; i + 2 <= values.size() * 2; i += 3)
+        text += "f " + std::to_string(i) + "/1/1 " + std::to_string(i + 1) + "/1/1 " + std::to_string(i + 2) + "/1/1\n";
+    std::istringstream in(text);
+    const platform::Mesh mesh = objio::ParseObj(in, "floats.obj");
+    std::istringstream lines(text);
+    std::string line;
+    std::size_t k = 0, checked = 0;
+    std::vector<float> expected;
+    while (std::getline(lines, line) && line[0] == 'v' && line[1] == ' ') {
+        float f = 0;
+        const char* start = line.c_str() + 2;
+        std::from_chars(start, start + std::strcspn(start, " "), f);
+        expected.push_back(f);
+    }
+    // Vertices come in first-use order, which here is the order written.
+    ASSERT_GE(expected.size(), mesh.Positions().size());
+    for (k = 0; k < mesh.Positions().size(); ++k, ++checked) {
+        std::uint32_t a, b;
+        std::memcpy(&a, &mesh.Positions()[k].x, 4);
+        std::memcpy(&b, &expected[k], 4);
+        ASSERT_EQ(a, b) << "vertex " << k << ": read " << mesh.Positions()[k].x << ", expected " << expected[k];
+    }
+    EXPECT_GT(checked, 60000u);
+}
+
+// Lines cut by the reader's blocks, CRLF line ends, comments after numbers,
+// tabs, a w coordinate, and a last line without a line end all read as the
+// plain lines do.
+TEST(ObjReader, ReadsTheSameWhateverTheLayoutOfTheLines) {
+    std::string plain, fancy;
+    const int n = 60000;  // well over a megabyte of text: several blocks
+    for (int i = 0; i < n; ++i) {
+        std::string x = std::to_string(i * 0.001), y = std::to_string(i % 7), z = std::to_string(-i * 0.5);
+        plain += "v " + x + " " + y + " " + z + "\n";
+        if (i % 3 == 0) fancy += "v\t" + x + "  " + y + " " + z + " 1 # weight\r\n";
+        else if (i % 3 == 1) fancy += "v " + x + " " + y + " " + z + "\r\n";
+        else fancy += "  v " + x + " " + y + " " + z + "\n";
+    }
+    plain += "vt 0.5 0.25\nvn 0 1 0\n";
+    fancy += "vt 0.5 0.25 # uv\nvn\t0 1 0\r\n";
+    for (int i = 1; i + 2 <= n; i += 3) {
+        std::string a = std::to_string(i), b = std::to_string(i + 1), c = std::to_string(i + 2);
+        plain += "f " + a + "/1/1 " + b + "/1/1 " + c + "/1/1\n";
+        fancy += "f " + a + "/1/1\t" + b + "/1/-1 " + c + "/-1/1";
+        fancy += i + 5 > n ? "" : (i % 2 ? " # face\n" : "\r\n");
+    }
+    std::istringstream a(plain), b(fancy);
+    const platform::Mesh p = objio::ParseObj(a, "plain.obj"), f = objio::ParseObj(b, "fancy.obj");
+    ASSERT_EQ(p.Positions().size(), f.Positions().size());
+    EXPECT_EQ(0, std::memcmp(p.Positions().data(), f.Positions().data(), p.Positions().size() * sizeof(platform::Vector3)));
+    EXPECT_EQ(p.Submesh(0), f.Submesh(0));
+    EXPECT_EQ(p.Uvs().back(), f.Uvs().back());
+}
+
+// Files whose corners are all i/i/i (as the tool writes them) keep their
+// vertices in first-use order too, unused ones dropped, also when a later
+// face breaks the pattern.
+TEST(ObjReader, NumbersSameIndexCornersByFirstUse) {
+    const std::string head =
+        "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nvt 0 0\nvt 1 0\nvt 2 0\nvt 3 0\nvn 0 0 1\nvn 0 1 0\nvn 1 0 0\nvn 1 1 0\n"
+        "f 3/3/3 1/1/1 4/4/4\n";
+    std::istringstream same(head);
+    const platform::Mesh a = objio::ParseObj(same, "same.obj");
+    ASSERT_EQ(a.Positions().size(), 3u);
+    EXPECT_EQ(a.Positions()[0].x, 2);
+    EXPECT_EQ(a.Positions()[1].x, 0);
+    EXPECT_EQ(a.Positions()[2].x, 3);
+    EXPECT_EQ(a.Uvs()[2].x, 3);
+    EXPECT_EQ(a.Normals()[0], (platform::Vector3{1, 0, 0}));
+    EXPECT_EQ(a.Submesh(0), (std::vector<int>{0, 1, 2}));
+
+    std::istringstream mixed(head + "f 1/1/1 2/1/2 3/3/3\n");
+    const platform::Mesh b = objio::ParseObj(mixed, "mixed.obj");
+    ASSERT_EQ(b.Positions().size(), 4u);
+    EXPECT_EQ(b.Submesh(0), (std::vector<int>{0, 1, 2, 1, 3, 0}));
+    EXPECT_EQ(b.Positions()[3].x, 1);
+    EXPECT_EQ(b.Normals()[3], (platform::Vector3{0, 1, 0}));
+
+    // What the tool writes reads back as it was.
+    std::ostringstream written;
+    objio::WriteObj(written, b);
+    std::istringstream back(written.str());
+    const platform::Mesh c = objio::ParseObj(back, "back.obj");
+    EXPECT_EQ(c.Positions().size(), b.Positions().size());
+    EXPECT_EQ(0, std::memcmp(c.Positions().data(), b.Positions().data(), b.Positions().size() * sizeof(platform::Vector3)));
+    EXPECT_EQ(c.Submesh(0), b.Submesh(0));
+}
+
+}  // namespace

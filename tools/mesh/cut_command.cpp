@@ -79,19 +79,43 @@ int CutCommand(const std::vector<std::string>& args) {
         return 2;
     }
 
+    // One stone for every repeat: before each, its mesh is filled with the
+    // source again inside the buffers the last cut left (the dying mesh's
+    // storage), so a repeat copies the numbers and allocates nothing new.
+    platform::SceneObject stone("Stone");
+    auto& drawn = stone.AddComponent<platform::MeshComponent>(std::make_shared<platform::Mesh>(source));
+    stone.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<platform::Material>>{
+        std::make_shared<platform::Material>("Stone"), std::make_shared<platform::Material>("Cut")});
+    std::vector<platform::Vector3> positions, normals;
+    std::vector<platform::Vector2> uvs;
+    std::vector<std::vector<int>> submeshes;
+    auto refill = [&] {
+        platform::Mesh& mesh = *drawn.mesh;
+        mesh.TakeStorage(positions, normals, uvs, submeshes);
+        positions.assign(source.Positions().begin(), source.Positions().end());
+        normals.assign(source.Normals().begin(), source.Normals().end());
+        uvs.assign(source.Uvs().begin(), source.Uvs().end());
+        mesh.SetName(source.Name());
+        mesh.SetPositions(std::move(positions));
+        mesh.SetNormals(std::move(normals));
+        mesh.SetUvs(std::move(uvs));
+        mesh.SetSubmeshCount(source.SubmeshCount());
+        submeshes.resize(static_cast<std::size_t>(std::max(source.SubmeshCount(), 1)));
+        for (int s = 0; s < source.SubmeshCount(); ++s) {
+            std::vector<int>& list = submeshes[static_cast<std::size_t>(s)];
+            list.assign(source.Submesh(s).begin(), source.Submesh(s).end());
+            mesh.SetSubmesh(s, std::move(list));
+        }
+    };
     std::vector<double> milliseconds;
-    std::shared_ptr<platform::Mesh> result;
     for (int r = 0; r < repeat; ++r) {
-        platform::SceneObject stone("Stone");
-        auto& drawn = stone.AddComponent<platform::MeshComponent>(std::make_shared<platform::Mesh>(source));
-        stone.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<platform::Material>>{
-            std::make_shared<platform::Material>("Stone"), std::make_shared<platform::Material>("Cut")});
+        if (r > 0) refill();
         const auto start = std::chrono::steady_clock::now();
         for (const CutPlane& plane : planes) MeshCut::Cut(&stone, plane.point, plane.normal);
         const auto stop = std::chrono::steady_clock::now();
         milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-        result = drawn.mesh;
     }
+    const std::shared_ptr<platform::Mesh> result = drawn.mesh;
     std::sort(milliseconds.begin(), milliseconds.end());
     const std::size_t middle = milliseconds.size() / 2;
     const double median = milliseconds.size() % 2 ? milliseconds[middle]

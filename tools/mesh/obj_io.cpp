@@ -3,11 +3,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
-#include <unordered_map>
 #include <vector>
 
 using platform::Mesh;
@@ -24,39 +25,67 @@ ObjError::ObjError(std::string file, int line, std::string problem)
 
 namespace {
 
+// Reads the text in large blocks and takes each line apart in place: no
+// string per line, no token list per line, no corner list per face. Vertices
+// are numbered by triplet; while every corner is i/i/i (what the tool itself
+// writes) the read lists become the mesh's lists, so no second copy of the
+// vertices is built and no triplet is looked up.
+struct Triplet {
+    int v, vt, vn;  // 0-based
+};
+
 class Reader {
 public:
     explicit Reader(std::string fileName) : file_(std::move(fileName)) {}
 
     Mesh Read(std::istream& in) {
-        std::string text;
-        while (std::getline(in, text)) {
-            ++line_;
-            if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-            std::vector<std::string_view> tokens = Split(text);
-            if (tokens.empty()) continue;
-            const std::string_view kind = tokens[0];
-            if (kind == "v") {
-                Need(tokens, 3, 4, "a position");
-                positions_.push_back({Number(tokens[1]), Number(tokens[2]), Number(tokens[3])});
-            } else if (kind == "vt") {
-                Need(tokens, 2, 3, "a texture coordinate");
-                uvs_.push_back({Number(tokens[1]), Number(tokens[2])});
-            } else if (kind == "vn") {
-                Need(tokens, 3, 3, "a normal");
-                normals_.push_back({Number(tokens[1]), Number(tokens[2]), Number(tokens[3])});
-            } else if (kind == "f") {
-                Face(tokens);
-            } else if (kind == "usemtl") {
-                Material(tokens);
+        std::vector<char> block(1 << 20);
+        std::size_t kept = 0;  // bytes of an unfinished line carried over
+        while (true) {
+            if (kept == block.size()) block.resize(block.size() * 2);  // a line longer than the block
+            in.read(block.data() + kept, static_cast<std::streamsize>(block.size() - kept));
+            const std::size_t got = static_cast<std::size_t>(in.gcount());
+            const std::size_t filled = kept + got;
+            const char* p = block.data();
+            const char* end = p + filled;
+            // Whole lines only; the rest waits for the next block.
+            const char* last = static_cast<const char*>(memrchr(p, '\n', filled));
+            const char* whole = last ? last + 1 : p;
+            while (p < whole) p = NextLine(p, whole);
+            kept = static_cast<std::size_t>(end - p);
+            if (got == 0 || !in) {
+                if (kept > 0) {
+                    ++line_;
+                    GeneralLine(std::string_view(p, kept));  // the last line has no line end
+                }
+                break;
             }
+            std::memmove(block.data(), p, kept);
         }
         if (in.bad()) Fail(0, "cannot be read");
 
         Mesh mesh(file_);
-        mesh.SetPositions(std::move(outPositions_));
-        mesh.SetNormals(std::move(outNormals_));
-        mesh.SetUvs(std::move(outUvs_));
+        if (sameIndices_) {
+            // The read lists become the mesh's: put in first-use order (when
+            // faces did not use them in the order read), unused ones dropped.
+            if (!inOrder_) {
+                const std::vector<int> from = UsedInOrder();
+                numbered_ = {};
+                Gather(positions_, from);
+                Gather(normals_, from);
+                Gather(uvs_, from);
+            }
+            positions_.resize(outCount_);
+            normals_.resize(outCount_);
+            uvs_.resize(outCount_);
+            mesh.SetPositions(std::move(positions_));
+            mesh.SetNormals(std::move(normals_));
+            mesh.SetUvs(std::move(uvs_));
+        } else {
+            mesh.SetPositions(std::move(outPositions_));
+            mesh.SetNormals(std::move(outNormals_));
+            mesh.SetUvs(std::move(outUvs_));
+        }
         mesh.SetSubmeshCount(materials_.size() > 1 ? 2 : 1);
         mesh.SetSubmesh(0, std::move(triangles_[0]));
         if (materials_.size() > 1) mesh.SetSubmesh(1, std::move(triangles_[1]));
@@ -67,20 +96,190 @@ private:
     [[noreturn]] void Fail(int line, const std::string& problem) const { throw ObjError(file_, line, problem); }
     [[noreturn]] void Fail(const std::string& problem) const { Fail(line_, problem); }
 
-    static std::vector<std::string_view> Split(std::string_view text) {
-        std::vector<std::string_view> tokens;
-        std::size_t i = 0;
-        while (i < text.size()) {
-            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-            std::size_t start = i;
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-            if (i > start) tokens.push_back(text.substr(start, i - start));
+    static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
+
+    // Splits a line into the reused token list.
+    void Split(std::string_view text) {
+        tokens_.clear();
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (true) {
+            while (p < end && Space(*p)) ++p;
+            if (p == end) return;
+            const char* start = p;
+            while (p < end && !Space(*p)) ++p;
+            tokens_.emplace_back(start, static_cast<std::size_t>(p - start));
         }
-        return tokens;
     }
 
-    void Need(const std::vector<std::string_view>& tokens, std::size_t least, std::size_t most, const char* what) const {
-        const std::size_t numbers = tokens.size() - 1;
+    // Reads the line at `p` (which ends with a '\n' before `end`) and returns
+    // where the next begins. The common lines are read by a fast path that
+    // changes nothing until the whole line has been read; anything it does
+    // not expect (a comment, a fourth coordinate, a malformed number or
+    // corner, an index out of range) goes to the general path, which reads
+    // the line again and gives the precise message.
+    const char* NextLine(const char* p, const char* end) {
+        ++line_;
+        const char* after = nullptr;
+        if (p[0] == 'v') {
+            if (p[1] == ' ') {
+                if ((after = FastFloats(p + 2, end, 3))) positions_.push_back({fast_[0], fast_[1], fast_[2]});
+            } else if (p[1] == 'n' && p[2] == ' ') {
+                if ((after = FastFloats(p + 3, end, 3))) normals_.push_back({fast_[0], fast_[1], fast_[2]});
+            } else if (p[1] == 't' && p[2] == ' ') {
+                if ((after = FastFloats(p + 3, end, 2))) uvs_.push_back({fast_[0], fast_[1]});
+            }
+        } else if (p[0] == 'f' && p[1] == ' ') {
+            after = FastFace(p + 2, end);
+        }
+        if (after) return after;
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        GeneralLine(std::string_view(p, static_cast<std::size_t>(nl - p)));
+        return nl + 1;
+    }
+
+    static bool Blank(char c) { return c == ' ' || c == '\r'; }
+
+    // Plain decimals ([-]d+[.d+][e[+-]d+], at most 19 digits) as float, exactly
+    // as from_chars would round them: the digits and the power of ten are
+    // exact doubles, so their product or quotient is the correctly rounded
+    // double, and rounding that to float gives the float nearest the decimal
+    // unless the double lies next to a point halfway between two floats;
+    // there, and for anything else, the answer is "ask from_chars" (null).
+    static const char* FastDecimal(const char* p, float& out) {
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        std::uint64_t digits = 0;
+        int count = 0, scale = 0;
+        const char* start = p;
+        while (*p >= '0' && *p <= '9') {
+            if (count || *p != '0') ++count;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        }
+        if (p == start) return nullptr;
+        if (*p == '.') {
+            const char* fraction = ++p;
+            while (*p >= '0' && *p <= '9') {
+                if (count || *p != '0') ++count;
+                digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+                --scale;
+            }
+            if (p == fraction) return nullptr;
+        }
+        if (*p == 'e' || *p == 'E') {
+            ++p;
+            const bool down = *p == '-';
+            if (*p == '-' || *p == '+') ++p;
+            int e = 0;
+            const char* exponent = p;
+            while (*p >= '0' && *p <= '9' && e < 1000) e = e * 10 + (*p++ - '0');
+            if (p == exponent || (*p >= '0' && *p <= '9')) return nullptr;
+            scale += down ? -e : e;
+        }
+        if (count > 19 || digits >= (1ull << 53) || scale < -22 || scale > 22) return nullptr;
+        double d = static_cast<double>(digits);
+        d = scale < 0 ? d / kTens[-scale] : d * kTens[scale];
+        if (d != 0 && (d < 1.2e-38 || d > 3.4e38)) return nullptr;  // beyond the normal floats
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        const std::uint64_t below = bits & ((1ull << 29) - 1), half = 1ull << 28;
+        if (below + 1 >= half && below <= half + 1) return nullptr;
+        out = static_cast<float>(negative ? -d : d);
+        return p;
+    }
+
+    // Exactly `count` finite numbers separated by spaces, then the line end;
+    // returns what follows the line, or null.
+    const char* FastFloats(const char* p, const char* end, int count) {
+        for (int i = 0; i < count; ++i) {
+            while (Blank(*p)) ++p;
+            if (*p == '+' || *p == '\n') return nullptr;
+            const char* next = FastDecimal(p, fast_[i]);
+            if (!next) {
+                auto [parsed, error] = std::from_chars(p, end, fast_[i]);
+                if (error != std::errc() || parsed == p || !std::isfinite(fast_[i])) return nullptr;
+                next = parsed;
+            }
+            if (!(Blank(*next) || *next == '\n')) return nullptr;
+            p = next;
+        }
+        while (Blank(*p)) ++p;
+        return *p == '\n' ? p + 1 : nullptr;
+    }
+
+    // A positive whole number of at most nine digits.
+    static bool FastIndex(const char*& p, long& value) {
+        const char* start = p;
+        value = 0;
+        while (*p >= '0' && *p <= '9' && p - start < 9) value = value * 10 + (*p++ - '0');
+        return p > start && value > 0 && (*p < '0' || *p > '9');
+    }
+
+    // Files list their vertices before their faces: at the first face the
+    // read lists stop growing, so their spare room is given back (one list
+    // at a time) before the triangle lists start to grow.
+    void FirstFace() {
+        if (facesSeen_) return;
+        facesSeen_ = true;
+        positions_.shrink_to_fit();
+        normals_.shrink_to_fit();
+        uvs_.shrink_to_fit();
+    }
+
+    // Corners v/vt/vn with indices in range, then the line end.
+    const char* FastFace(const char* p, const char*) {
+        FirstFace();
+        fastCorners_.clear();
+        while (true) {
+            while (Blank(*p)) ++p;
+            if (*p == '\n') break;
+            long v, vt, vn;
+            if (!FastIndex(p, v) || *p++ != '/' || !FastIndex(p, vt) || *p++ != '/' || !FastIndex(p, vn) ||
+                !(Blank(*p) || *p == '\n'))
+                return nullptr;
+            if (v > static_cast<long>(positions_.size()) || vt > static_cast<long>(uvs_.size()) ||
+                vn > static_cast<long>(normals_.size()))
+                return nullptr;
+            fastCorners_.push_back({static_cast<int>(v - 1), static_cast<int>(vt - 1), static_cast<int>(vn - 1)});
+        }
+        if (fastCorners_.size() < 3) return nullptr;
+        std::vector<int>& list = triangles_[current_];
+        const int first = Number(fastCorners_[0]);
+        int previous = Number(fastCorners_[1]);
+        for (std::size_t i = 2; i < fastCorners_.size(); ++i) {
+            const int next = Number(fastCorners_[i]);
+            list.insert(list.end(), {first, previous, next});
+            previous = next;
+        }
+        return p + 1;
+    }
+
+    void GeneralLine(std::string_view text) {
+        if (const void* hash = std::memchr(text.data(), '#', text.size()))
+            text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(hash) - text.data()));
+        Split(text);
+        if (tokens_.empty()) return;
+        const std::string_view kind = tokens_[0];
+        if (kind == "v") {
+            Need(3, 4, "a position");
+            positions_.push_back({Number(tokens_[1]), Number(tokens_[2]), Number(tokens_[3])});
+        } else if (kind == "vt") {
+            Need(2, 3, "a texture coordinate");
+            uvs_.push_back({Number(tokens_[1]), Number(tokens_[2])});
+        } else if (kind == "vn") {
+            Need(3, 3, "a normal");
+            normals_.push_back({Number(tokens_[1]), Number(tokens_[2]), Number(tokens_[3])});
+        } else if (kind == "f") {
+            Face();
+        } else if (kind == "usemtl") {
+            Material();
+        }
+    }
+
+    void Need(std::size_t least, std::size_t most, const char* what) const {
+        const std::size_t numbers = tokens_.size() - 1;
         if (numbers < least || numbers > most)
             Fail(std::string(what) + " needs " + std::to_string(least) +
                  (least == most ? "" : " to " + std::to_string(most)) + " numbers, not " + std::to_string(numbers));
@@ -121,27 +320,89 @@ private:
         const int v = Index(corner.substr(0, slash1), positions_.size(), "position", corner);
         const int vt = Index(corner.substr(slash1 + 1, slash2 - slash1 - 1), uvs_.size(), "texture coordinate", corner);
         const int vn = Index(corner.substr(slash2 + 1), normals_.size(), "normal", corner);
+        return Number(Triplet{v, vt, vn});
+    }
 
-        auto [it, added] = vertices_.try_emplace(Triplet{v, vt, vn}, static_cast<int>(outPositions_.size()));
-        if (added) {
-            outPositions_.push_back(positions_[static_cast<std::size_t>(v)]);
-            outUvs_.push_back(uvs_[static_cast<std::size_t>(vt)]);
-            outNormals_.push_back(normals_[static_cast<std::size_t>(vn)]);
+    // The vertex of a triplet of checked indices, numbered when first seen.
+    int Number(const Triplet& t) {
+        const int v = t.v, vt = t.vt, vn = t.vn;
+        if (sameIndices_) {
+            if (v == vt && v == vn) {
+                const auto k = static_cast<std::size_t>(v);
+                if (numbered_.size() <= k) numbered_.resize(positions_.size(), -1);
+                if (numbered_[k] < 0) {
+                    inOrder_ = inOrder_ && k == outCount_;
+                    numbered_[k] = static_cast<int>(outCount_++);
+                }
+                return numbered_[k];
+            }
+            LeaveSameIndices();
         }
-        return it->second;
+        // The triplets of one position are chained; most positions have one.
+        if (first_.size() < positions_.size()) first_.resize(positions_.size(), -1);
+        for (int at = first_[static_cast<std::size_t>(v)]; at >= 0; at = links_[static_cast<std::size_t>(at)].next)
+            if (links_[static_cast<std::size_t>(at)].vt == vt && links_[static_cast<std::size_t>(at)].vn == vn) return at;
+        const int added = static_cast<int>(outPositions_.size());
+        links_.push_back({vt, vn, first_[static_cast<std::size_t>(v)]});
+        first_[static_cast<std::size_t>(v)] = added;
+        outPositions_.push_back(positions_[static_cast<std::size_t>(v)]);
+        outUvs_.push_back(uvs_[static_cast<std::size_t>(vt)]);
+        outNormals_.push_back(normals_[static_cast<std::size_t>(vn)]);
+        return added;
     }
 
-    void Face(const std::vector<std::string_view>& tokens) {
-        if (tokens.size() < 4) Fail("a face needs at least 3 corners, not " + std::to_string(tokens.size() - 1));
-        std::vector<int> corners;
-        for (std::size_t i = 1; i < tokens.size(); ++i) corners.push_back(Corner(tokens[i]));
+    // The read vertices in the order faces first used them.
+    std::vector<int> UsedInOrder() const {
+        std::vector<int> from(outCount_);
+        for (std::size_t k = 0; k < numbered_.size(); ++k)
+            if (numbered_[k] >= 0) from[static_cast<std::size_t>(numbered_[k])] = static_cast<int>(k);
+        return from;
+    }
+
+    // Gathers one read list into first-use order, one list at a time, so at
+    // most one extra list is alive.
+    template <class T>
+    void Gather(std::vector<T>& list, const std::vector<int>& from) const {
+        std::vector<T> out(from.size());
+        for (std::size_t j = 0; j < from.size(); ++j) out[j] = list[static_cast<std::size_t>(from[j])];
+        list = std::move(out);
+    }
+
+    // A corner whose three indices differ: from here on vertices are numbered
+    // apart from the read lists. The ones so far (each i/i/i) are copied out
+    // and chained.
+    void LeaveSameIndices() {
+        sameIndices_ = false;
+        const std::vector<int> from = UsedInOrder();
+        first_.assign(positions_.size(), -1);
+        links_.clear();
+        for (std::size_t j = 0; j < from.size(); ++j) {
+            const auto k = static_cast<std::size_t>(from[j]);
+            outPositions_.push_back(positions_[k]);
+            outNormals_.push_back(normals_[k]);
+            outUvs_.push_back(uvs_[k]);
+            links_.push_back({from[j], from[j], first_[k]});
+            first_[k] = static_cast<int>(j);
+        }
+        numbered_ = {};
+    }
+
+    void Face() {
+        FirstFace();
+        if (tokens_.size() < 4) Fail("a face needs at least 3 corners, not " + std::to_string(tokens_.size() - 1));
         std::vector<int>& list = triangles_[current_];
-        for (std::size_t i = 1; i + 1 < corners.size(); ++i) list.insert(list.end(), {corners[0], corners[i], corners[i + 1]});
+        const int first = Corner(tokens_[1]);
+        int previous = Corner(tokens_[2]);
+        for (std::size_t i = 3; i < tokens_.size(); ++i) {
+            const int next = Corner(tokens_[i]);
+            list.insert(list.end(), {first, previous, next});
+            previous = next;
+        }
     }
 
-    void Material(const std::vector<std::string_view>& tokens) {
-        if (tokens.size() < 2) Fail("usemtl without a material name");
-        std::string name(tokens[1]);
+    void Material() {
+        if (tokens_.size() < 2) Fail("usemtl without a material name");
+        std::string name(tokens_[1]);
         for (std::size_t i = 0; i < materials_.size(); ++i)
             if (materials_[i] == name) {
                 current_ = i;
@@ -154,23 +415,25 @@ private:
 
     std::string file_;
     int line_ = 0;
+    std::vector<std::string_view> tokens_;
     std::vector<Vector3> positions_, normals_;
     std::vector<Vector2> uvs_;
+    // While every corner is i/i/i, vertices are the read ones, numbered in
+    // the order faces first use them.
+    bool sameIndices_ = true;
+    bool inOrder_ = true;        // and that order is the order read so far
+    std::size_t outCount_ = 0;   // vertices numbered so far
+    std::vector<int> numbered_;  // per read vertex: its number, or -1
     std::vector<Vector3> outPositions_, outNormals_;
     std::vector<Vector2> outUvs_;
-    struct Triplet {
-        int v, vt, vn;
-        bool operator==(const Triplet&) const = default;
+    bool facesSeen_ = false;
+    std::vector<Triplet> fastCorners_;
+    float fast_[4] = {};
+    struct Link {
+        int vt, vn, next;  // the triplet's other two indices; the next vertex of the same position
     };
-    struct TripletHash {
-        std::size_t operator()(const Triplet& t) const {
-            std::uint64_t h = static_cast<std::uint32_t>(t.v) * 0x9E3779B97F4A7C15ull;
-            h ^= (static_cast<std::uint32_t>(t.vt) + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
-            h ^= static_cast<std::uint32_t>(t.vn) + (h << 6) + (h >> 2);
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
-    std::unordered_map<Triplet, int, TripletHash> vertices_;
+    std::vector<int> first_;  // per position: its latest vertex, or -1
+    std::vector<Link> links_;  // per vertex
     std::vector<int> triangles_[2];
     std::vector<std::string> materials_;
     std::size_t current_ = 0;
