@@ -1,9 +1,10 @@
 // Device and system services: vibration, URLs, identity, clocks.
-// Gameplay reads the engine clock (time.h); these clocks are for features
+// Gameplay reads the engine clock (clock.h); these clocks are for features
 // about dates (visits, the rating popup's 24 hours).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ public:
     int vibrations = 0;
     std::string lastUrl;
     std::int64_t clockOffsetSeconds = 0;  // tests move the clock with this
+    // When set, the wall clock stands at this UTC second (plus the offset),
+    // so a test that reads it twice reads the same time.
+    std::optional<std::int64_t> stoppedAtUtc;
 };
 
 }  // namespace platform

@@ -62,6 +62,8 @@ private:
 };
 
 struct TestEngine {
+    static constexpr std::int64_t kWallClockUtc = 1'766'000'000;  // December 2025
+
     platform::MemoryPreferences prefs;
     platform::HeadlessDevice device;
     platform::NullMailClient mail;
@@ -71,6 +73,7 @@ struct TestEngine {
     std::unique_ptr<platform::Engine> engine;
 
     explicit TestEngine(platform::Vector2 screen = {540, 960}, std::uint32_t seed = 1) {
+        device.stoppedAtUtc = kWallClockUtc;  // tests never see the real clock move
         engine = std::make_unique<platform::Engine>(
             platform::EngineServices{&prefs, &device, &mail, &analytics, &attribution, &settings}, screen, seed);
     }
