@@ -14,6 +14,7 @@
 #include "content/cache/disk_cached.h"
 #include "content/scenes.h"
 #include "content/tunables.h"
+#include "keys/preference_keys.h"
 #include "options.h"
 #include "paths.h"
 #include "platform/headless/headless_runtime.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     try {
         // Nothing about analytics leaves the game, or even reaches the disk,
         // before the privacy policy is accepted.
-        analytics.emplace(settings, dataDir, logBytes, [p = prefs.get()] { return p->GetInt("PolicyAccepted") == 1; });
+        analytics.emplace(settings, dataDir, logBytes, [p = prefs.get()] { return p->GetInt(keys::PolicyAccepted) == 1; });
     } catch (const platform::ConfigError& e) {
         return Fail(e.what());
     }
