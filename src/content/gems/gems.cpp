@@ -100,79 +100,83 @@ struct Builder {
 // the texture, the pavilion seen from below to the upper-right square, and
 // the girdle band is unrolled along the lower half. No two facets share
 // texture space, so a dirt mask sits on every facet on its own.
-std::shared_ptr<platform::Mesh> BuildCut(const CutDesign& d, float scale, const std::string& name) {
-    const int n = d.points;
-    const float s = d.size * scale;
-    // Outline extent, for mapping the top and bottom views into their squares.
-    float ext = 0;
-    for (int k = 0; k < 4 * n; ++k) {
-        Vector2 p = d.outline(static_cast<float>(k) / static_cast<float>(4 * n));
-        ext = std::max({ext, std::fabs(p.x), std::fabs(p.y)});
-    }
-    auto point = [&](const Ring& r, int k) {
-        Vector2 p = d.outline((static_cast<float>(k) + r.offset) / static_cast<float>(n)) * r.scale;
-        return Vector3{p.x * s, r.y * s, p.y * s};
-    };
-    auto topUv = [&](Vector3 p) { return Vector2{0.25f + 0.24f * p.x / (ext * s), 0.75f + 0.24f * p.z / (ext * s)}; };
-    auto bottomUv = [&](Vector3 p) { return Vector2{0.75f - 0.24f * p.x / (ext * s), 0.75f + 0.24f * p.z / (ext * s)}; };
+// Points and texture coordinates of one cut at one size.
+struct CutGeometry {
+    const CutDesign& d;
+    int n;
+    float s;
+    float ext;  // outline extent, for mapping the top and bottom views into their squares
 
-    // The girdle is the first pair of neighbouring rings of equal scale.
-    std::size_t girdle = 0;
-    for (std::size_t i = d.rings.size() - 1; i-- > 0;)
-        if (d.rings[i + 1].scale == d.rings[i].scale) girdle = i;
-
-    Builder b;
-    // Table: a fan round its centre.
-    Vector3 tableCentre{0, d.rings[0].y * s, 0};
-    for (int k = 0; k < n; ++k) {
-        Vector3 p = point(d.rings[0], k), q = point(d.rings[0], (k + 1) % n);
-        b.Tri(tableCentre, p, q, topUv(tableCentre), topUv(p), topUv(q));
-    }
-    // Bands between rings: with turned rings every facet is a triangle.
-    for (std::size_t i = 0; i + 1 < d.rings.size(); ++i) {
-        const Ring& up = d.rings[i];
-        const Ring& lo = d.rings[i + 1];
-        bool isGirdle = i == girdle;
-        bool isCrown = i < girdle;
-        for (int k = 0; k < n; ++k) {
-            Vector3 a = point(up, k), bb = point(up, (k + 1) % n);
-            Vector3 c = point(lo, k), dd = point(lo, (k + 1) % n);
-            auto uvOf = [&](Vector3 p, int kk, bool upper) {
-                if (isGirdle) return Vector2{0.02f + 0.96f * static_cast<float>(kk) / static_cast<float>(n), upper ? 0.45f : 0.05f};
-                return isCrown ? topUv(p) : bottomUv(p);
-            };
-            if (lo.offset == up.offset) {
-                // Step facets: a quad per step, as two triangles.
-                b.Tri(a, c, bb, uvOf(a, k, true), uvOf(c, k, false), uvOf(bb, k + 1, true));
-                b.Tri(bb, c, dd, uvOf(bb, k + 1, true), uvOf(c, k, false), uvOf(dd, k + 1, false));
-            } else if (lo.offset > up.offset) {
-                // The lower point sits between a and bb.
-                Vector3 m = point(lo, k);
-                Vector3 prev = point(up, k);
-                b.Tri(prev, m, bb, uvOf(prev, k, true), uvOf(m, k, false), uvOf(bb, k + 1, true));
-                Vector3 next = point(lo, (k + 1) % n);
-                b.Tri(bb, m, next, uvOf(bb, k + 1, true), uvOf(m, k, false), uvOf(next, k + 1, false));
-            } else {
-                // The upper point sits between c and dd.
-                Vector3 m = point(up, k);
-                Vector3 l0 = point(lo, k), l1 = point(lo, (k + 1) % n);
-                b.Tri(m, l0, l1, uvOf(m, k, true), uvOf(l0, k, false), uvOf(l1, k + 1, false));
-                Vector3 mNext = point(up, (k + 1) % n);
-                b.Tri(m, l1, mNext, uvOf(m, k, true), uvOf(l1, k + 1, false), uvOf(mNext, k + 1, true));
-            }
+    CutGeometry(const CutDesign& design, float scale) : d(design), n(design.points), s(design.size * scale), ext(0) {
+        for (int k = 0; k < 4 * n; ++k) {
+            Vector2 p = d.outline(static_cast<float>(k) / static_cast<float>(4 * n));
+            ext = std::max({ext, std::fabs(p.x), std::fabs(p.y)});
         }
     }
-    // Pavilion down to the culet.
-    const Ring& last = d.rings.back();
-    Vector3 culet{0, d.culetY * s, 0};
-    for (int k = 0; k < n; ++k) {
-        Vector3 p = point(last, k), q = point(last, (k + 1) % n);
-        b.Tri(q, p, culet, bottomUv(q), bottomUv(p), bottomUv(culet));
+    Vector3 Point(const Ring& r, int k) const {
+        Vector2 p = d.outline((static_cast<float>(k) + r.offset) / static_cast<float>(n)) * r.scale;
+        return Vector3{p.x * s, r.y * s, p.y * s};
     }
-    auto mesh = b.Make(name);
-    // Faces out: the winding above assumed one sense; flip all if wrong.
-    const auto& P = mesh->Positions();
-    const auto& idx = mesh->Submesh(0);
+    Vector2 TopUv(Vector3 p) const { return Vector2{0.25f + 0.24f * p.x / (ext * s), 0.75f + 0.24f * p.z / (ext * s)}; }
+    Vector2 BottomUv(Vector3 p) const { return Vector2{0.75f - 0.24f * p.x / (ext * s), 0.75f + 0.24f * p.z / (ext * s)}; }
+};
+
+// Table: a fan round its centre.
+void AddTable(Builder& b, const CutGeometry& g) {
+    Vector3 tableCentre{0, g.d.rings[0].y * g.s, 0};
+    for (int k = 0; k < g.n; ++k) {
+        Vector3 p = g.Point(g.d.rings[0], k), q = g.Point(g.d.rings[0], (k + 1) % g.n);
+        b.Tri(tableCentre, p, q, g.TopUv(tableCentre), g.TopUv(p), g.TopUv(q));
+    }
+}
+
+// The band between two rings: with turned rings every facet is a triangle.
+void AddBand(Builder& b, const CutGeometry& g, const Ring& up, const Ring& lo, bool isGirdle, bool isCrown) {
+    const int n = g.n;
+    for (int k = 0; k < n; ++k) {
+        Vector3 a = g.Point(up, k), bb = g.Point(up, (k + 1) % n);
+        Vector3 c = g.Point(lo, k), dd = g.Point(lo, (k + 1) % n);
+        auto uvOf = [&](Vector3 p, int kk, bool upper) {
+            if (isGirdle) return Vector2{0.02f + 0.96f * static_cast<float>(kk) / static_cast<float>(n), upper ? 0.45f : 0.05f};
+            return isCrown ? g.TopUv(p) : g.BottomUv(p);
+        };
+        if (lo.offset == up.offset) {
+            // Step facets: a quad per step, as two triangles.
+            b.Tri(a, c, bb, uvOf(a, k, true), uvOf(c, k, false), uvOf(bb, k + 1, true));
+            b.Tri(bb, c, dd, uvOf(bb, k + 1, true), uvOf(c, k, false), uvOf(dd, k + 1, false));
+        } else if (lo.offset > up.offset) {
+            // The lower point sits between a and bb.
+            Vector3 m = g.Point(lo, k);
+            Vector3 prev = g.Point(up, k);
+            b.Tri(prev, m, bb, uvOf(prev, k, true), uvOf(m, k, false), uvOf(bb, k + 1, true));
+            Vector3 next = g.Point(lo, (k + 1) % n);
+            b.Tri(bb, m, next, uvOf(bb, k + 1, true), uvOf(m, k, false), uvOf(next, k + 1, false));
+        } else {
+            // The upper point sits between c and dd.
+            Vector3 m = g.Point(up, k);
+            Vector3 l0 = g.Point(lo, k), l1 = g.Point(lo, (k + 1) % n);
+            b.Tri(m, l0, l1, uvOf(m, k, true), uvOf(l0, k, false), uvOf(l1, k + 1, false));
+            Vector3 mNext = g.Point(up, (k + 1) % n);
+            b.Tri(m, l1, mNext, uvOf(m, k, true), uvOf(l1, k + 1, false), uvOf(mNext, k + 1, true));
+        }
+    }
+}
+
+// Pavilion down to the culet.
+void AddPavilion(Builder& b, const CutGeometry& g) {
+    const Ring& last = g.d.rings.back();
+    Vector3 culet{0, g.d.culetY * g.s, 0};
+    for (int k = 0; k < g.n; ++k) {
+        Vector3 p = g.Point(last, k), q = g.Point(last, (k + 1) % g.n);
+        b.Tri(q, p, culet, g.BottomUv(q), g.BottomUv(p), g.BottomUv(culet));
+    }
+}
+
+// Faces out: the facets assume one winding; flip them all if the signed
+// volume says it was the wrong one.
+void FaceOutward(platform::Mesh& mesh) {
+    const auto& P = mesh.Positions();
+    const auto& idx = mesh.Submesh(0);
     float vol = 0;
     for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
         vol += Vector3::Dot(P[static_cast<std::size_t>(idx[i])],
@@ -180,11 +184,26 @@ std::shared_ptr<platform::Mesh> BuildCut(const CutDesign& d, float scale, const 
     if (vol < 0) {
         std::vector<int> flipped(idx);
         for (std::size_t i = 0; i + 2 < flipped.size(); i += 3) std::swap(flipped[i + 1], flipped[i + 2]);
-        std::vector<Vector3> normals(mesh->Normals());
+        std::vector<Vector3> normals(mesh.Normals());
         for (Vector3& v : normals) v = -v;
-        mesh->SetSubmesh(0, std::move(flipped));
-        mesh->SetNormals(std::move(normals));
+        mesh.SetSubmesh(0, std::move(flipped));
+        mesh.SetNormals(std::move(normals));
     }
+}
+
+std::shared_ptr<platform::Mesh> BuildCut(const CutDesign& d, float scale, const std::string& name) {
+    const CutGeometry g(d, scale);
+    // The girdle is the first pair of neighbouring rings of equal scale.
+    std::size_t girdle = 0;
+    for (std::size_t i = d.rings.size() - 1; i-- > 0;)
+        if (d.rings[i + 1].scale == d.rings[i].scale) girdle = i;
+
+    Builder b;
+    AddTable(b, g);
+    for (std::size_t i = 0; i + 1 < d.rings.size(); ++i) AddBand(b, g, d.rings[i], d.rings[i + 1], i == girdle, i < girdle);
+    AddPavilion(b, g);
+    auto mesh = b.Make(name);
+    FaceOutward(*mesh);
     return mesh;
 }
 

@@ -26,13 +26,13 @@ struct SceneRenderer::SpriteItem {
     float depth;
 };
 
-namespace {
-
-struct LightInfo {
+struct SceneRenderer::LightInfo {
     Vector3 position;
     Vector3 color;
     float range;
 };
+
+namespace {
 
 int ShadingCode(Shading s) {
     switch (s) {
@@ -111,61 +111,81 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &particleVao_);
 }
 
-void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
-    Camera* camera = engine.MainCamera();
-    if (!camera || screen.x <= 0 || screen.y <= 0) return;
-    const Matrix4 viewProjection = camera->ViewProjection(screen);
-    const Matrix4 view = camera->ViewMatrix();
-    const Vector3 eye = camera->Object().Position();
-    const Quaternion eyeRotation = camera->Object().Rotation();
-    const Vector3 right = eyeRotation * Vector3::Right(), up = eyeRotation * Vector3::Up();
-    const Vector3 forward = eyeRotation * Vector3::Forward();
-
-    std::vector<MeshItem> items;
+// What one frame draws, gathered in one walk over the scenes.
+struct SceneRenderer::FrameItems {
+    std::vector<MeshItem> meshes;
     std::vector<SpriteItem> sprites;
     std::vector<LightInfo> lights;
     std::vector<const ParticleEffect*> effects;
     std::vector<float> glows;
+};
 
-    // Depth-first over active objects; an inactive object hides its subtree.
+// The camera's view of a frame: where it is and which way it faces.
+struct SceneRenderer::Eye {
+    Matrix4 viewProjection;
+    Matrix4 view;
+    Vector3 position, right, up, forward;
+};
+
+void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
+    Camera* camera = engine.MainCamera();
+    if (!camera || screen.x <= 0 || screen.y <= 0) return;
+    const Quaternion eyeRotation = camera->Object().Rotation();
+    const Eye eye{camera->ViewProjection(screen), camera->ViewMatrix(), camera->Object().Position(),
+                  eyeRotation * Vector3::Right(), eyeRotation * Vector3::Up(), eyeRotation * Vector3::Forward()};
+
+    FrameItems frame = Gather(engine, eye);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    SetFrameUniforms(engine, eye, frame.lights);
+    DrawMeshesAndSprites(frame, eye);
+    DrawParticles(frame, eye);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// Depth-first over active objects; an inactive object hides its subtree.
+SceneRenderer::FrameItems SceneRenderer::Gather(Engine& engine, const Eye& eye) {
+    FrameItems f;
     auto visit = [&](auto& self, const SceneObject& o) -> void {
         if (!o.ActiveSelf()) return;
         auto* mc = o.GetComponent<MeshComponent>();
         auto* mr = o.GetComponent<MeshRenderer>();
         if (mc && mr && mc->mesh && mr->Enabled() && mc->Enabled()) {
             Matrix4 model = o.LocalToWorld();
-            float depth = view.MultiplyPoint3x4(o.Position()).z;
-            items.push_back({mc, mr, model, depth, IsTransparent(*mr)});
+            float depth = eye.view.MultiplyPoint3x4(o.Position()).z;
+            f.meshes.push_back({mc, mr, model, depth, IsTransparent(*mr)});
             if (mr->castsGlow && !mr->sharedMaterials.empty() && mr->sharedMaterials[0]) {
                 Vector3 size = Vector3::Scale(mc->mesh->GetBounds().Size(), o.LossyScale());
                 float radius = std::max({size.x, size.y, size.z}) * 0.9f;
                 Color c = mr->sharedMaterials[0]->color;
                 c.a = 0.55f;
-                PushQuad(glows, o.TransformPoint(mc->mesh->GetBounds().Center()), right * radius, up * radius, c);
+                PushQuad(f.glows, o.TransformPoint(mc->mesh->GetBounds().Center()), eye.right * radius, eye.up * radius, c);
             }
         }
         for (auto* sr : o.GetComponents<SpriteRenderer>())
             if (sr->Enabled() && sr->sprite && sr->sprite->texture)
-                sprites.push_back({sr, o.LocalToWorld(), view.MultiplyPoint3x4(o.Position()).z});
+                f.sprites.push_back({sr, o.LocalToWorld(), eye.view.MultiplyPoint3x4(o.Position()).z});
         for (auto* l : o.GetComponents<Light>())
-            if (l->Enabled() && lights.size() < 4)
-                lights.push_back({o.Position(), Vector3{l->color.r, l->color.g, l->color.b} * l->intensity, l->range});
+            if (l->Enabled() && f.lights.size() < 4)
+                f.lights.push_back({o.Position(), Vector3{l->color.r, l->color.g, l->color.b} * l->intensity, l->range});
         for (auto* p : o.GetComponents<ParticleEffect>())
-            if (p->Enabled() && !p->Particles().empty()) effects.push_back(p);
+            if (p->Enabled() && !p->Particles().empty()) f.effects.push_back(p);
         for (auto& child : o.Children()) self(self, *child);
     };
     for (Scene* s : engine.Scenes())
         for (auto& root : s->Roots()) visit(visit, *root);
+    return f;
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-
+void SceneRenderer::SetFrameUniforms(Engine& engine, const Eye& eye, const std::vector<LightInfo>& lights) {
     for (auto& program : meshPrograms_) {
         GlProgram& p = *program;
         p.Use();
-        glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m.data());
-        glUniform3f(p.Uniform("uCameraPosition"), eye.x, eye.y, eye.z);
+        glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, eye.viewProjection.m.data());
+        glUniform3f(p.Uniform("uCameraPosition"), eye.position.x, eye.position.y, eye.position.z);
         glUniform1f(p.Uniform("uTime"), engine.GetTime().Now());
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);
@@ -179,12 +199,14 @@ void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
         }
     }
     current_ = nullptr;
+}
 
-    // Then see-through ones far to near, without depth writes.
-    // Opaque ones near to far, so the depth test spares the shading of
-    // whatever they hide (the backdrop behind everything is drawn last).
+// Opaque meshes near to far, so the depth test spares the shading of
+// whatever they hide (the backdrop behind everything is drawn last); then
+// sprites, then see-through meshes far to near, without depth writes.
+void SceneRenderer::DrawMeshesAndSprites(FrameItems& frame, const Eye& eye) {
     std::vector<const MeshItem*> opaque, transparent;
-    for (const MeshItem& item : items) (item.transparent ? transparent : opaque).push_back(&item);
+    for (const MeshItem& item : frame.meshes) (item.transparent ? transparent : opaque).push_back(&item);
     std::stable_sort(opaque.begin(), opaque.end(), [](const MeshItem* a, const MeshItem* b) { return a->depth < b->depth; });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
@@ -194,15 +216,18 @@ void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawSprites(sprites, viewProjection);
+    DrawSprites(frame.sprites, eye.viewProjection);
     current_ = nullptr;
     for (const MeshItem* item : transparent) DrawMesh(*item);
+}
 
-    // Billboards: depth-tested against the meshes, never writing depth.
+// Billboards: depth-tested against the meshes, never writing depth.
+void SceneRenderer::DrawParticles(const FrameItems& frame, const Eye& eye) {
     particleProgram_.Use();
-    glUniformMatrix4fv(particleProgram_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m.data());
-    if (!glows.empty()) DrawBillboards(glows, 0, true);
-    for (const ParticleEffect* e : effects) {
+    glUniformMatrix4fv(particleProgram_.Uniform("uViewProjection"), 1, GL_FALSE, eye.viewProjection.m.data());
+    if (!frame.glows.empty()) DrawBillboards(frame.glows, 0, true);
+    const Vector3 right = eye.right, up = eye.up, forward = eye.forward;
+    for (const ParticleEffect* e : frame.effects) {
         scratch_.clear();
         bool additive = e->kind == ParticleKind::Sparks || e->kind == ParticleKind::Glow ||
                         e->kind == ParticleKind::Sparkle || e->kind == ParticleKind::Fireworks;
@@ -231,8 +256,6 @@ void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
         }
         DrawBillboards(scratch_, shape, additive);
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::DrawMesh(const MeshItem& item) {

@@ -29,6 +29,13 @@ public:
 private:
     struct MeshItem;
     struct SpriteItem;
+    struct LightInfo;
+    struct FrameItems;
+    struct Eye;
+    FrameItems Gather(Engine& engine, const Eye& eye);
+    void SetFrameUniforms(Engine& engine, const Eye& eye, const std::vector<LightInfo>& lights);
+    void DrawMeshesAndSprites(FrameItems& frame, const Eye& eye);
+    void DrawParticles(const FrameItems& frame, const Eye& eye);
     void DrawMesh(const MeshItem& item);
     void DrawSprites(std::vector<SpriteItem>& sprites, const Matrix4& viewProjection);
     void DrawBillboards(const std::vector<float>& vertices, int shape, bool additive);

@@ -209,17 +209,64 @@ void DrawFrame(Renderers& r, Engine& engine, Vector2 size, double seconds) {
     r.ui.EndFrame();
 }
 
-}  // namespace
-
-int RunWindow(Engine& engine, const WindowOptions& options) {
-    using Clock = std::chrono::steady_clock;
-    // The font is checked before anything opens, so a missing package is
-    // named at once; the renderers check it again when they load it.
-    for (const std::string& f : {TextCache::RegularFont(options.fontDirectory), TextCache::BoldFont(options.fontDirectory)})
+// The font is checked before anything opens, so a missing package is named
+// at once; the renderers check it again when they load it.
+void CheckFonts(const std::string& directory) {
+    for (const std::string& f : {TextCache::RegularFont(directory), TextCache::BoldFont(directory)})
         if (SDL_RWops* rw = SDL_RWFromFile(f.c_str(), "rb")) SDL_RWclose(rw);
         else
             throw WindowError("the font " + f + " is missing: install the package fonts-dejavu-core (scripts/setup does)" +
                               kHeadlessHint);
+}
+
+struct Polled {
+    bool closed = false;
+    bool resized = false;
+};
+
+// This frame's window events: pointer events into `events`, text into the
+// focused field, focus changes to the engine.
+Polled PollEvents(Engine& engine, const GlWindow& window, PointerTranslator& pointer, std::vector<PointerEvent>& events) {
+    Polled polled;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: polled.closed = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.NotifyFocusGained();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointer.Release(events);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) polled.resized = true;
+                break;
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+            case SDL_APP_DIDENTERFOREGROUND: engine.NotifyFocusGained(); break;
+#endif
+            case SDL_TEXTINPUT:
+                if (UiTextInput* in = engine.Ui().FocusedInput()) in->AppendText(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE)
+                    if (UiTextInput* in = engine.Ui().FocusedInput()) in->Backspace();
+                break;
+            default: pointer.Handle(e, window, events); break;
+        }
+    }
+    return polled;
+}
+
+// Text input follows the focused field (on phones this shows the keyboard).
+void FollowTextInput(Engine& engine) {
+    bool wantText = engine.Ui().FocusedInput() != nullptr;
+    if (wantText != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (wantText) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+}
+
+}  // namespace
+
+int RunWindow(Engine& engine, const WindowOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    CheckFonts(options.fontDirectory);
     ChooseVideoDriver();
     SdlVideo video;
     GlWindow window(options);
@@ -236,35 +283,12 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
     auto previous = start;
     PointerTranslator pointer;
     std::vector<PointerEvent> events;
-    bool closed = false;
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         const auto frameStart = Clock::now();
         events.clear();
-        bool resized = false;
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT: closed = true; break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.NotifyFocusGained();
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointer.Release(events);
-                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
-                    break;
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
-                case SDL_APP_DIDENTERFOREGROUND: engine.NotifyFocusGained(); break;
-#endif
-                case SDL_TEXTINPUT:
-                    if (UiTextInput* in = engine.Ui().FocusedInput()) in->AppendText(e.text.text);
-                    break;
-                case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_BACKSPACE)
-                        if (UiTextInput* in = engine.Ui().FocusedInput()) in->Backspace();
-                    break;
-                default: pointer.Handle(e, window, events); break;
-            }
-        }
-        if (closed) break;
-        if (resized) {
+        const Polled polled = PollEvents(engine, window, pointer, events);
+        if (polled.closed) break;
+        if (polled.resized) {
             size = window.Drawable();
             engine.SetScreenSize(size);
             if (recording) recording->Resized(frame, static_cast<int>(size.x), static_cast<int>(size.y));
@@ -283,12 +307,7 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
         engine.Step(dt);
         const auto stepEnd = Clock::now();
 
-        // Text input follows the focused field (on phones this shows the keyboard).
-        bool wantText = engine.Ui().FocusedInput() != nullptr;
-        if (wantText != (SDL_IsTextInputActive() == SDL_TRUE)) {
-            if (wantText) SDL_StartTextInput();
-            else SDL_StopTextInput();
-        }
+        FollowTextInput(engine);
 
         // The caret blinks on game time too when the step is fixed, so pictures repeat.
         double shown = options.fixedStep ? static_cast<double>(frame) / 60.0
