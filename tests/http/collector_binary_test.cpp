@@ -170,4 +170,14 @@ TEST_F(CollectorBinary, AGameKilledInTheMiddleOfADeliveryLosesNothing) {
     ExpectEachOnceAndNoGap(collector);
 }
 
+TEST_F(CollectorBinary, AFirstRunLeftOnTheConsentPanelSendsAndWritesNothing) {
+    Collector collector(pki, "ok");
+    const fs::path data = dir.Path() / "undecided";
+    ASSERT_EQ(Play(data, WriteSettings("collector", &collector), {"--frames", "300"}), 0);
+    ASSERT_EQ(Play(data, WriteSettings("files", nullptr), {"--frames", "300"}), 0);
+    EXPECT_TRUE(collector.Requests().empty());
+    for (const char* file : {"events.sqlite3", "analytics.jsonl", "attribution.jsonl"})
+        EXPECT_FALSE(fs::exists(data / file)) << file;
+}
+
 }  // namespace

@@ -123,12 +123,18 @@ TEST_F(Delivery, EventsArriveInOrderWithTheirEnvelopeAndSeqGrowsAcrossRuns) {
         ASSERT_TRUE(WaitForAcknowledged(collector, "attribution", 3));
         firstSession = run->pipeline->SessionId();
         EXPECT_FALSE(run->attribution->DebugOn());
+        // Where the settings allow it, debug mode is applied and recorded.
+        platform::QueuedAttributionClient allowed(*run->pipeline, true);
+        allowed.SetDebug(true);
+        EXPECT_TRUE(allowed.DebugOn());
+        run->pipeline->CommitFrame();
+        ASSERT_TRUE(WaitForAcknowledged(collector, "attribution", 4));
     }
     const std::vector<Request> all = collector.Requests();
     const std::vector<json> analytics = AcknowledgedEvents(OfService(all, "analytics"));
     const std::vector<json> attribution = AcknowledgedEvents(OfService(all, "attribution"));
     EXPECT_EQ(Names(analytics), (std::vector<std::string>{"first", "second", "third"}));
-    EXPECT_EQ(Names(attribution), (std::vector<std::string>{"setDevKey", "launch", "fs_level"}));
+    EXPECT_EQ(Names(attribution), (std::vector<std::string>{"setDevKey", "launch", "fs_level", "setDebug"}));
 
     installId = all.front().body["install_id"];
     EXPECT_EQ(installId.size(), 32u);
