@@ -111,7 +111,10 @@ void EventPipeline::CommitFrame() {
         pending_.clear();
         return;
     }
-    if (pending_.empty() && pendingDropped_[0] == 0 && pendingDropped_[1] == 0) return;
+    if (pending_.empty() && pendingDropped_[0] == 0 && pendingDropped_[1] == 0) {
+        if (!threaded_) DeliverDue();
+        return;
+    }
     try {
         queue_->Append(pending_, clock_->WallMs(), pendingDropped_);
         pending_.clear();
@@ -124,6 +127,7 @@ void EventPipeline::CommitFrame() {
         return;
     }
     Wake();
+    if (!threaded_) DeliverDue();
 }
 
 void EventPipeline::StartAttribution(std::string bearerKey) {

@@ -72,8 +72,9 @@ public:
     void StartAttribution(std::string bearerKey);
 
     // Deliveries run on a worker thread from the first consented commit,
-    // unless this is switched off before it; then the owner calls
-    // DeliverDue() itself (a build without threads, once per frame).
+    // unless this is switched off before it (the default in a build without
+    // threads); then each CommitFrame ends with a DeliverDue() round on the
+    // frame, so give such a build sinks that do not block.
     void SetThreaded(bool on) { threaded_ = on; }
     // One round: at most one batch per service whose retry time has come.
     // Returns whether anything was delivered.
@@ -114,7 +115,11 @@ private:
     bool consentSeen_ = false;
     bool queueFailed_ = false;
     bool storeWarned_ = false;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    bool threaded_ = false;
+#else
     bool threaded_ = true;
+#endif
 
     std::unique_ptr<EventQueue> queue_;  // set once on the main thread before the worker starts
 

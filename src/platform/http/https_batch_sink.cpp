@@ -4,6 +4,8 @@
 #include "https_batch_sink.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,6 +86,12 @@ void HttpsBatchSink::Abort() {
 }
 
 DeliveryOutcome HttpsBatchSink::Deliver(const DeliveryBatch& batch, std::string_view bearerKey) {
+    // TLS writes to a socket the collector has closed raise SIGPIPE, which
+    // would end the game; blocked on this thread the write just fails.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     if (!curlReady) return {false, "libcurl failed to initialise"};
     if (state_->abort) return {false, "stopped, the game was closing"};
     // A key with a line break would add headers of its own.

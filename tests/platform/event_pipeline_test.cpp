@@ -1,0 +1,65 @@
+// The event pipeline without threads (as the web build runs it): every frame
+// end stores the frame's events and delivers what is due to the JSON-lines
+// file on the spot, so nothing here waits for a worker.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/analytics_clients.h"
+#include "platform/event_pipeline.h"
+#include "platform/sqlite/sqlite_event_queue.h"
+#include "support/test_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> EventsIn(const fs::path& file) {
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line).value("event", "?"));
+    return out;
+}
+
+TEST(EventPipelineOnTheFrame, WaitsForConsentAndKeepsWhatAFailedWriteCouldNotTake) {
+    const fs::path dir = fs::temp_directory_path() / ("glintora-pipeline-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path logs = dir / "logs";  // missing at first: writes fail
+    testing_support::LogCapture log;
+    {
+        platform::JsonLinesBatchSink sink(logs / "analytics.jsonl");
+        platform::EventPipelineConfig config;
+        config.retryBaseMs = 1;
+        config.retryMaxMs = 1;
+        bool consent = false;
+        platform::EventPipeline pipeline(
+            config, [file = dir / "events.sqlite3"] { return std::make_unique<platform::SqliteEventQueue>(file, platform::QueueBound{}); },
+            &sink, nullptr, [&consent] { return consent; });
+        pipeline.SetThreaded(false);
+        platform::QueuedAnalyticsClient client(pipeline);
+
+        client.ReportEvent("a");
+        pipeline.CommitFrame();
+        EXPECT_FALSE(fs::exists(dir / "events.sqlite3"));
+        consent = true;
+        client.ReportEvent("b");
+        pipeline.CommitFrame();
+        EXPECT_TRUE(log.Contains("analytics events not delivered"));
+        EXPECT_EQ(platform::SqliteEventQueue(dir / "events.sqlite3", {}).Oldest(platform::EventService::Analytics, 9).size(), 2u);
+
+        fs::create_directories(logs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        client.ReportEvent("c");
+        pipeline.CommitFrame();
+        EXPECT_EQ(EventsIn(logs / "analytics.jsonl"), (std::vector<std::string>{"a", "b", "c"}));
+    }
+    EXPECT_TRUE(platform::SqliteEventQueue(dir / "events.sqlite3", {}).Oldest(platform::EventService::Analytics, 9).empty());
+    fs::remove_all(dir);
+}
+
+}  // namespace
