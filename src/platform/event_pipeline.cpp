@@ -181,7 +181,12 @@ EventPipeline::Round EventPipeline::DeliverOne(EventService service) {
     DeliveryOutcome outcome;
     DeliveryBatch batch;
     try {
-        queue_->DropExpired(clock_->WallMs());
+        // The age bound also holds for a game left running for days; once a
+        // minute is plenty.
+        if (const std::int64_t now = SteadyMs(); now - lastExpiryMs_ > 60'000) {
+            queue_->DropExpired(clock_->WallMs());
+            lastExpiryMs_ = now;
+        }
         batch.installId = queue_->InstallId();
         batch.events = queue_->Oldest(service, std::max<std::size_t>(1, config_.maxBatchEvents));
         batch.dropped = queue_->Dropped(service);

@@ -132,6 +132,7 @@ private:
     bool workerDone_ = false;
     bool delivering_ = false;
     std::uint64_t wakeups_ = 0;
+    std::int64_t lastExpiryMs_ = 0;  // worker (or the frame, without threads)
     std::mt19937_64 jitter_;
 
     std::atomic<bool> aborted_{false};

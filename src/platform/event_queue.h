@@ -41,7 +41,7 @@ public:
     // Made once from the OS's entropy and kept with the queue.
     virtual std::string InstallId() = 0;
     // Stores the events in one transaction, in the order given, each with the
-    // next sequence number, then applies the bound (nowWallMs for the age).
+    // next sequence number, then applies the bound on the number of events.
     // `alreadyDropped` adds drops that happened before the events reached the
     // queue. Throws std::runtime_error when nothing could be stored.
     virtual void Append(std::span<const NewEvent> events, std::int64_t nowWallMs,
@@ -55,7 +55,7 @@ public:
     // so an acknowledgement that arrives twice changes nothing the second time.
     virtual void Acknowledge(EventService service, std::span<const std::int64_t> seqs,
                              std::int64_t droppedReported) = 0;
-    // Applies the age bound alone (at start-up and before each delivery).
+    // Applies the bound, the age included (at start-up and now and then).
     virtual void DropExpired(std::int64_t nowWallMs) = 0;
 };
 

@@ -116,8 +116,9 @@ SqliteEventQueue::SqliteEventQueue(std::filesystem::path file, QueueBound bound)
 SqliteEventQueue::~SqliteEventQueue() { Close(); }
 
 void SqliteEventQueue::Close() {
+    if (workDb_) sqlite3_close(workDb_);
     if (db_) sqlite3_close(db_);
-    db_ = nullptr;
+    db_ = workDb_ = nullptr;
 }
 
 bool SqliteEventQueue::TryOpen(std::string& error) {
@@ -128,9 +129,12 @@ bool SqliteEventQueue::TryOpen(std::string& error) {
     }
     sqlite3_busy_timeout(db_, 2000);
     try {
+        // Checkpoints (the only step that waits for the disk) are left to the
+        // delivery connection, never to a frame's commit.
         Exec(db_,
              "PRAGMA journal_mode=WAL;"
              "PRAGMA synchronous=NORMAL;"
+             "PRAGMA wal_autocheckpoint=0;"
              "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
              "CREATE TABLE IF NOT EXISTS events(seq INTEGER PRIMARY KEY, service INTEGER NOT NULL,"
              " id TEXT NOT NULL UNIQUE, wall_ms INTEGER NOT NULL, body TEXT NOT NULL);"
@@ -146,7 +150,16 @@ bool SqliteEventQueue::TryOpen(std::string& error) {
             Statement write(db_, "INSERT OR REPLACE INTO meta(key, value) VALUES('install_id', ?1)");
             write.Bind(1, installId_).Run();
         }
+        {
+            Statement count(db_, "SELECT service, COUNT(*) FROM events GROUP BY service");
+            while (count.Row())
+                if (count.Int(0) == 0 || count.Int(0) == 1) counts_[count.Int(0)] = count.Int(1);
+        }
         t.Commit();
+        if (sqlite3_open_v2(file_.string().c_str(), &workDb_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error(workDb_ ? sqlite3_errmsg(workDb_) : "out of memory");
+        sqlite3_busy_timeout(workDb_, 2000);
+        Exec(workDb_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;");
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -154,42 +167,37 @@ bool SqliteEventQueue::TryOpen(std::string& error) {
     return true;
 }
 
-std::string SqliteEventQueue::InstallId() {
-    std::lock_guard lock(mutex_);
-    return installId_;
-}
+std::string SqliteEventQueue::InstallId() { return installId_; }
 
-void SqliteEventQueue::AddDropped(int service, std::int64_t count) {
+void SqliteEventQueue::AddDropped(sqlite3* db, int service, std::int64_t count) {
     if (count <= 0) return;
-    Statement add(db_,
+    Statement add(db,
                   "INSERT INTO dropped(service, count) VALUES(?1, ?2) "
                   "ON CONFLICT(service) DO UPDATE SET count = count + excluded.count");
     add.Bind(1, service).Bind(2, count).Run();
 }
 
-void SqliteEventQueue::ApplyBound(std::int64_t nowWallMs) {
+void SqliteEventQueue::ApplyBound(sqlite3* db, std::int64_t nowWallMs, bool age) {
     for (const EventService s : kEventServices) {
         const int service = static_cast<int>(s);
         std::int64_t dropped = 0;
-        if (bound_.maxAgeDays > 0) {
-            Statement old(db_, "DELETE FROM events WHERE service = ?1 AND wall_ms < ?2");
+        if (age && bound_.maxAgeDays > 0) {
+            Statement old(db, "DELETE FROM events WHERE service = ?1 AND wall_ms < ?2");
             old.Bind(1, service).Bind(2, nowWallMs - bound_.maxAgeDays * kDayMs).Run();
-            dropped += sqlite3_changes(db_);
+            dropped += sqlite3_changes(db);
         }
-        if (bound_.maxEvents > 0) {
-            Statement count(db_, "SELECT COUNT(*) FROM events WHERE service = ?1");
-            count.Bind(1, service);
-            const std::int64_t n = count.Row() ? count.Int(0) : 0;
-            if (n > bound_.maxEvents) {
-                Statement cut(db_,
-                              "DELETE FROM events WHERE seq IN "
-                              "(SELECT seq FROM events WHERE service = ?1 ORDER BY seq LIMIT ?2)");
-                cut.Bind(1, service).Bind(2, n - bound_.maxEvents).Run();
-                dropped += sqlite3_changes(db_);
-            }
+        counts_[service] -= dropped;
+        if (bound_.maxEvents > 0 && counts_[service] > bound_.maxEvents) {
+            Statement cut(db,
+                          "DELETE FROM events WHERE seq IN "
+                          "(SELECT seq FROM events WHERE service = ?1 ORDER BY seq LIMIT ?2)");
+            cut.Bind(1, service).Bind(2, counts_[service] - bound_.maxEvents).Run();
+            const int cutOff = sqlite3_changes(db);
+            counts_[service] -= cutOff;
+            dropped += cutOff;
         }
         if (dropped > 0) {
-            AddDropped(service, dropped);
+            AddDropped(db, service, dropped);
             DebugWarning(std::string("event queue full or stale: dropped the ") + std::to_string(dropped) + " oldest " +
                          ServiceName(service) + " events");
         }
@@ -198,8 +206,13 @@ void SqliteEventQueue::ApplyBound(std::int64_t nowWallMs) {
 
 void SqliteEventQueue::Append(std::span<const NewEvent> events, std::int64_t nowWallMs,
                               std::span<const std::int64_t> alreadyDropped) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard frame(frameMutex_);
+    std::lock_guard write(writeMutex_);
     Transaction t(db_);
+    // Counted in memory so that a frame's commit never counts the queue;
+    // rolled back with the transaction when it fails.
+    const std::int64_t before[2] = {counts_[0], counts_[1]};
+    std::int64_t added[2] = {0, 0};
     std::int64_t next = 1;
     {
         Statement read(db_, "SELECT value FROM meta WHERE key = 'next_seq'");
@@ -210,6 +223,7 @@ void SqliteEventQueue::Append(std::span<const NewEvent> events, std::int64_t now
         for (const NewEvent& e : events) {
             insert.Bind(1, next++).Bind(2, static_cast<int>(e.service)).Bind(3, e.id).Bind(4, e.wallMs).Bind(5, e.body);
             insert.Run();
+            ++added[static_cast<int>(e.service)];
         }
     }
     {
@@ -217,14 +231,22 @@ void SqliteEventQueue::Append(std::span<const NewEvent> events, std::int64_t now
         write.Bind(1, std::to_string(next)).Run();
     }
     for (std::size_t s = 0; s < alreadyDropped.size() && s < std::size(kEventServices); ++s)
-        AddDropped(static_cast<int>(s), alreadyDropped[s]);
-    ApplyBound(nowWallMs);
-    t.Commit();
+        AddDropped(db_, static_cast<int>(s), alreadyDropped[s]);
+    counts_[0] += added[0];
+    counts_[1] += added[1];
+    try {
+        ApplyBound(db_, nowWallMs, false);
+        t.Commit();
+    } catch (...) {
+        counts_[0] = before[0];
+        counts_[1] = before[1];
+        throw;
+    }
 }
 
 std::vector<QueuedEvent> SqliteEventQueue::Oldest(EventService service, std::size_t max) {
-    std::lock_guard lock(mutex_);
-    Statement read(db_, "SELECT seq, id, wall_ms, body FROM events WHERE service = ?1 ORDER BY seq LIMIT ?2");
+    std::lock_guard lock(workMutex_);
+    Statement read(workDb_, "SELECT seq, id, wall_ms, body FROM events WHERE service = ?1 ORDER BY seq LIMIT ?2");
     read.Bind(1, static_cast<int>(service)).Bind(2, static_cast<std::int64_t>(max));
     std::vector<QueuedEvent> out;
     while (read.Row()) out.push_back({read.Int(0), read.Text(1), read.Int(2), read.Text(3)});
@@ -232,34 +254,52 @@ std::vector<QueuedEvent> SqliteEventQueue::Oldest(EventService service, std::siz
 }
 
 std::int64_t SqliteEventQueue::Dropped(EventService service) {
-    std::lock_guard lock(mutex_);
-    Statement read(db_, "SELECT count FROM dropped WHERE service = ?1");
+    std::lock_guard lock(workMutex_);
+    Statement read(workDb_, "SELECT count FROM dropped WHERE service = ?1");
     read.Bind(1, static_cast<int>(service));
     return read.Row() ? read.Int(0) : 0;
 }
 
 void SqliteEventQueue::Acknowledge(EventService service, std::span<const std::int64_t> seqs,
                                    std::int64_t droppedReported) {
-    std::lock_guard lock(mutex_);
-    Transaction t(db_);
+    std::lock_guard lock(workMutex_);
+    std::lock_guard write(writeMutex_);
+    Transaction t(workDb_);
+    std::int64_t removed = 0;
     {
-        Statement remove(db_, "DELETE FROM events WHERE seq = ?1 AND service = ?2");
-        for (const std::int64_t seq : seqs) remove.Bind(1, seq).Bind(2, static_cast<int>(service)).Run();
+        Statement remove(workDb_, "DELETE FROM events WHERE seq = ?1 AND service = ?2");
+        for (const std::int64_t seq : seqs) {
+            remove.Bind(1, seq).Bind(2, static_cast<int>(service)).Run();
+            removed += sqlite3_changes(workDb_);
+        }
     }
     if (droppedReported > 0) {
         // Subtracted, not cleared: more may have been dropped since the batch was made.
-        Statement less(db_, "UPDATE dropped SET count = MAX(0, count - ?1) WHERE service = ?2");
+        Statement less(workDb_, "UPDATE dropped SET count = MAX(0, count - ?1) WHERE service = ?2");
         less.Bind(1, droppedReported).Bind(2, static_cast<int>(service)).Run();
     }
     t.Commit();
+    counts_[static_cast<int>(service)] -= removed;
 }
 
 void SqliteEventQueue::DropExpired(std::int64_t nowWallMs) {
-    std::lock_guard lock(mutex_);
-    if (bound_.maxAgeDays <= 0) return;
-    Transaction t(db_);
-    ApplyBound(nowWallMs);
-    t.Commit();
+    std::lock_guard lock(workMutex_);
+    if (bound_.maxAgeDays > 0) {
+        std::lock_guard write(writeMutex_);
+        const std::int64_t before[2] = {counts_[0], counts_[1]};
+        try {
+            Transaction t(workDb_);
+            ApplyBound(workDb_, nowWallMs, true);
+            t.Commit();
+        } catch (...) {
+            counts_[0] = before[0];
+            counts_[1] = before[1];
+            throw;
+        }
+    }
+    // Folds the write-ahead log back into the file; readers and the frame's
+    // writes go on meanwhile.
+    sqlite3_wal_checkpoint_v2(workDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // The event queue kept in SQLite: DATA_DIR/events.sqlite3. Write-ahead log
 // with synchronous=NORMAL: a committed Append survives the process being
 // killed at any point. Safe to use from the main thread and the delivery
-// worker at once (one connection behind a mutex; every call is short). A
+// worker at once: Append has a connection of its own, the delivery calls
+// another, and write transactions take turns (each is short; none waits for
+// the disk, since only DropExpired checkpoints the log). A
 // file that is not a readable queue is moved aside as
 // events.sqlite3.corrupt-TIMESTAMP and a fresh queue (and install id) starts.
 #pragma once
@@ -35,14 +37,18 @@ private:
     bool TryOpen(std::string& error);
     void Close();
     // Both run inside a transaction the caller holds.
-    void ApplyBound(std::int64_t nowWallMs);
-    void AddDropped(int service, std::int64_t count);
+    void ApplyBound(sqlite3* db, std::int64_t nowWallMs, bool age);
+    void AddDropped(sqlite3* db, int service, std::int64_t count);
 
     std::filesystem::path file_;
     QueueBound bound_;
-    std::mutex mutex_;
+    std::mutex frameMutex_;  // db_
+    std::mutex workMutex_;   // workDb_
+    std::mutex writeMutex_;  // one write transaction at a time, on either
     sqlite3* db_ = nullptr;
-    std::string installId_;
+    sqlite3* workDb_ = nullptr;
+    std::string installId_;  // fixed once open
+    std::int64_t counts_[2] = {0, 0};  // events per service; under writeMutex_
 };
 
 }  // namespace platform
