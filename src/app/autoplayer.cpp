@@ -12,6 +12,7 @@
 #include "platform/mesh_renderer.h"
 #include "screens/loading.h"
 #include "screens/rating_popup_controller.h"
+#include "shop/polish_shop_controller.h"
 
 namespace app {
 
@@ -66,6 +67,7 @@ const char* Autoplayer::StepName(Step s) {
         case Step::Loading: return "loading";
         case Step::Consent: return "consent";
         case Step::Grinding: return "grinding";
+        case Step::Shop: return "shop";
         case Step::Polishing: return "polishing";
         case Step::Selling: return "selling";
         case Step::RatingPopup: return "rating popup";
@@ -109,17 +111,20 @@ void Autoplayer::OnSceneLoaded(Engine& engine) {
     _polishTapped = false;
     _sellSince = -1;
     _rubFrames = 0;
+    _shopMoneyBefore = -1;
+    _boughtId = -1;
     _lastAction = Now(engine);
 
     Scene* scene = engine.ActiveScene();
     if (!scene || scene->Name() != content::kGameScene) return;
     if (_paid) {
         // The level ended with its payout: report it; the next one begins now.
-        char line[256];
+        char line[512];
         std::snprintf(line, sizeof line,
                       "{\"level\": %d, \"gem\": %d, \"cuts\": %d, \"cut_quality\": %.4f, \"payout\": %d, "
-                      "\"balance\": %d, \"seconds\": %.2f}",
+                      "\"balance\": %d, \"machine\": %d, \"owned\": [%s], \"spent\": %d, \"seconds\": %.2f}",
                       _level, _gem, _cuts, static_cast<double>(_cutQuality), _payout, _balance,
+                      engine.Prefs().GetInt(keys::CurMachineId), OwnedList(engine).c_str(), _spent,
                       Now(engine) - _levelStart);
         _out << line << std::endl;
         ++_levelsPlayed;
@@ -128,6 +133,7 @@ void Autoplayer::OnSceneLoaded(Engine& engine) {
             return;
         }
         _paid = false;
+        _spent = 0;
         _level = 0;
         _gem = -1;
         _replays = 0;
@@ -179,6 +185,12 @@ void Autoplayer::PlayLevel(Engine& engine) {
         return;
     }
 
+    if (gc->shopOpened) {
+        _step = Step::Shop;
+        PlayShop(engine);
+        return;
+    }
+
     if (gc->IsSellStep()) {
         if (_step != Step::Selling) {
             _step = Step::Selling;
@@ -226,7 +238,60 @@ void Autoplayer::PlayLevel(Engine& engine) {
         return;
     }
     bool atRest = gc->stone->LocalPosition().y >= kRestHeight - 1e-4f && !GameController::MoveToGrinder;
+    // The badge says a new machine is affordable: off to the shop.
+    if (atRest && Shown(gc->NewPolishMachineIco) && gc->PolishShopBtn && Shown(&gc->PolishShopBtn->Object())) {
+        if (now - _lastAction > 0.25) {
+            _boughtThisVisit = false;
+            Tap(engine, gc->PolishShopBtn->Object());
+        }
+        return;
+    }
     if (atRest && now - _lastAction > 0.25) TurnAndRelease(engine);
+}
+
+void Autoplayer::PlayShop(Engine& engine) {
+    GameController* gc = GameController::Instance.Get();
+    PolishShopController* shop = gc ? gc->PolishShopC : nullptr;
+    if (!shop || shop->IsUnlocking()) return;  // the roulette is playing
+    Preferences& prefs = engine.Prefs();
+    if (_shopMoneyBefore >= 0) {
+        // The unlock has landed: what it cost and which machine it brought.
+        _spent += _shopMoneyBefore - prefs.GetInt(keys::PlayerMoney);
+        const int gained = (prefs.GetInt(keys::OpenedMachinesIds) & 0xff) & ~_shopMaskBefore;
+        for (int id = 0; id < 8; ++id)
+            if (gained & (1 << id)) _boughtId = id;
+        _shopMoneyBefore = -1;
+    }
+    if (Now(engine) - _lastAction < 0.3) return;
+    if (_boughtId >= 0 && prefs.GetInt(keys::CurMachineId) != _boughtId) {
+        // The last machine comes without a roulette and is not made current:
+        // choose it in its cell.
+        for (PolishShopMachineElem* cell : shop->polishElemList)
+            if (cell->Id == _boughtId && cell->OpenedButton && Shown(&cell->OpenedButton->Object())) {
+                Tap(engine, cell->OpenedButton->Object());
+                return;
+            }
+    }
+    _boughtId = -1;
+    UiButton* unlock = shop->OpenNewRandomBtn;
+    if (!_boughtThisVisit && unlock && unlock->interactable && Shown(&unlock->Object())) {
+        _boughtThisVisit = true;
+        _shopMoneyBefore = prefs.GetInt(keys::PlayerMoney);
+        _shopMaskBefore = prefs.GetInt(keys::OpenedMachinesIds) & 0xff;
+        Tap(engine, unlock->Object());
+        return;
+    }
+    if (shop->CloseShopBtn) Tap(engine, shop->CloseShopBtn->Object());
+}
+
+std::string Autoplayer::OwnedList(Engine& engine) const {
+    // Ownership as the shop reads it: the low 8 bits, machine 0 when none.
+    int mask = engine.Prefs().GetInt(keys::OpenedMachinesIds) & 0xff;
+    if (mask == 0) mask = 1;
+    std::string out;
+    for (int id = 0; id < 8; ++id)
+        if (mask & (1 << id)) out += (out.empty() ? "" : ", ") + std::to_string(id);
+    return out;
 }
 
 void Autoplayer::WatchCuts() {

@@ -3,7 +3,9 @@
 // pixels (drags that turn the stone, taps on the buttons where the layout
 // puts them, rubbing over the gem), and prints one JSON line per level.
 // It reads the game's state to decide what to do next; it never calls into
-// the game or changes a field. It does not look for the best cut.
+// the game or changes a field. It does not look for the best cut. Whenever
+// the shop button shows its badge it visits the shop, buys a machine, makes
+// it current and closes the shop again.
 #pragma once
 
 #include <deque>
@@ -33,7 +35,7 @@ public:
     int LevelsPlayed() const { return _levelsPlayed; }
 
 private:
-    enum class Step { Loading, Consent, Grinding, Polishing, Selling, RatingPopup };
+    enum class Step { Loading, Consent, Grinding, Shop, Polishing, Selling, RatingPopup };
     static const char* StepName(Step s);
 
     using Frame = std::vector<platform::PointerEvent>;
@@ -42,6 +44,8 @@ private:
     void PlayLoading(platform::Engine& engine, platform::Scene& scene);
     void PlayLevel(platform::Engine& engine);
     void WatchCuts();
+    void PlayShop(platform::Engine& engine);
+    std::string OwnedList(platform::Engine& engine) const;
     void Rub(platform::Engine& engine);
     void Tap(platform::Engine& engine, const platform::SceneObject& widget);
     void TurnAndRelease(platform::Engine& engine);
@@ -75,6 +79,11 @@ private:
     int _turns = 0;
     long long _rubFrames = 0;
     bool _paid = false;
+    int _spent = 0;              // coins paid in the shop during the level
+    int _shopMoneyBefore = -1;   // balance before the unlock under way, -1: none
+    int _shopMaskBefore = 0;     // ownership before it
+    int _boughtId = -1;          // the machine it brought, until it is current
+    bool _boughtThisVisit = false;
     int _moneyBefore = 0;
     int _payout = 0;
     int _balance = 0;

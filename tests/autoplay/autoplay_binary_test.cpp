@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,18 +71,28 @@ void Play(PlayRun& run, int levels) {
 // Whether an event line ({"event": E, "params": {K: V}}) carries the parameter K.
 bool HasParam(const json& e, const std::string& key) { return e.contains("params") && e["params"].contains(key); }
 
+// The shop fields of one line: the current machine is owned, and coins were
+// spent exactly when a machine came with the level.
+void ExpectShopFields(const json& line, std::vector<int>& ownedBefore) {
+    const std::vector<int> owned = line["owned"].get<std::vector<int>>();
+    EXPECT_NE(std::find(owned.begin(), owned.end(), line["machine"].get<int>()), owned.end());
+    EXPECT_EQ(line["spent"].get<int>() > 0, owned.size() > ownedBefore.size());
+    ownedBefore = owned;
+}
+
 TEST(AutoplayBinary, FiveLevelsFromAFirstRun) {
     PlayRun run;
     Play(run, 5);
     ASSERT_EQ(run.exitCode, 0) << run.errors.substr(run.errors.size() > 2000 ? run.errors.size() - 2000 : 0);
     ASSERT_EQ(run.lines.size(), 5u);
 
-    // One line per level, in order; the balance is the running sum of the payouts.
+    // One line per level, in order; the balance is the running sum of the
+    // payouts less what the shop took.
     int balance = 0;
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(run.lines[static_cast<std::size_t>(i)]);
         json l = json::parse(run.lines[static_cast<std::size_t>(i)]);
-        for (const char* key : {"level", "gem", "cuts", "cut_quality", "payout", "balance", "seconds"})
+        for (const char* key : {"level", "gem", "cuts", "cut_quality", "payout", "balance", "machine", "owned", "spent", "seconds"})
             EXPECT_TRUE(l.contains(key)) << key;
         EXPECT_EQ(l["level"].get<int>(), i + 1);
         EXPECT_EQ(l["gem"].get<int>(), i);  // a fresh start makes the gems in order
@@ -89,11 +101,14 @@ TEST(AutoplayBinary, FiveLevelsFromAFirstRun) {
         EXPECT_LE(l["cut_quality"].get<double>(), 1.0);
         EXPECT_GT(l["payout"].get<int>(), 0);
         EXPECT_LE(l["payout"].get<int>(), 300);
-        balance += l["payout"].get<int>();
+        balance += l["payout"].get<int>() - l["spent"].get<int>();
         EXPECT_EQ(l["balance"].get<int>(), balance);
         EXPECT_GT(l["seconds"].get<double>(), 0.0);
         EXPECT_LT(l["seconds"].get<double>(), 600.0);
     }
+
+    std::vector<int> owned{0};
+    for (const std::string& line : run.lines) ExpectShopFields(json::parse(line), owned);
 
     {
         platform::SqlitePreferences prefs(run.dir / "data" / "prefs.sqlite3");
@@ -133,6 +148,35 @@ TEST(AutoplayBinary, FiveLevelsFromAFirstRun) {
     for (const json& e : ReadJsonLines(run.dir / "data" / "attribution.jsonl"))
         if (e.contains("event") && e["event"] == "fs_level") fsLevels.push_back(std::stoi(e["params"]["fs_level"].get<std::string>()));
     EXPECT_EQ(fsLevels, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// Twelve levels buy machines: every purchase is in the lines, and the saves
+// hold what the payouts brought less what the shop took.
+TEST(AutoplayBinary, TwelveLevelsBuyMachinesAndTheCoinsAddUp) {
+    PlayRun run;
+    Play(run, 12);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.substr(run.errors.size() > 2000 ? run.errors.size() - 2000 : 0);
+    ASSERT_EQ(run.lines.size(), 12u);
+    int payouts = 0, spent = 0;
+    std::vector<int> owned{0};
+    json last;
+    for (const std::string& text : run.lines) {
+        SCOPED_TRACE(text);
+        last = json::parse(text);
+        payouts += last["payout"].get<int>();
+        spent += last["spent"].get<int>();
+        ExpectShopFields(last, owned);
+    }
+    EXPECT_GT(spent, 0);
+    platform::SqlitePreferences prefs(run.dir / "data" / "prefs.sqlite3");
+    const int mask = prefs.GetInt("opened_machines_ids");
+    EXPECT_GT(std::popcount(static_cast<unsigned>(mask & 0xff)), 1);
+    const int current = prefs.GetInt("cur_machine_id");
+    EXPECT_NE(current, 0) << "the machine in use is a bought one";
+    EXPECT_TRUE(mask & (1 << current));
+    EXPECT_EQ(current, last["machine"].get<int>());
+    EXPECT_EQ(prefs.GetInt("PlayerMoney"), payouts - spent);
+    EXPECT_EQ(prefs.GetInt("PlayerMoney"), last["balance"].get<int>());
 }
 
 }  // namespace

@@ -110,3 +110,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutoplayPlayer, testing::ValuesIn(kCases), [](co
 });
 
 }  // namespace
+
+namespace {
+
+// The last machine comes without a roulette and is not made current by the
+// shop: the player chooses it in its cell before closing the shop.
+TEST(AutoplayShop, TheLastMachineIsBoughtAndChosenInItsCell) {
+    testing_support::TestEngine engine;
+    testing_support::LogCapture quiet;
+    content::RegisterScenes(*engine, content::Tunables::Load(content::DefaultAssetsDir()));
+    content::CreateApplicationObject(*engine, engine.settings);
+    engine.prefs.SetInt("PlayerMoney", 2600);
+    engine.prefs.SetInt("opened_machines_ids", 0b10111);
+    engine.prefs.SetInt("cur_machine_id", 1);
+    engine->LoadScene(content::kGameScene);
+
+    std::ostringstream out, err;
+    app::Autoplayer player(1, out, err, 600);
+    platform::HeadlessOptions options;
+    options.frames = 60 * 660;
+    options.beforeFrame = [&](platform::Engine& e, long long) { player.BeforeFrame(e); };
+    ASSERT_EQ(platform::RunHeadless(*engine, options), 0) << err.str();
+    EXPECT_NE(out.str().find("\"machine\": 3, \"owned\": [0, 1, 2, 3, 4], \"spent\": 2500"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(engine.prefs.GetInt("cur_machine_id"), 3);
+    EXPECT_EQ(engine.prefs.GetInt("opened_machines_ids"), 0b11111);
+    GameController::CurGemIndex = -1;
+}
+
+}  // namespace
