@@ -1,0 +1,129 @@
+// A purchase and a kill: a child process plays the shop on the real game
+// scene with the real SQLite store, buying machine after machine, and is
+// killed (SIGKILL) at a random instant, mostly while a roulette runs. What
+// the store holds afterwards must always be a whole number of purchases:
+// never coins taken without the machine owned, nor a machine without its
+// price.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "content/scenes.h"
+#include "game/game_controller.h"
+#include "platform/sqlite/sqlite_preferences.h"
+#include "shop/polish_shop_controller.h"
+#include "statistics/statistic.h"
+#include "support/test_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PointerAction;
+
+constexpr int kStartMoney = 10000;
+constexpr int kPrices[] = {0, 300, 700, 1400, 2500};  // assets/polishing.json
+constexpr int kMachines = 5;
+
+void Say(int fd, char c) { (void)!write(fd, &c, 1); }
+
+// The child: buys until everything is owned, reporting 'u' when it presses
+// the unlock button and 'f' once the roulette has landed.
+[[noreturn]] void PlayShop(const fs::path& file, int fd) {
+    platform::SqlitePreferences prefs(file);
+    platform::HeadlessDevice device;
+    platform::NullMailClient mail;
+    testing_support::RecordingAnalytics analytics;
+    testing_support::RecordingAttribution attribution;
+    platform::Settings settings;
+    platform::Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 11);
+    Statistics::Statistic::ClearHandlersForTesting();
+    content::CreateApplicationObject(engine, settings);
+    content::RegisterScenes(engine, content::Tunables::Load(content::DefaultAssetsDir()));
+    engine.LoadScene(content::kGameScene);
+    auto frame = [&] {
+        engine.Step(1.f / 64);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto tap = [&](platform::SceneObject& widget) {
+        platform::Vector2 c = platform::UiSystem::RectOf(widget, engine.ScreenSize()).Center();
+        engine.GetInput().Queue({PointerAction::Down, c.x, 960 - c.y});
+        frame();
+        engine.GetInput().Queue({PointerAction::Up, c.x, 960 - c.y});
+        frame();
+    };
+    frame();
+    frame();
+    GameController& gc = *GameController::Instance.Get();
+    PolishShopController& shop = *gc.PolishShopC;
+    Say(fd, 'r');
+    for (;;) {
+        if (!shop.OpenNewRandomBtn->Object().ActiveSelf()) std::this_thread::sleep_for(std::chrono::seconds(10));
+        tap(gc.PolishShopBtn->Object());
+        Say(fd, 'u');
+        tap(shop.OpenNewRandomBtn->Object());
+        while (shop.IsUnlocking()) frame();
+        Say(fd, 'f');
+        tap(shop.CloseShopBtn->Object());
+    }
+}
+
+TEST(ShopKill, AKillAtAnyInstantLeavesWholePurchasesOnly) {
+    std::uint32_t lcg = 12345;
+    int midRoulette = 0;
+    const int rounds = 10;
+    for (int round = 0; round < rounds; ++round) {
+        char tmpl[] = "/tmp/glintora-shop-kill-XXXXXX";
+        fs::path dir = mkdtemp(tmpl);
+        fs::path file = dir / "prefs.sqlite3";
+        {
+            platform::SqlitePreferences prefs(file);
+            prefs.SetInts({{"PlayerMoney", kStartMoney}, {"opened_machines_ids", 1}, {"cur_machine_id", 0}});
+        }
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            PlayShop(file, pipeFds[1]);
+        }
+        close(pipeFds[1]);
+        char c = 0;
+        ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+        ASSERT_EQ(c, 'r');
+        lcg = lcg * 1103515245u + 12345u;
+        const int delayMs = static_cast<int>((lcg >> 8) % 420);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        char last = 'r';
+        while (read(pipeFds[0], &c, 1) == 1) last = c;
+        close(pipeFds[0]);
+        if (last == 'u') ++midRoulette;
+
+        platform::SqlitePreferences prefs(file);
+        const int mask = prefs.GetInt("opened_machines_ids") & 0xff;
+        const int owned = std::popcount(static_cast<unsigned>(mask));
+        int paid = 0;
+        for (int k = 1; k < owned; ++k) paid += kPrices[k];
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) + " ms");
+        EXPECT_TRUE(mask & 1);
+        EXPECT_LE(owned, kMachines);
+        EXPECT_EQ(prefs.GetInt("PlayerMoney"), kStartMoney - paid) << "mask " << mask;
+        const int current = prefs.GetInt("cur_machine_id");
+        EXPECT_TRUE(current >= 0 && current < kMachines && (mask & (1 << current))) << "current " << current;
+        fs::remove_all(dir);
+    }
+    // The roulette takes most of the child's time, so most kills land in one.
+    EXPECT_GE(midRoulette, rounds / 2);
+}
+
+}  // namespace
