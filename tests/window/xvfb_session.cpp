@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -25,7 +26,7 @@ bool ToolExists(const std::string& name) {
     return false;
 }
 
-bool XvfbServer::Start(std::string& error) {
+bool XvfbServer::Start(std::string& error, const std::string& framebufferDir) {
     if (!ToolExists("Xvfb")) {
         error = "Xvfb is not installed: run scripts/setup (it installs xvfb, xauth and xdotool)";
         return false;
@@ -43,8 +44,12 @@ bool XvfbServer::Start(std::string& error) {
         dup2(devnull, 2);
         std::string fd = std::to_string(fds[1]);
         // -displayfd: Xvfb takes the first free display and writes its number.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        if (framebufferDir.empty())
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+        else
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp",
+                   "-fbdir", framebufferDir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -108,6 +113,40 @@ bool LoadPng(const std::string& path, Image& out) {
     if (!data) return false;
     out.rgba.assign(data, data + static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
     stbi_image_free(data);
+    return true;
+}
+
+bool LoadXwd(const std::string& path, Image& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<unsigned char> d;
+    unsigned char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) d.insert(d.end(), buf, buf + n);
+    std::fclose(f);
+    if (d.size() < 100) return false;
+    // The header is 25 big-endian 32-bit fields.
+    auto field = [&](int i) {
+        std::size_t o = static_cast<std::size_t>(i) * 4;
+        return static_cast<std::uint32_t>(d[o]) << 24 | static_cast<std::uint32_t>(d[o + 1]) << 16 |
+               static_cast<std::uint32_t>(d[o + 2]) << 8 | d[o + 3];
+    };
+    const std::uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+    const std::uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    if (bitsPerPixel != 32 || width == 0 || height == 0) return false;
+    const std::size_t start = headerSize + static_cast<std::size_t>(colours) * 12;
+    if (d.size() < start + static_cast<std::size_t>(bytesPerLine) * height) return false;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = &d[start + static_cast<std::size_t>(y) * bytesPerLine + x * 4];
+            unsigned char* q = &out.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            // Least significant byte first: blue, green, red.
+            q[0] = byteOrder == 0 ? p[2] : p[1];
+            q[1] = byteOrder == 0 ? p[1] : p[2];
+            q[2] = byteOrder == 0 ? p[0] : p[3];
+        }
     return true;
 }
 

@@ -18,7 +18,9 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
     // Starts Xvfb 540x960x24 and points DISPLAY at it; false with a reason.
-    bool Start(std::string& error);
+    // With a framebuffer folder, Xvfb keeps its screen there as a file
+    // (XWD), which a test can read at any instant (LoadXwd).
+    bool Start(std::string& error, const std::string& framebufferDir = "");
 
 private:
     pid_t pid_ = -1;
@@ -47,5 +49,8 @@ struct Image {
     int DistinctColours() const;
 };
 bool LoadPng(const std::string& path, Image& out);
+// The screen file of an Xvfb started with a framebuffer folder (32-bit
+// TrueColor XWD), as RGBA.
+bool LoadXwd(const std::string& path, Image& out);
 
 }  // namespace window_testing
