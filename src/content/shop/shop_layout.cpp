@@ -1,5 +1,6 @@
 #include "shop_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/camera.h"
@@ -36,12 +37,13 @@ void StageAnchor::Place() {
     const Vector2 screen = Runtime().ScreenSize();
     platform::ScreenRect r = platform::UiSystem::RectOf(*stage, screen);
     if (r.height <= 0 || screen.y <= 0) return;
-    platform::Ray ray = cam->ScreenPointToRay(r.Center(), screen);
+    platform::Ray ray = cam->ScreenPointToRay({r.x + r.width * 0.5f, r.y + r.height * centreY}, screen);
     Object().SetPosition(ray.At(distance));
     // The stage's share of the screen's height, in world units at that distance.
-    const float halfFov = cam->fieldOfView * 0.5f * 3.14159265f / 180.f;
+    const float halfFov = cam->VerticalFieldOfView(screen.x / screen.y) * 0.5f * 3.14159265f / 180.f;
     const float worldHeight = 2.f * distance * std::tan(halfFov) * (r.height / screen.y);
-    const float s = worldHeight / fitHeight;
+    const float worldWidth = worldHeight * r.width / r.height;
+    const float s = std::min(worldHeight / fitHeight, worldWidth / fitWidth);
     Object().SetLocalScale({s, s, s});
 }
 
@@ -52,9 +54,10 @@ void CameraBackdrop::Place() {
     platform::SceneObject& eye = cam->Object();
     Object().SetPosition(eye.Position() + eye.Rotation() * Vector3{0, 0, distance});
     Object().SetRotation(eye.Rotation());
-    const float height = 2.f * distance * std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.f) * 1.05f;
+    const float height =
+        2.f * distance * std::tan(cam->VerticalFieldOfView(screen.x / screen.y) * 0.5f * 3.14159265f / 180.f) * 1.05f;
     const float width = height * screen.x / screen.y;
-    Object().SetLocalScale({width / quadSize, height / quadSize, 1});
+    Object().SetLocalScale({width * 1.05f / quadSize, height / quadSize, 1});
 }
 
 void PreviewSpin::OnFrame() {

@@ -33,6 +33,8 @@ public:
     platform::SceneObject* stage = nullptr;
     float distance = 6.f;   // from the camera, world units
     float fitHeight = 3.f;  // world units of model that fill the stage's height
+    float fitWidth = 2.8f;  // and that fill its width (the smaller fit wins)
+    float centreY = 0.5f;   // where in the stage's height the model stands, from its bottom
 };
 
 // Keeps its object (a quad facing -z) square in front of the main camera,

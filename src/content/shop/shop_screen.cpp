@@ -94,7 +94,7 @@ void BuildShopButton(SceneObject& gameCanvas, ShopScreen& out) {
     image.cornerRadius = 22;
     out.shopButton = &button.AddComponent<UiButton>();
     Label(button, "Caption", {{0.5f, 1}, {0, 20}, {120, 30}}, "SHOP", 22);
-    SceneObject& badge = Node(button, "NewMachineBadge", {{1, 1}, {10, 10}, {40, 40}});
+    SceneObject& badge = Node(button, "NewMachineBadge", {{1, 1}, {-6, -2}, {40, 40}});
     badge.GetComponent<UiRect>()->pivot = {0.5f, 0.5f};
     auto& badgeImage = badge.AddComponent<UiImage>();
     badgeImage.sprite = BadgeSprite();
@@ -171,7 +171,8 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     SceneObject& preview = canvas.AddChild("MachinePreview");
     auto& anchor = preview.AddComponent<StageAnchor>();
     anchor.stage = &stage;
-    anchor.fitHeight = 1.6f;
+    anchor.fitHeight = 1.9f;
+    anchor.centreY = 0.58f;  // clear of the name below
     // Lit from the front-left so the turning model keeps its shape.
     SceneObject& light = preview.AddChild("PreviewLight");
     light.SetLocalPosition({-1.5f, 2.f, -3.f});
