@@ -93,7 +93,7 @@ void BuildShopButton(SceneObject& gameCanvas, ShopScreen& out) {
     auto& image = button.AddComponent<UiImage>();
     image.cornerRadius = 22;
     out.shopButton = &button.AddComponent<UiButton>();
-    Label(button, "Caption", {{0.5f, 1}, {0, 20}, {120, 30}}, "SHOP", 22);
+    Label(button, "Caption", {{0.5f, 1}, {-16, 20}, {120, 30}}, "SHOP", 22);  // left of the badge
     SceneObject& badge = Node(button, "NewMachineBadge", {{1, 1}, {-6, -2}, {40, 40}});
     badge.GetComponent<UiRect>()->pivot = {0.5f, 0.5f};
     auto& badgeImage = badge.AddComponent<UiImage>();
