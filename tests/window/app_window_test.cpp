@@ -139,7 +139,8 @@ TEST_F(AppWindow, ARecordedGameReplaysHeadlessToTheSameEnd) {
     std::string script = Run("--seed 7 --frames 420 --record '" + rec.string() + "' > /dev/null 2> '" +
                              windowLog.string() + "' & G=$!; "
                              "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glintora$' | head -1) || exit 3; "
-                             "sleep 0.5; xdotool mousemove --window $W " + xy(v.x, v.y) + " sleep 0.1 click 1; " + drag +
+                             // The first launch makes the gem shapes before the level shows: give it time.
+                             "sleep 2; xdotool mousemove --window $W " + xy(v.x, v.y) + " sleep 0.1 click 1; " + drag +
                              "; wait $G");
     window_testing::BackgroundScript run(script);
     ASSERT_EQ(run.Wait(), 0);
