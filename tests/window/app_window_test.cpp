@@ -136,7 +136,7 @@ TEST_F(AppWindow, ARecordedGameReplaysHeadlessToTheSameEnd) {
     for (int i = 1; i <= 8; ++i) drag += " mousemove --window $W " + xy(l.stone.x - 120 + 10 * i, l.stone.y + 18 * i) + " sleep 0.03";
     drag += " mouseup 1";
     fs::path rec = dir / "game.rec", windowLog = dir / "window.log", replayLog = dir / "replay.log";
-    std::string script = Run("--seed 7 --frames 420 --record '" + rec.string() + "' > /dev/null 2> '" +
+    std::string script = Run("--seed 7 --frames 600 --record '" + rec.string() + "' > /dev/null 2> '" +
                              windowLog.string() + "' & G=$!; "
                              "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glintora$' | head -1) || exit 3; "
                              // The first launch makes the gem shapes before the level shows: give it time.
@@ -147,7 +147,7 @@ TEST_F(AppWindow, ARecordedGameReplaysHeadlessToTheSameEnd) {
 
     fs::create_directories(dir / "replay");
     std::string replay = std::string("LSAN_OPTIONS=detect_leaks=0 '") + GLINTORA_APP + "' --headless --data-dir '" +
-                         (dir / "replay").string() + "' --scene Release_Game --frames 420 --input '" + rec.string() +
+                         (dir / "replay").string() + "' --scene Release_Game --frames 600 --input '" + rec.string() +
                          "' > /dev/null 2> '" + replayLog.string() + "'";
     ASSERT_EQ(std::system(replay.c_str()), 0);
 
