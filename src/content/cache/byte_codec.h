@@ -73,7 +73,7 @@ private:
         return false;
     }
     void Raw(void* out, std::size_t n) {
-        if (!Fits(n, 1)) return;
+        if (!Fits(n, 1) || n == 0) return;  // an empty list may come with no storage at all
         std::memcpy(out, p_, n);
         p_ += n;
     }
