@@ -24,6 +24,10 @@
 #ifdef GLINTORA_HAVE_SMTP
 #include "platform/smtp/smtp_mail_client.h"
 #endif
+#ifdef GLINTORA_HAVE_WEB
+#include "platform/browser_mail.h"
+#include "platform/web/browser_services.h"
+#endif
 #ifdef GLINTORA_HAVE_WINDOW
 #include "platform/window/window_device.h"
 #include "platform/window/window_runtime.h"
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
     }
     if (logBound < 4096) return Fail("settings: event_log_max_bytes must be at least 4096, got " + std::to_string(logBound));
     const auto logBytes = static_cast<std::uint64_t>(logBound);
+<<<<<<< HEAD
     std::optional<app::AnalyticsServices> analytics;
     try {
         // Nothing about analytics leaves the game, or even reaches the disk,
@@ -97,13 +102,19 @@ int main(int argc, char** argv) {
     } catch (const platform::ConfigError& e) {
         return Fail(e.what());
     }
-#ifdef GLINTORA_HAVE_SMTP
+    std::unique_ptr<platform::Device> device;
+#if defined(GLINTORA_HAVE_WEB)
+    // In a page the review goes through the player's mail app or the relay.
+    platform::KeepSavedDataInBrowserStorage();
+    platform::BrowserMailClient mail(
+        settings.GetString("feedback_relay_url"), [&device](const std::string& url) { device->OpenUrl(url); },
+        platform::PostJsonFromPage);
+#elif defined(GLINTORA_HAVE_SMTP)
     platform::SmtpMailClient mail;
 #else
     platform::NullMailClient mail;
 #endif
 
-    std::unique_ptr<platform::Device> device;
 #ifdef GLINTORA_HAVE_WINDOW
     if (!opt.headless) device = std::make_unique<platform::WindowDevice>();
 #endif
@@ -163,6 +174,11 @@ int main(int argc, char** argv) {
             w.paced = !(opt.fixedStep && opt.autoplayLevels > 0);  // a film of the built-in player
             w.seed = seed;
             w.beforeFrame = beforeFrame;
+#ifdef GLINTORA_HAVE_WEB
+            // The page's built-in player is for tests: a software-drawn page
+            // shows a picture every tenth of a game second.
+            if (opt.autoplayLevels > 0) w.framesPerPicture = 6;
+#endif
             code = platform::RunWindow(engine, w);
 #else
             return Fail("this build has no window; run with --headless");

@@ -1,5 +1,7 @@
 #include "line_file.h"
 
+#include "saved_data.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +129,7 @@ bool LineFile::Append(std::string_view line) {
     if (wrote == static_cast<ssize_t>(whole.size())) {
         size_ += whole.size();
         failing_ = false;
+        NotifySavedDataCommitted();
         return true;
     }
     std::string why = wrote < 0 ? ErrnoText(errno) : "only " + std::to_string(wrote) + " of " +

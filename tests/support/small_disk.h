@@ -2,7 +2,9 @@
 // full. Mounting needs root; elsewhere the test is skipped with a message.
 #pragma once
 
+#ifndef __EMSCRIPTEN__
 #include <sys/mount.h>
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +19,11 @@ public:
         char tmpl[] = "/tmp/glintora-disk-XXXXXX";
         if (!mkdtemp(tmpl)) return;
         dir_ = tmpl;
+#ifdef __EMSCRIPTEN__
+        (void)kibibytes;
+        why_ = "no mounts in WebAssembly";
+        return;
+#else
         if (geteuid() != 0) {
             why_ = "mounting a small tmpfs needs root";
             return;
@@ -27,9 +34,12 @@ public:
             return;
         }
         mounted_ = true;
+#endif
     }
     ~SmallDisk() {
+#ifndef __EMSCRIPTEN__
         if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+#endif
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

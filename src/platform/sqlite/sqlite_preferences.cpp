@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "../log.h"
+#include "../saved_data.h"
 
 namespace platform {
 
@@ -55,6 +56,10 @@ bool SqlitePreferences::TryOpen(std::string& error) {
     sqlite3_busy_timeout(db_, 2000);
     char* msg = nullptr;
     const char* setup =
+#ifdef __EMSCRIPTEN__
+        // No shared memory or file locks in a page: one connection owns the file.
+        "PRAGMA locking_mode=EXCLUSIVE;"
+#endif
         "PRAGMA journal_mode=DELETE;"
         "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
@@ -110,6 +115,8 @@ void SqlitePreferences::SetInt(std::string_view key, int value) {
     if (!upsert_) return;
     if (!Upsert(key, value))
         DebugWarning("could not save \"" + std::string(key) + "\" to " + file_.string() + ": " + sqlite3_errmsg(db_));
+    else
+        NotifySavedDataCommitted();
 }
 
 void SqlitePreferences::SetInts(std::span<const IntEntry> entries) {
@@ -123,6 +130,8 @@ void SqlitePreferences::SetInts(std::span<const IntEntry> entries) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         DebugWarning("could not save " + std::to_string(entries.size()) + " values together to " + file_.string() +
                      ": " + why);
+    } else {
+        NotifySavedDataCommitted();
     }
 }
 

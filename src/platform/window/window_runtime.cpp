@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "input_recording.h"
 #include "platform/log.h"
 #include "scene_renderer.h"
@@ -37,6 +41,14 @@ void ChooseVideoDriver() {
                           " (or under Xvfb: xvfb-run -s \"-screen 0 540x960x24\" ...)");
 #endif
 }
+
+#ifdef __EMSCRIPTEN__
+// In a page the loop gives the browser its turn once per frame and resumes at
+// the display's next refresh (the frame loop itself is unwound by Asyncify).
+// A hidden tab gets no refreshes, so the game rests while it is not seen.
+EM_ASYNC_JS(void, WaitForDisplayRefresh, (), { await new Promise((resume) => requestAnimationFrame(resume)); });
+EM_JS(void, TellPageTheGameEnded, (int code), { Module.glintoraExitCode = code; });
+#endif
 
 struct SdlVideo {
     SdlVideo() {
@@ -67,6 +79,12 @@ struct GlWindow {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+        // A fixed-step run is there to repeat: one pixel per point on any screen.
+        if (o.fixedStep) flags &= ~static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI);
+        // The page waits for the display itself (WaitForDisplayRefresh).
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
         bool fullscreen = o.fullscreen;
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
         fullscreen = true;
@@ -312,8 +330,9 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
         // The caret blinks on game time too when the step is fixed, so pictures repeat.
         double shown = options.fixedStep ? static_cast<double>(frame) / 60.0
                                          : std::chrono::duration<double>(frameStart - start).count();
-        DrawFrame(renderers, engine, size, shown);
         const bool last = engine.QuitRequested() || (options.frames >= 0 && frame + 1 >= options.frames);
+        if (!last && options.framesPerPicture > 1 && frame % options.framesPerPicture != 0) continue;
+        DrawFrame(renderers, engine, size, shown);
         if (last && !options.screenshotPath.empty()) WriteScreenshot(options.screenshotPath, size);  // before the swap
         SDL_GL_SwapWindow(window.window);
         if (frame % 120 == 0) {
@@ -328,6 +347,10 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
             options.stats->stepSeconds.push_back(std::chrono::duration<double>(stepEnd - stepStart).count());
         }
         if (engine.QuitRequested()) break;
+#ifdef __EMSCRIPTEN__
+        WaitForDisplayRefresh();
+        continue;
+#endif
         if (!window.vsync && options.paced) {
             // No vsync (Xvfb, some drivers): pace to 60 Hz instead of spinning.
             auto busy = std::chrono::duration<double>(frameEnd - frameStart).count();
@@ -335,6 +358,12 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
         }
     }
     if (recording) recording->Flush();
+#ifdef __EMSCRIPTEN__
+    // A page does not close when the game ends (the built-in player's last
+    // level): its last picture stays up and the page learns the exit code.
+    TellPageTheGameEnded(engine.QuitRequested() ? engine.ExitCode() : 0);
+    for (;;) WaitForDisplayRefresh();
+#endif
     return engine.QuitRequested() ? engine.ExitCode() : 0;
 }
 

@@ -45,6 +45,9 @@ struct WindowOptions {
     // Without vsync frames are paced to 60 Hz. A run nobody plays by hand (the
     // built-in player with a fixed step) may go as fast as the machine allows.
     bool paced = true;
+    // Draw only every Nth frame (the last one always): the game still steps
+    // every frame, so it plays the same, only sooner where drawing is slow.
+    int framesPerPicture = 1;
     std::string title = "Glintora";
     std::string fontDirectory = "/usr/share/fonts/truetype/dejavu";
     WindowStats* stats = nullptr;          // filled when set

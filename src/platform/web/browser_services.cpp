@@ -1,0 +1,27 @@
+#include "browser_services.h"
+
+#include <emscripten.h>
+
+#include "platform/saved_data.h"
+
+namespace platform {
+namespace {
+
+EM_JS(void, AskPageToStoreDataFolder, (), {
+    if (Module.glintoraStoreDataFolder) Module.glintoraStoreDataFolder();
+});
+
+EM_JS(void, PostFromPage, (const char* url, const char* body), {
+    const target = UTF8ToString(url);
+    fetch(target, {method: 'POST', headers: {'Content-Type': 'application/json'}, body: UTF8ToString(body)})
+        .then((r) => { if (!r.ok) console.error('Error the review relay answered ' + r.status); })
+        .catch((e) => console.error('Error the review relay cannot be reached: ' + e));
+});
+
+}  // namespace
+
+void KeepSavedDataInBrowserStorage() { SetSavedDataListener([] { AskPageToStoreDataFolder(); }); }
+
+void PostJsonFromPage(const std::string& url, const std::string& body) { PostFromPage(url.c_str(), body.c_str()); }
+
+}  // namespace platform

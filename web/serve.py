@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Serves the built page folder. Loopback by default; --host puts it on
+another address so a phone on the same network can open it, and --cert/--key
+serve it over HTTPS (a service worker, and so the offline copy, needs HTTPS
+anywhere but on localhost)."""
+import argparse
+import functools
+import http.server
+import ssl
+import sys
+
+TYPES = {
+    ".wasm": "application/wasm",
+    ".js": "text/javascript",
+    ".data": "application/octet-stream",
+    ".webmanifest": "application/manifest+json",
+    ".svg": "image/svg+xml",
+    ".json": "application/json",
+    ".css": "text/css",
+    ".html": "text/html; charset=utf-8",
+}
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+
+    def end_headers(self):
+        # The service worker script must be looked at again on every visit.
+        if self.path.split("?")[0].endswith("sw.js"):
+            self.send_header("Cache-Control", "no-cache")
+        super().end_headers()
+
+    def log_message(self, fmt, *args):
+        if not self.server.quiet:
+            super().log_message(fmt, *args)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("folder")
+    p.add_argument("--host", default="127.0.0.1")
+    p.add_argument("--port", type=int, default=8080)
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--quiet", action="store_true")
+    a = p.parse_args()
+    if bool(a.cert) != bool(a.key):
+        sys.exit("serve: --cert and --key go together")
+    server = http.server.ThreadingHTTPServer((a.host, a.port), functools.partial(Handler, directory=a.folder))
+    server.quiet = a.quiet
+    scheme = "http"
+    if a.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(a.cert, a.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        scheme = "https"
+    host = f"[{a.host}]" if ":" in a.host else a.host
+    print(f"serving {a.folder} at {scheme}://{host}:{server.server_address[1]}/index.html", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,248 @@
+// The web build in Debian's headless Chromium: the page loads, a touch ticks
+// the consent and PLAY starts the level, the page works offline once visited,
+// a second tab is turned away, the built-in player plays a level whose save
+// survives a reload, and a seeded game pays what the native build pays.
+// Every step leaves a screenshot, checked to be a real picture.
+//
+// node browser_test.mjs --page-folder DIR --serve serve.py --native build/glintora --shots DIR
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+import { inflateSync } from 'node:zlib';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require('puppeteer-core');
+
+const opts = {};
+for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (const k of ['page-folder', 'serve', 'native', 'shots'])
+  if (!opts[k]) { console.error(`browser test: --${k} is needed`); process.exit(2); }
+mkdirSync(opts.shots, { recursive: true });
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) ++failures;
+}
+
+// --- pictures ---------------------------------------------------------------
+// Decodes an 8-bit RGB/RGBA PNG (what Chromium writes).
+function decodePng(b) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < b.length) {
+    const len = b.readUInt32BE(pos), type = b.toString('latin1', pos + 4, pos + 8);
+    const data = b.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') { width = data.readUInt32BE(0); height = data.readUInt32BE(4); channels = data[9] === 6 ? 4 : 3; }
+    if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const up = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (f === 1) v += a; else if (f === 2) v += up; else if (f === 3) v += (a + up) >> 1;
+      else if (f === 4) { const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : (pb <= pc ? up : c); }
+      out[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, channels, pixels: out };
+}
+function pngColours(file) {
+  const { width, height, channels, pixels } = decodePng(readFileSync(file));
+  const colours = new Set();
+  for (let i = 0; i < pixels.length; i += channels * 7) colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+  return { width, height, colours: colours.size };
+}
+// Waits until the page shows about `hex` at CSS pixel (x, y): the game's own
+// screens are only seen in its pictures.
+async function waitForColour(page, x, y, hex, timeoutMs, { not = false } = {}) {
+  const want = [(hex >> 16) & 255, (hex >> 8) & 255, hex & 255];
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const png = decodePng(Buffer.from(await page.screenshot({ encoding: 'binary' })));
+    const ratio = png.width / (page.viewport().width || png.width);
+    const i = (Math.round(y * ratio) * png.width + Math.round(x * ratio)) * png.channels;
+    const got = [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+    if (got.every((v, k) => Math.abs(v - want[k]) <= 12) !== not) return true;
+    if (Date.now() > until) { console.log(`  (${x}, ${y}) shows ${got}, not ${want}`); return false; }
+    await wait(500);
+  }
+}
+
+let shotIndex = 0;
+async function shot(page, name) {
+  const file = join(opts.shots, `${String(++shotIndex).padStart(2, '0')}-${name}.png`);
+  await page.screenshot({ path: file });
+  const p = pngColours(file);
+  check(p.width > 0 && p.colours >= 24, `screenshot ${file} is a picture (${p.width}x${p.height}, ${p.colours} colours sampled)`);
+  return file;
+}
+
+// --- the native build's seeded payouts ---------------------------------------
+function payoutsOf(lines) {
+  return lines.filter((l) => l.startsWith('{') && l.includes('"payout"')).map((l) => JSON.parse(l));
+}
+const nativeDir = mkdtempSync(join(tmpdir(), 'glintora-native-'));
+const nativeOut = execFileSync(opts.native, ['--headless', '--autoplay', '3', '--seed', '7', '--data-dir', nativeDir],
+  { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+rmSync(nativeDir, { recursive: true, force: true });
+const native = payoutsOf(nativeOut.split('\n')).map((l) => l.payout);
+console.log(`native payouts with seed 7: ${native.join(' ')}`);
+
+// --- a server on loopback ----------------------------------------------------
+const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet'],
+  { stdio: ['ignore', 'pipe', 'inherit'] });
+const base = await new Promise((resolve, reject) => {
+  let text = '';
+  server.stdout.on('data', (d) => {
+    text += d;
+    const m = /at (http:\/\/127\.0\.0\.1:\d+)\//.exec(text);
+    if (m) resolve(m[1]);
+  });
+  server.on('exit', (code) => reject(new Error(`the page server stopped (${code})`)));
+});
+
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+  protocolTimeout: 600000,
+});
+
+async function openGame(context, path, viewport) {
+  const page = await context.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') console.log(`  page: ${m.text()}`); });
+  page.on('pageerror', (e) => console.log(`  page error: ${e.message}`));
+  await page.setViewport(viewport);
+  await page.goto(base + path, { waitUntil: 'load' });
+  return page;
+}
+const gameStarted = (page) => page.waitForFunction(
+  () => document.getElementById('loading').hidden && window.Module && window.Module.calledRun, { timeout: 120000 });
+const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+const readDataFile = (page, name) => page.evaluate((n) => {
+  try { return window.FS.readFile('/data/' + n, { encoding: 'utf8' }); } catch (e) { return ''; }
+}, name);
+
+async function tap(page, x, y) {
+  const cdp = await page.createCDPSession();
+  const point = [{ x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+  await wait(120);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await wait(300);
+  await cdp.detach();
+}
+
+async function autoplayLines(page, count, timeoutMs) {
+  await page.waitForFunction((n) => window.glintoraOutput.filter((l) => l.includes('"payout"')).length >= n,
+    { timeout: timeoutMs, polling: 1000 }, count);
+  await page.waitForFunction(() => window.Module.glintoraExitCode !== undefined, { timeout: 30000 });
+  check(await page.evaluate(() => window.Module.glintoraExitCode) === 0, `the built-in player's ${count} level(s) ended well`);
+  await page.evaluate(() => window.glintoraSavesStored());
+  return payoutsOf(await page.evaluate(() => window.glintoraOutput));
+}
+
+// Copies the save out of the page and reads it with the real sqlite3.
+async function savedPrefs(page) {
+  const bytes = await page.evaluate(() => Array.from(window.FS.readFile('/data/prefs.sqlite3')));
+  const file = join(tmpdir(), `glintora-web-prefs-${process.pid}.sqlite3`);
+  writeFileSync(file, Buffer.from(bytes));
+  const rows = execFileSync('sqlite3', [file, 'SELECT key, value FROM prefs'], { encoding: 'utf8' });
+  rmSync(file, { force: true });
+  return Object.fromEntries(rows.trim().split('\n').map((r) => r.split('|')).map(([k, v]) => [k, Number(v)]));
+}
+
+const phone = { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const reference = { width: 540, height: 960, deviceScaleFactor: 1 };
+try {
+  const context = await browser.createBrowserContext();
+
+  // 1. The page loads at the device's pixel ratio; touches tick the consent and press PLAY.
+  let page = await openGame(context, '/index.html', phone);
+  await gameStarted(page);
+  await wait(1500);
+  const canvasSize = await page.evaluate(() => [window.Module.canvas.width, window.Module.canvas.height]);
+  check(canvasSize[0] === 1080 && canvasSize[1] === 1920, `the canvas fills the screen at pixel ratio 2 (${canvasSize})`);
+  await shot(page, 'loading-screen');
+  // The consent panel comes up once the loading bar is full.
+  check(await waitForColour(page, 40, 600, 0x454b86, 120000), 'the consent panel comes up after the loading bar');
+  await tap(page, 100, 510);  // the consent box
+  await shot(page, 'consent-ticked');
+  await tap(page, 270, 870);  // PLAY
+  await page.waitForFunction(() => {
+    try { return window.FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }).includes('ap_levelStart'); } catch (e) { return false; }
+  }, { timeout: 60000, polling: 500 }).catch(() => {});
+  await wait(1000);
+  const events = await readDataFile(page, 'analytics.jsonl');
+  check(/ap_levelStart/.test(events), 'PLAY after the consent tap starts level 1');
+  await shot(page, 'level-started');
+
+  // 2. A second tab of the same game is turned away while the first is open.
+  const second = await openGame(context, '/index.html', phone);
+  await second.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 30000 }).catch(() => {});
+  const notice = await second.evaluate(() => document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent);
+  check(/open in another tab/.test(notice), 'a second tab says the game is open elsewhere');
+  await shot(second, 'second-tab');
+  await second.close();
+
+  // 3. Once visited, the page starts without a network.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.evaluate(() => window.glintoraSavesStored());
+  await page.close();
+  page = await openGame(context, '/index.html', phone);  // now under the service worker's control
+  await gameStarted(page);
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  let offline = true;
+  await gameStarted(page).catch(() => { offline = false; });
+  check(offline, 'the page starts offline after the first visit');
+  await wait(1500);
+  await shot(page, 'offline-start');
+  await page.setOfflineMode(false);
+  await page.close();
+
+  // 4. The built-in player plays one level; a reload shows level 2 with the payout.
+  page = await openGame(context, '/index.html?autoplay=1&seed=7', reference);
+  const one = await autoplayLines(page, 1, 600000);
+  check(one.length === 1 && one[0].level === 1, `the built-in player finished level 1 (payout ${one[0] && one[0].payout})`);
+  await shot(page, 'level-1-paid');
+  await page.goto(base + '/index.html', { waitUntil: 'load' });  // the same game, without the player
+  await gameStarted(page);
+  const prefs = await savedPrefs(page);
+  check(prefs.current_level === 2 && prefs.PlayerMoney === one[0].payout,
+    `after the reload the save holds level ${prefs.current_level} and ${prefs.PlayerMoney} coins (paid ${one[0] && one[0].payout})`);
+  // Consent was given before: the loading screen passes on to the game by itself.
+  check(await waitForColour(page, 5, 5, 0x2b2f55, 120000, { not: true }), 'the reloaded game goes on to the level');
+  await wait(1500);
+  await shot(page, 'reloaded-level-2');
+  await page.close();
+  await context.close();
+
+  // 5. A seeded game in a fresh profile pays what the native build pays.
+  const fresh = await browser.createBrowserContext();
+  page = await openGame(fresh, '/index.html?autoplay=3&seed=7', reference);
+  const three = (await autoplayLines(page, 3, 1200000)).map((l) => l.payout);
+  console.log(`web payouts with seed 7: ${three.join(' ')}`);
+  check(three.length === 3 && three.every((p, i) => p === native[i]), `seeded payouts equal the native build's (${three} vs ${native})`);
+  check(one.length === 1 && one[0].payout === native[0], 'the one-level game paid the seeded first payout too');
+  await shot(page, 'seeded-level-3-paid');
+  await fresh.close();
+} catch (e) {
+  console.log(`FAIL ${e.stack || e}`);
+  ++failures;
+} finally {
+  await browser.close();
+  server.kill();
+}
+console.log(failures ? `browser test: ${failures} failed` : 'browser test: all passed');
+process.exit(failures ? 1 : 0);

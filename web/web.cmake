@@ -1,0 +1,64 @@
+# The browser build (emcmake): WebAssembly + WebGL 2. Libraries come from the
+# prefix scripts/web builds from Debian's source packages; nothing is taken
+# from the host's include or library folders.
+set(GLINTORA_WEB_PREFIX "" CACHE PATH "Prefix with the libraries built for WebAssembly")
+set(GLINTORA_WEB_OUTPUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Folder the page is written to")
+if(NOT GLINTORA_WEB_PREFIX OR NOT EXISTS "${GLINTORA_WEB_PREFIX}/.complete")
+  message(FATAL_ERROR "the browser build needs GLINTORA_WEB_PREFIX (scripts/web sets it up)")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH "${GLINTORA_WEB_PREFIX}")
+list(APPEND CMAKE_PREFIX_PATH "${GLINTORA_WEB_PREFIX}")
+set(ENV{PKG_CONFIG_LIBDIR} "${GLINTORA_WEB_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# The game catches exceptions (bad files, bad input); emscripten turns them off by default.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+if(EXISTS "${GLINTORA_WEB_PREFIX}/compat")
+  include_directories(BEFORE SYSTEM "${GLINTORA_WEB_PREFIX}/compat")
+  # That libc++ marks its own coroutine names as going away; we use them only there.
+  add_compile_options(-Wno-deprecated-experimental-coroutine)
+endif()
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${GLINTORA_WEB_PREFIX}/include")
+add_library(SQLite::SQLite3 STATIC IMPORTED)
+set_target_properties(SQLite::SQLite3 PROPERTIES
+  IMPORTED_LOCATION "${GLINTORA_WEB_PREFIX}/lib/libsqlite3.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${GLINTORA_WEB_PREFIX}/include")
+set(SQLite3_FOUND TRUE)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED CONFIG)
+if(NOT TARGET GTest::gtest AND TARGET GTest::GTest)
+  add_library(GTest::gtest ALIAS GTest::GTest)
+endif()
+
+# Unit tests run under node on the real file system (fixtures, temp folders).
+set(CMAKE_CROSSCOMPILING_EMULATOR "node;--no-experimental-fetch" CACHE STRING "" FORCE)
+set(GLINTORA_WEB_TEST_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
+
+# The page: index.html, index.js, index.wasm and index.data beside the web
+# app's manifest, icons and service worker.
+function(glintora_web_page target)
+  set(out "${GLINTORA_WEB_OUTPUT}")
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${out}")
+  target_link_options(${target} PRIVATE
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 -sTOTAL_STACK=1048576
+    -sMINIFY_HTML=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain']" -sEXIT_RUNTIME=0
+    "--shell-file=${PROJECT_SOURCE_DIR}/web/shell.html"
+    "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
+    "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/shell.html")
+  foreach(f manifest.webmanifest icon.svg page.css)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/${f}" "${out}/${f}")
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DSOURCE=${PROJECT_SOURCE_DIR}/web/sw.js" "-DOUT=${out}"
+            -P "${PROJECT_SOURCE_DIR}/web/stamp_worker.cmake")
+endfunction()
