@@ -8,6 +8,7 @@ import functools
 import http.server
 import ssl
 import sys
+import urllib.parse
 
 TYPES = {
     ".wasm": "application/wasm",
@@ -23,6 +24,15 @@ TYPES = {
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+
+    def send_head(self):
+        # Only the page's own files, all at the top of the folder: the build
+        # tree and the libraries beside them are nobody's business.
+        path = urllib.parse.urlsplit(self.path).path
+        if path.count("/") > 1 or path.startswith("/."):
+            self.send_error(404)
+            return None
+        return super().send_head()
 
     def end_headers(self):
         # The service worker script must be looked at again on every visit.
