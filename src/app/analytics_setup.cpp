@@ -60,6 +60,9 @@ AnalyticsServices::AnalyticsServices(const platform::Settings& settings, const s
     pipeline_ = std::make_unique<platform::EventPipeline>(
         config, [file = dataDir / "events.sqlite3", bound] { return std::make_unique<platform::SqliteEventQueue>(file, bound); },
         analyticsSink_.get(), attributionSink_.get(), std::move(consent));
+#ifdef __EMSCRIPTEN__
+    pipeline_->SetThreaded(false);  // a page has no threads: main delivers after each frame
+#endif
     analytics_ = std::make_unique<platform::QueuedAnalyticsClient>(*pipeline_);
     attribution_ =
         std::make_unique<platform::QueuedAttributionClient>(*pipeline_, settings.GetBool("attribution_debug", false));

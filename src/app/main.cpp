@@ -93,7 +93,6 @@ int main(int argc, char** argv) {
     }
     if (logBound < 4096) return Fail("settings: event_log_max_bytes must be at least 4096, got " + std::to_string(logBound));
     const auto logBytes = static_cast<std::uint64_t>(logBound);
-<<<<<<< HEAD
     std::optional<app::AnalyticsServices> analytics;
     try {
         // Nothing about analytics leaves the game, or even reaches the disk,
@@ -129,7 +128,12 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         platform::Engine engine({prefs.get(), device.get(), &mail, &analytics->Analytics(), &analytics->Attribution(),
-                                 &settings, [&analytics] { analytics->Pipeline().CommitFrame(); }},
+                                 &settings, [&analytics] {
+                                     analytics->Pipeline().CommitFrame();
+#ifdef GLINTORA_HAVE_WEB
+                                     analytics->Pipeline().DeliverDue();  // no worker thread in a page
+#endif
+                                 }},
                                 {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
         content::CreateApplicationObject(engine, settings);
         // What the launch would otherwise make every time (gem shapes, masks).

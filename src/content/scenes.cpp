@@ -15,6 +15,7 @@
 #include "gems/gems.h"
 #include "content/polishing/gem_masks.h"
 #include "content/polishing/polishing_data.h"
+#include "platform/own_thread.h"
 
 namespace content {
 namespace {
@@ -50,7 +51,7 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
     if (!DiskCacheFolder().empty() && !GemContentOnDisk()) {
         // The first launch makes the gems while the loading screen shows:
         // only the game scene needs them, and it waits for them.
-        GemsBeingMade() = std::async(std::launch::async, [] {
+        GemsBeingMade() = std::async(platform::kOwnThread, [] {
                               YieldToTheFrames();
                               GemCatalog();
                               GameGemMasks();

@@ -1,6 +1,7 @@
 #include "entropy.h"
 
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -11,6 +12,15 @@ namespace {
 
 void Fill(unsigned char* out, std::size_t n) {
     std::size_t got = 0;
+#ifdef __EMSCRIPTEN__
+    // The page's crypto source, at most 256 bytes a call.
+    while (got < n) {
+        const std::size_t part = n - got < 256 ? n - got : 256;
+        if (getentropy(out + got, part) != 0) throw std::runtime_error("the browser gave no random bytes");
+        got += part;
+    }
+    return;
+#endif
     while (got < n) {
         const ssize_t r = getrandom(out + got, n - got, 0);
         if (r < 0) {

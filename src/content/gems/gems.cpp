@@ -16,6 +16,7 @@
 
 #include "content/cache/disk_cached.h"
 #include "platform/physics_bvh.h"
+#include "platform/own_thread.h"
 
 namespace content {
 namespace {
@@ -438,7 +439,7 @@ const std::vector<GemShapes>& GemCatalog() {
             // The gems do not depend on each other: each is made on a thread of its own.
             std::vector<std::future<GemShapes>> making;
             for (const CutDesign& d : Designs())
-                making.push_back(std::async(std::launch::async, [name = d.name] { return MakeGemShapes(name, 4); }));
+                making.push_back(std::async(platform::kOwnThread, [name = d.name] { return MakeGemShapes(name, 4); }));
             Catalog g;
             for (auto& f : making) g.push_back(f.get());
             return g;

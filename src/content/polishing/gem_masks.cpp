@@ -10,6 +10,7 @@
 #include "content/cache/disk_cached.h"
 #include "content/gems/gems.h"
 #include "platform/settings.h"
+#include "platform/own_thread.h"
 
 namespace content {
 namespace {
@@ -137,7 +138,7 @@ std::vector<GemMasks> BuildMasks(const PolishingData& data) {
     std::vector<std::future<GemMasks>> making;
     const auto& gems = GemCatalog();
     for (std::size_t i = 0; i < gems.size() && i < data.gems.size(); ++i)
-        making.push_back(std::async(std::launch::async,
+        making.push_back(std::async(platform::kOwnThread,
                                     [&target = *gems[i].clean, &spec = data.gems[i]] { return BuildGemMasks(target, spec); }));
     std::vector<GemMasks> masks;
     for (auto& f : making) masks.push_back(f.get());

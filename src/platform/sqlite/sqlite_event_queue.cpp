@@ -8,6 +8,7 @@
 
 #include "../entropy.h"
 #include "../log.h"
+#include "../saved_data.h"
 
 namespace platform {
 namespace {
@@ -74,6 +75,7 @@ public:
     void Commit() {
         Exec(db_, "COMMIT");
         done_ = true;
+        NotifySavedDataCommitted();
     }
 
 private:
@@ -132,6 +134,11 @@ bool SqliteEventQueue::TryOpen(std::string& error) {
         // Checkpoints (the only step that waits for the disk) are left to the
         // delivery connection, never to a frame's commit.
         Exec(db_,
+#ifdef __EMSCRIPTEN__
+             // No shared memory in a page: an exclusive lock keeps the
+             // write-ahead log's index in the heap.
+             "PRAGMA locking_mode=EXCLUSIVE;"
+#endif
              "PRAGMA journal_mode=WAL;"
              "PRAGMA synchronous=NORMAL;"
              "PRAGMA wal_autocheckpoint=0;"
