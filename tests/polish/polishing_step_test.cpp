@@ -22,8 +22,10 @@ struct GameRun {
     testing_support::TestEngine engine;
     GameController* gc = nullptr;
 
-    explicit GameRun(int gem) {
+    explicit GameRun(int gem, int machine = 0) {
         engine.prefs.SetInt("cur_gem", gem);
+        engine.prefs.SetInt("cur_machine_id", machine);
+        engine.prefs.SetInt("opened_machines_ids", 1 | (1 << machine));
         content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
         content::RegisterScenes(*engine, tunables);
         content::CreateApplicationObject(*engine, engine.settings);  // the analytics hub
@@ -97,6 +99,24 @@ TEST(PolishingStep, RubbingOverTheGemFinishesAndTheSellStepBegins) {
         EXPECT_TRUE(run.gc->IsSellStep());
         EXPECT_TRUE(run.SentFunnel("ap_finishStepStart"));
     }
+}
+
+// Each machine brings a wider brush: every one polishes the same gem, rubbed
+// the same way, faster than the one before it, and the best one clearly so.
+TEST(PolishingStep, ABetterMachinePolishesFaster) {
+    std::vector<float> seconds;
+    for (int machine = 0; machine < 5; ++machine) {
+        GameRun run(0, machine);
+        run.gc->InitPolishStep();
+        run.engine.Frames(1, 1.f / 64);
+        seconds.push_back(RubUntilFinished(run));
+        std::printf("machine %d: gem 0 polished in %.2f s of rubbing\n", machine, seconds.back());
+        if (machine > 0) {
+            const auto m = static_cast<std::size_t>(machine);
+            EXPECT_LT(seconds[m], seconds[m - 1]) << "machine " << machine;
+        }
+    }
+    EXPECT_LT(seconds.back(), seconds.front() * 0.75f);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // while the shop is open, and the polishing machine following the choice.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/camera.h"
 #include "shop_fixture.h"
 
@@ -139,6 +141,31 @@ TEST_F(ShopEntry, AnotherMachineDuringPolishingSwapsTheModelAndKeepsTheProgress)
     polisher.CleanPixels({0.45f, 0.7f});
     const int r = polisher.eraserRadius;
     EXPECT_GT(polisher.pixelsCleaned - cleaned, 81) << "radius " << r;
+}
+
+TEST_F(ShopEntry, ThePreviewSpinsByItselfAndTurnsUnderTheFinger) {
+    Start(0);
+    OpenShop();
+    platform::SceneObject& turntable = *shop->MachineVisuzalizeParentT;
+    auto yaw = [&] { return turntable.LocalEulerAngles().y; };
+    float before = yaw();
+    Frames(16);
+    EXPECT_NE(yaw(), before) << "it spins while nobody touches it";
+
+    // A finger held still on the stage stops it; a drag turns it.
+    platform::ScreenRect stage = platform::UiSystem::RectOf(*t->Find("Stage"), t->ScreenSize());
+    Vector2 c{stage.Center().x, t->ScreenSize().y - stage.Center().y};
+    t.Pointer(PointerAction::Down, c.x, c.y);
+    Frames(1);
+    before = yaw();
+    Frames(8);
+    EXPECT_EQ(yaw(), before);
+    t.Pointer(PointerAction::Move, c.x + 90, c.y);
+    Frames(1);
+    EXPECT_GT(std::fabs(yaw() - before), 10.f) << "90 pixels of drag turn it by 30 degrees";
+    t.Pointer(PointerAction::Up, c.x + 90, c.y);
+    Frames(1);
+    EXPECT_EQ(shop->CurrentMachine->Parent(), &turntable);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void CameraBackdrop::Place() {
 }
 
 void PreviewSpin::OnFrame() {
+    if (Runtime().GetInput().PointerHeld()) return;
     Object().Rotate({0, 1, 0}, degreesPerSecond * Runtime().GetTime().FrameDuration(), platform::Space::World);
 }
 

@@ -49,7 +49,8 @@ public:
     float quadSize = 1.f;  // the quad's own width and height
 };
 
-// Turns its object slowly about the world's up axis.
+// Turns its object slowly about the world's up axis, except while a finger
+// is down (then the finger turns it).
 class PreviewSpin final : public platform::Component {
 public:
     const char* TypeName() const override { return "PreviewSpin"; }

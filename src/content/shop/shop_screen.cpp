@@ -2,6 +2,7 @@
 
 #include "content/shapes.h"
 #include "content/sprites.h"
+#include "game/rotator.h"
 #include "content/ui_kit.h"
 #include "content/polishing/polishing_data.h"
 #include "platform/mesh_renderer.h"
@@ -181,6 +182,7 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     lamp.range = 12.f;
     SceneObject& turntable = preview.AddChild("Turntable");
     turntable.AddComponent<PreviewSpin>();
+    turntable.AddComponent<Rotator>();  // and the finger turns it
     shop.MachineVisuzalizeParentT = &turntable;
 
     // --- the cells on their panel ---
