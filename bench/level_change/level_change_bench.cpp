@@ -115,7 +115,7 @@ int Headless() {
                      errors.str().c_str());
         return 1;
     }
-    Report("headless, engine step", f);
+    Report("headless, engine step", f, std::getenv("GLINTORA_BENCH_DETAIL") != nullptr);
     return 0;
 }
 

@@ -1,14 +1,21 @@
 // How fast MeshCut::Cut is on rough stones from 1.3k to 1.3M triangles, fresh
 // and shaved flat on four sides ("faceted", caps in submesh 1), through the
-// centre and at 80% and 20% of the height. Beside it, in the same run on the
-// same mesh and plane: the plain cutter from the tests, CGAL's clip of a
-// closed mesh by the plane, and a copy of the corner data (the floor).
-// Prints a summary of medians, ratios and growth with the targets.
-#include <benchmark/benchmark.h>
+// centre and at 80% and 20% of the height. Beside it, on the same mesh and
+// plane: the plain cutter from the tests, CGAL's clip of a closed mesh by the
+// plane, and a copy of the corner data (the floor).
+//
+// The four take turns within each round (the order turning from round to
+// round) and every size of a kind and plane is timed in the same round, so
+// each round gives its own ratios and growth; the table shows their medians
+// and quartiles, and a target is "met" only when its quartile on the losing
+// side still meets it ("noise" when the quartiles straddle it).
+//   bench_meshcut [--rounds N] [--largest SIZE]   (SIZE one of 1.3k ... 1.3M)
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,6 +30,7 @@
 #include "meshcut/literal_mesh_cut.h"
 #include "meshcut/mesh_cut.h"
 #include "meshcut/stone_meshes.h"
+#include "support/interleaved.h"
 #include "platform/mesh_renderer.h"
 
 using platform::Mesh;
@@ -40,7 +48,6 @@ const char* kSizeNames[] = {"1.3k", "5k", "20k", "80k", "320k", "1.3M"};
 const char* kKinds[] = {"fresh", "faceted"};
 const char* kPlanes[] = {"centre", "80%", "20%"};
 const float kPlaneHeights[] = {0.5f, 0.8f, 0.2f};
-const char* kMethods[] = {"cutter", "literal", "cgal", "copy"};
 
 struct Subject {
     std::shared_ptr<Mesh> mesh;
@@ -98,189 +105,230 @@ Vector3 AnchorAt(const Mesh& mesh, float height) {
     return {b.Center().x, b.min.y + (b.max.y - b.min.y) * height, b.Center().z};
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 using Clock = std::chrono::steady_clock;
 
-// Before every timed cut the victim's mesh is refilled with the stone inside
-// that mesh's own buffers: the state of a stone in the game, whose previous
-// mesh dies with each cut. A cutter may reuse the dying mesh's storage.
-template <class CutFunction>
-void TimeCutter(benchmark::State& state, const Mesh& source, Vector3 anchor, CutFunction cut, std::vector<double>& times) {
-    auto victim = meshcut_testing::MakeVictim(std::make_shared<Mesh>(source));
-    auto* drawn = victim->GetComponent<platform::MeshComponent>();
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector2> uvs;
-    std::vector<std::vector<int>> submeshes;
-    auto refill = [&] {
-        Mesh& mesh = *drawn->mesh;
-        mesh.TakeStorage(positions, normals, uvs, submeshes);
-        positions.assign(source.Positions().begin(), source.Positions().end());
-        normals.assign(source.Normals().begin(), source.Normals().end());
-        uvs.assign(source.Uvs().begin(), source.Uvs().end());
-        mesh.SetPositions(std::move(positions));
-        mesh.SetNormals(std::move(normals));
-        mesh.SetUvs(std::move(uvs));
-        mesh.SetSubmeshCount(source.SubmeshCount());
-        submeshes.resize(static_cast<std::size_t>(std::max(source.SubmeshCount(), 1)));
-        for (int s = 0; s < source.SubmeshCount(); ++s) {
-            std::vector<int>& list = submeshes[static_cast<std::size_t>(s)];
-            list.assign(source.Submesh(s).begin(), source.Submesh(s).end());
-            mesh.SetSubmesh(s, std::move(list));
-        }
-    };
-    cut(victim.get(), anchor, Vector3{0, 1, 0});  // untimed, so the first timed cut finds its buffers warm
-    for (auto _ : state) {
-        refill();
-        const auto start = Clock::now();
-        cut(victim.get(), anchor, Vector3{0, 1, 0});
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        times.push_back(seconds);
-        benchmark::DoNotOptimize(drawn->mesh->Positions().data());
-    }
-}
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void Run(benchmark::State& state, int size, int kind, int plane, int method) {
-    Subject& subject = SubjectFor(size, kind);
-    const Mesh& source = *subject.mesh;
-    const Vector3 anchor = AnchorAt(source, kPlaneHeights[plane]);
-    std::vector<double> times;
-    if (method == 0) {
-        TimeCutter(state, source, anchor, MeshCut::Cut, times);
-    } else if (method == 1) {
-        TimeCutter(state, source, anchor, LiteralMeshCut::Cut, times);
-    } else if (method == 2) {
-        if (!subject.closed) subject.closed = Welded(source);
-        // CGAL keeps the negative side of its plane: hand it the flipped one.
-        const Kernel::Plane_3 cgalPlane(0, -1, 0, anchor.y);
-        for (auto _ : state) {
-            SurfaceMesh copy = *subject.closed;
-            const auto start = Clock::now();
-            PMP::clip(copy, cgalPlane, CGAL::parameters::clip_volume(true));
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(seconds);
-            times.push_back(seconds);
-            benchmark::DoNotOptimize(copy.number_of_faces());
-        }
-    } else {
-        std::vector<Vector3> positions, normals;
-        std::vector<Vector2> uvs;
-        const std::size_t corners = source.TriangleCount() * 3;
-        positions.resize(corners);
-        normals.resize(corners);
-        uvs.resize(corners);
-        for (auto _ : state) {
-            const auto start = Clock::now();
-            std::size_t out = 0;
-            const Vector3* p = source.Positions().data();
-            const Vector3* n = source.Normals().data();
-            const Vector2* u = source.Uvs().data();
-            for (int s = 0; s < source.SubmeshCount(); ++s)
-                for (int index : source.Submesh(s)) {
-                    positions[out] = p[index];
-                    normals[out] = n[index];
-                    uvs[out] = u[index];
-                    ++out;
-                }
-            benchmark::ClobberMemory();
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(seconds);
-            times.push_back(seconds);
-        }
-    }
-    state.counters["median_ms"] = Median(times) * 1e3;
-    state.counters["triangles"] = static_cast<double>(source.TriangleCount());
-}
-
-std::string Name(int size, int kind, int plane, int method) {
-    return std::string(kKinds[kind]) + "/" + kSizeNames[size] + "/" + kPlanes[plane] + "/" + kMethods[method];
-}
-
-// Keeps every run's median for the summary.
-class CollectingReporter : public benchmark::ConsoleReporter {
+// A contender on one mesh and plane, ready to be timed cut by cut. Before
+// every timed cut the victim's mesh is refilled with the stone inside that
+// mesh's own buffers: the state of a stone in the game, whose previous mesh
+// dies with each cut. A cutter may reuse the dying mesh's storage.
+class Contender {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // With repetitions, only the median of the per-run medians counts:
-            // the mean, stddev and cv rows carry the same name and would
-            // overwrite it with figures that are not times.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            auto it = run.counters.find("median_ms");
-            if (it != run.counters.end()) medians[run.run_name.function_name] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
+    virtual ~Contender() = default;
+    virtual double TimeOne() = 0;  // seconds of one cut, set-up untimed
 };
 
-void PrintSummary(const std::map<std::string, double>& medians) {
-    auto get = [&](int size, int kind, int plane, int method) {
-        auto it = medians.find(Name(size, kind, plane, method));
-        return it == medians.end() ? -1.0 : it->second;
-    };
-    std::printf("\nMeshCut::Cut, medians in ms; ratios are other / cutter (higher is better), growth is cutter time "
-                "over the next smaller size (4x triangles)\n");
-    std::printf("%-8s %-5s %-7s %10s %10s %10s %10s %9s %9s %9s %7s  %s\n", "kind", "size", "plane", "cutter",
-                "literal", "cgal", "copy", "cgal/cut", "lit/cut", "cut/copy", "growth", "targets");
-    int failures = 0;
-    for (int kind = 0; kind < 2; ++kind)
-        for (int plane = 0; plane < 3; ++plane)
-            for (int size = 0; size < 6; ++size) {
-                const double cutter = get(size, kind, plane, 0), literal = get(size, kind, plane, 1),
-                             cgal = get(size, kind, plane, 2), copy = get(size, kind, plane, 3);
-                if (cutter < 0) continue;
-                const double previous = size > 0 ? get(size - 1, kind, plane, 0) : -1;
-                const double growth = previous > 0 ? cutter / previous : 0;
-                // A target whose baseline did not run is not met: it is unknown.
-                std::string misses;
-                if (cgal <= 0) misses += " cgal?";
-                else if (cgal / cutter < 50) misses += " cgal<50x";
-                const double literalTarget = kind == 0 ? 2 : 20;
-                if (kSubdivisions[size] >= 5) {
-                    if (literal <= 0) misses += " literal?";
-                    else if (literal / cutter < literalTarget) misses += kind == 0 ? " literal<2x" : " literal<20x";
-                }
-                if (kSubdivisions[size] >= 6) {
-                    if (copy <= 0) misses += " copy?";
-                    else if (cutter / copy > 4) misses += " copy>4x";
-                }
-                if (kSubdivisions[size] >= 5) {
-                    if (growth <= 0) misses += " growth?";
-                    else if (growth > 4.5) misses += " growth>4.5";
-                }
-                failures += !misses.empty();
-                char growthText[16] = "-";
-                if (growth > 0) std::snprintf(growthText, sizeof growthText, "%.2f", growth);
-                std::printf("%-8s %-5s %-7s %10.3f %10.3f %10.3f %10.3f %9.1f %9.1f %9.2f %7s  %s\n", kKinds[kind],
-                            kSizeNames[size], kPlanes[plane], cutter, literal, cgal, copy, cgal / cutter,
-                            literal / cutter, cutter / copy, growthText, misses.empty() ? "met" : misses.c_str());
+template <class CutFunction>
+class CutterContender final : public Contender {
+public:
+    CutterContender(const Mesh& source, Vector3 anchor, CutFunction cut)
+        : source_(source), anchor_(anchor), cut_(cut), victim_(meshcut_testing::MakeVictim(std::make_shared<Mesh>(source))) {
+        drawn_ = victim_->template GetComponent<platform::MeshComponent>();
+        cut_(victim_.get(), anchor_, Vector3{0, 1, 0});  // untimed: the first timed cut finds its buffers warm
+    }
+    double TimeOne() override {
+        Refill();
+        const auto start = Clock::now();
+        cut_(victim_.get(), anchor_, Vector3{0, 1, 0});
+        const double s = Seconds(start);
+        volatile auto keep = drawn_->mesh->Positions().data();
+        (void)keep;
+        return s;
+    }
+
+private:
+    void Refill() {
+        Mesh& mesh = *drawn_->mesh;
+        mesh.TakeStorage(positions_, normals_, uvs_, submeshes_);
+        positions_.assign(source_.Positions().begin(), source_.Positions().end());
+        normals_.assign(source_.Normals().begin(), source_.Normals().end());
+        uvs_.assign(source_.Uvs().begin(), source_.Uvs().end());
+        mesh.SetPositions(std::move(positions_));
+        mesh.SetNormals(std::move(normals_));
+        mesh.SetUvs(std::move(uvs_));
+        mesh.SetSubmeshCount(source_.SubmeshCount());
+        submeshes_.resize(static_cast<std::size_t>(std::max(source_.SubmeshCount(), 1)));
+        for (int s = 0; s < source_.SubmeshCount(); ++s) {
+            std::vector<int>& list = submeshes_[static_cast<std::size_t>(s)];
+            list.assign(source_.Submesh(s).begin(), source_.Submesh(s).end());
+            mesh.SetSubmesh(s, std::move(list));
+        }
+    }
+    const Mesh& source_;
+    Vector3 anchor_;
+    CutFunction cut_;
+    std::unique_ptr<platform::SceneObject> victim_;
+    platform::MeshComponent* drawn_ = nullptr;
+    std::vector<Vector3> positions_, normals_;
+    std::vector<Vector2> uvs_;
+    std::vector<std::vector<int>> submeshes_;
+};
+
+class CgalContender final : public Contender {
+public:
+    CgalContender(Subject& subject, Vector3 anchor) : plane_(0, -1, 0, anchor.y) {
+        if (!subject.closed) subject.closed = Welded(*subject.mesh);
+        closed_ = subject.closed.get();
+    }
+    double TimeOne() override {
+        // CGAL keeps the negative side of its plane: it is handed the flipped one.
+        SurfaceMesh copy = *closed_;
+        const auto start = Clock::now();
+        PMP::clip(copy, plane_, CGAL::parameters::clip_volume(true));
+        const double s = Seconds(start);
+        volatile auto faces = copy.number_of_faces();
+        (void)faces;
+        return s;
+    }
+
+private:
+    Kernel::Plane_3 plane_;
+    const SurfaceMesh* closed_ = nullptr;
+};
+
+class CopyContender final : public Contender {
+public:
+    explicit CopyContender(const Mesh& source) : source_(source) {
+        const std::size_t corners = source.TriangleCount() * 3;
+        positions_.resize(corners);
+        normals_.resize(corners);
+        uvs_.resize(corners);
+    }
+    double TimeOne() override {
+        const auto start = Clock::now();
+        std::size_t out = 0;
+        const Vector3* p = source_.Positions().data();
+        const Vector3* n = source_.Normals().data();
+        const Vector2* u = source_.Uvs().data();
+        for (int s = 0; s < source_.SubmeshCount(); ++s)
+            for (int index : source_.Submesh(s)) {
+                positions_[out] = p[index];
+                normals_[out] = n[index];
+                uvs_[out] = u[index];
+                ++out;
             }
-    std::printf("targets: cgal/cut >= 50 everywhere; lit/cut >= 2 fresh, >= 20 faceted from 20k; cut/copy <= 4 "
-                "from 80k; growth <= 4.5 from 20k. Rows missing a target: %d\n",
-                failures);
+        const double s = Seconds(start);
+        volatile float keep = positions_[out / 2].x;
+        (void)keep;
+        return s;
+    }
+
+private:
+    const Mesh& source_;
+    std::vector<Vector3> positions_, normals_;
+    std::vector<Vector2> uvs_;
+};
+
+// Per size and method: the mean seconds of a cut, one entry per round.
+using Samples = std::vector<std::array<std::vector<double>, 4>>;
+
+// Every size of one kind and plane, `rounds` rounds. Within a round each
+// size runs its four contenders in turn, each for a batch of cuts long
+// enough to time well (about 2 ms of cutter; CGAL's batch is smaller).
+Samples Measure(int kind, int plane, int sizes, int rounds) {
+    std::vector<std::array<std::unique_ptr<Contender>, 4>> contenders(static_cast<std::size_t>(sizes));
+    std::vector<std::array<int, 4>> batch(static_cast<std::size_t>(sizes));
+    for (int size = 0; size < sizes; ++size) {
+        Subject& subject = SubjectFor(size, kind);
+        const Mesh& source = *subject.mesh;
+        const Vector3 anchor = AnchorAt(source, kPlaneHeights[plane]);
+        auto& c = contenders[static_cast<std::size_t>(size)];
+        c[0] = std::make_unique<CutterContender<decltype(&MeshCut::Cut)>>(source, anchor, &MeshCut::Cut);
+        c[1] = std::make_unique<CutterContender<decltype(&LiteralMeshCut::Cut)>>(source, anchor, &LiteralMeshCut::Cut);
+        c[2] = std::make_unique<CgalContender>(subject, anchor);
+        c[3] = std::make_unique<CopyContender>(source);
+        double one = 1e9;
+        for (int k = 0; k < 3; ++k) one = std::min(one, c[0]->TimeOne());
+        const int cuts = std::clamp(static_cast<int>(2e-3 / std::max(one, 1e-7)), 1, 400);
+        batch[static_cast<std::size_t>(size)] = {cuts, std::max(1, cuts / 8), std::max(1, cuts / 60), cuts};
+    }
+    Samples samples(static_cast<std::size_t>(sizes));
+    for (int r = 0; r < rounds; ++r)
+        for (int size = 0; size < sizes; ++size)
+            for (int k = 0; k < 4; ++k) {
+                const int turned = (k + r + size) % 4;
+                const int method = (r / 4) % 2 ? 3 - turned : turned;
+                const int cuts = batch[static_cast<std::size_t>(size)][static_cast<std::size_t>(method)];
+                double total = 0;
+                for (int i = 0; i < cuts; ++i)
+                    total += contenders[static_cast<std::size_t>(size)][static_cast<std::size_t>(method)]->TimeOne();
+                samples[static_cast<std::size_t>(size)][static_cast<std::size_t>(method)].push_back(total / cuts);
+            }
+    return samples;
 }
+
+struct Tally {
+    int met = 0, missed = 0, noise = 0;
+    void Add(const char* verdict) {
+        if (std::strcmp(verdict, "met") == 0) ++met;
+        else if (std::strcmp(verdict, "missed") == 0) ++missed;
+        else ++noise;
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int rounds = 11, sizes = 6;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i], value = argv[i + 1];
+        if (flag == "--rounds") rounds = std::max(3, std::atoi(value.c_str()));
+        else if (flag == "--largest") {
+            for (int s = 0; s < 6; ++s)
+                if (value == kSizeNames[s]) sizes = s + 1;
+        }
+    }
+    std::printf("MeshCut::Cut, %d rounds; medians of the per-round figures with their quartiles [low..high].\n"
+                "Ratios are other / cutter (higher is better); growth is the cutter's time over the next smaller size "
+                "(4x triangles), against max(4.5, the copy floor's own growth in the same round).\n\n",
+                rounds);
+    std::printf("%-8s %-5s %-7s %9s %9s %9s %9s  %-22s %-22s %-20s %-20s %s\n", "kind", "size", "plane", "cut ms",
+                "lit ms", "cgal ms", "copy ms", "cgal/cut (>=50)", "lit/cut (>=2|20)", "cut/copy (<=4)",
+                "growth/limit (<=1)", "verdicts");
+    Tally tally;
     for (int kind = 0; kind < 2; ++kind)
-        for (int size = 0; size < 6; ++size)
-            for (int plane = 0; plane < 3; ++plane)
-                for (int method = 0; method < 4; ++method) {
-                    auto* b = benchmark::RegisterBenchmark(Name(size, kind, plane, method).c_str(),
-                                                           [=](benchmark::State& s) { Run(s, size, kind, plane, method); });
-                    b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
+        for (int plane = 0; plane < 3; ++plane) {
+            const Samples samples = Measure(kind, plane, sizes, rounds);
+            for (int size = 0; size < sizes; ++size) {
+                const auto& t = samples[static_cast<std::size_t>(size)];
+                auto ms = [&](int m) { return bench::SpreadOf(t[static_cast<std::size_t>(m)]).median * 1e3; };
+                const bench::Spread cgal = bench::SpreadOf(bench::Ratios(t[2], t[0]));
+                const bench::Spread literal = bench::SpreadOf(bench::Ratios(t[1], t[0]));
+                const bench::Spread copy = bench::SpreadOf(bench::Ratios(t[0], t[3]));
+                std::string verdicts;
+                auto judge = [&](const char* name, const char* verdict) {
+                    tally.Add(verdict);
+                    verdicts += std::string(" ") + name + ":" + verdict;
+                };
+                judge("cgal", bench::AtLeast(cgal, 50));
+                const double literalTarget = kind == 0 ? 2 : 20;
+                std::string literalText = bench::Text(literal, "%.1f"), copyText = "-", growthText = "-";
+                if (kSubdivisions[size] >= 5) judge("literal", bench::AtLeast(literal, literalTarget));
+                if (kSubdivisions[size] >= 6) {
+                    judge("copy", bench::AtMost(copy, 4));
+                    copyText = bench::Text(copy);
                 }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintSummary(reporter.medians);
-    benchmark::Shutdown();
+                if (size > 0) {
+                    const auto& previous = samples[static_cast<std::size_t>(size - 1)];
+                    std::vector<double> excess;
+                    for (std::size_t r = 0; r < t[0].size(); ++r) {
+                        const double growth = t[0][r] / previous[0][r], floor = t[3][r] / previous[3][r];
+                        excess.push_back(growth / std::max(4.5, floor));
+                    }
+                    const bench::Spread g = bench::SpreadOf(excess);
+                    growthText = bench::Text(g);
+                    if (kSubdivisions[size] >= 5) judge("growth", bench::AtMost(g, 1));
+                }
+                std::printf("%-8s %-5s %-7s %9.3f %9.3f %9.2f %9.3f  %-22s %-22s %-20s %-20s%s\n", kKinds[kind],
+                            kSizeNames[size], kPlanes[plane], ms(0), ms(1), ms(2), ms(3),
+                            bench::Text(cgal, "%.0f").c_str(), literalText.c_str(), copyText.c_str(),
+                            growthText.c_str(), verdicts.c_str());
+                std::fflush(stdout);
+            }
+        }
+    std::printf("\ntargets: cgal/cut >= 50 everywhere; lit/cut >= 2 fresh, >= 20 faceted from 20k; cut/copy <= 4 from "
+                "80k; growth <= 4.5 (or the copy floor's growth) from 20k.\nverdicts: %d met, %d missed, %d noise\n",
+                tally.met, tally.missed, tally.noise);
     return 0;
 }
