@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/cache/built_once.h"
 #include "content/sprites.h"
 
 namespace content {
@@ -48,9 +49,7 @@ void Lock(Painter& p, float cx, float cy, float u, Color c) {
     p.RoundedBox(cx - 21 * u, cy - 22 * u, cx + 21 * u, cy + 8 * u, 6 * u, c);
 }
 
-}  // namespace
-
-std::shared_ptr<platform::Sprite> LockedCellSprite() {
+std::shared_ptr<platform::Sprite> PaintLockedCellSprite() {
     Painter p(128, 128);
     p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0x1c1f3b));
     p.RoundedBox(5, 5, 123, 123, 20, Color::Hex(0x2a2e55));
@@ -59,7 +58,7 @@ std::shared_ptr<platform::Sprite> LockedCellSprite() {
     return p.ToSprite("shop_locked_cell");
 }
 
-std::shared_ptr<platform::Sprite> HighlightCellSprite() {
+std::shared_ptr<platform::Sprite> PaintHighlightCellSprite() {
     Painter p(128, 128);
     p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0xff9f1c));
     p.RoundedBox(6, 6, 122, 122, 19, Color::Hex(0xffc83d));
@@ -71,22 +70,22 @@ std::shared_ptr<platform::Sprite> HighlightCellSprite() {
     return p.ToSprite("shop_highlight_cell");
 }
 
-std::shared_ptr<platform::Sprite> CurrentFrameSprite() {
+std::shared_ptr<platform::Sprite> PaintCurrentFrameSprite() {
     return Frame(160, 160, 12, 26, 7, Color::Hex(0x35c46a), Color::Hex(0x8dffb4, 0.7f), 12, "shop_current_frame");
 }
 
-std::shared_ptr<platform::Sprite> StageFrameSprite() {
+std::shared_ptr<platform::Sprite> PaintStageFrameSprite() {
     return Frame(256, 192, 8, 30, 5, Color::Hex(0xffffff, 0.85f), Color::Hex(0xffffff, 0.35f), 8, "shop_stage_frame");
 }
 
-std::shared_ptr<platform::Sprite> CloseIcon() {
+std::shared_ptr<platform::Sprite> PaintCloseIcon() {
     Painter p(96, 96);
     p.Line(30, 30, 66, 66, 12, Color::White());
     p.Line(30, 66, 66, 30, 12, Color::White());
     return p.ToSprite("shop_close");
 }
 
-std::shared_ptr<platform::Sprite> BadgeSprite() {
+std::shared_ptr<platform::Sprite> PaintBadgeSprite() {
     Painter p(64, 64);
     p.Disc(32, 32, 30, Color::White());
     p.Disc(32, 32, 26, Color::Hex(0xff3b6b));
@@ -94,5 +93,19 @@ std::shared_ptr<platform::Sprite> BadgeSprite() {
     p.Disc(32, 16, 5, Color::White());
     return p.ToSprite("shop_badge");
 }
+
+}  // namespace
+
+// Painted once per process: a level change reuses them.
+std::shared_ptr<platform::Sprite> LockedCellSprite() { return BuiltOnce::Get<platform::Sprite>("shop-locked-cell", PaintLockedCellSprite); }
+std::shared_ptr<platform::Sprite> HighlightCellSprite() {
+    return BuiltOnce::Get<platform::Sprite>("shop-highlight-cell", PaintHighlightCellSprite);
+}
+std::shared_ptr<platform::Sprite> CurrentFrameSprite() {
+    return BuiltOnce::Get<platform::Sprite>("shop-current-frame", PaintCurrentFrameSprite);
+}
+std::shared_ptr<platform::Sprite> StageFrameSprite() { return BuiltOnce::Get<platform::Sprite>("shop-stage-frame", PaintStageFrameSprite); }
+std::shared_ptr<platform::Sprite> CloseIcon() { return BuiltOnce::Get<platform::Sprite>("shop-close", PaintCloseIcon); }
+std::shared_ptr<platform::Sprite> BadgeSprite() { return BuiltOnce::Get<platform::Sprite>("shop-badge", PaintBadgeSprite); }
 
 }  // namespace content
