@@ -200,6 +200,14 @@ ParticleEffect& Shine(SceneObject& parent) {
 
 }  // namespace
 
+void PaintWipeSurfaces() {
+    DustMask(7);
+    DustMask(23);
+    Tarnish();
+    GoldPlate();
+    GemCard();
+}
+
 SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     SceneObject& root = scene.CreateObject("WipeSurfaces");
     const float z = 0.6f;

@@ -17,5 +17,8 @@ struct WipeSurfacePictures {
 
 // A root "WipeSurfaces" among the controller's sell objects.
 platform::SceneObject& AddWipeSurfaces(platform::Scene& scene, GameController& gc);
+// Paints the surfaces' pictures and masks ahead (they are kept once made),
+// so the first level does not wait for them. Safe on a worker thread.
+void PaintWipeSurfaces();
 
 }  // namespace content
