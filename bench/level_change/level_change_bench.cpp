@@ -6,7 +6,8 @@
 //   level_change_bench --headless   the built-in player plays 10 levels; engine step per frame
 //   level_change_bench --window     10 level loads in the real window (run under a display)
 //
-// In the window a driver loads the levels instead of the player (who plays
+// Headless, the loading screen's frames are paced to 60 a second (the rest
+// run back to back). In the window a driver loads the levels instead of the player (who plays
 // in real time: ten levels would take minutes); each load advances the saved
 // level and gem first, so every load builds a different gem's level.
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/autoplayer.h"
@@ -109,6 +111,9 @@ int Headless() {
         auto t1 = WallClock::now();
         if (engine.SceneLoadCount() != loads) f.changes.push_back(f.ms.size());
         f.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        // The loading screen runs in real time, as it does in front of a
+        // player: what is made on workers meanwhile gets the time it would.
+        if (f.changes.empty()) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
     }
     if (player.LevelsPlayed() < kLevels) {
         std::fprintf(stderr, "level_change_bench: the player stopped after %d levels: %s\n", player.LevelsPlayed(),

@@ -10,6 +10,10 @@
 #endif
 
 #include "cache/disk_cached.h"
+#include "machines/machine_models.h"
+#include "shop/shop_sprites.h"
+#include "sprites.h"
+#include "wipe_surfaces.h"
 
 #include "gems/gem_thresholds.h"
 #include "gems/gems.h"
@@ -23,6 +27,34 @@ namespace {
 std::shared_future<void>& GemsBeingMade() {
     static std::shared_future<void> making;
     return making;
+}
+
+std::shared_future<void>& PicturesBeingPainted() {
+    static std::shared_future<void> painting;
+    return painting;
+}
+
+// Everything the game scene paints once and keeps: made ahead on a worker
+// while the loading screen shows, so the way into the first level finds it.
+void PaintGameContent() {
+    for (bool on : {false, true}) {
+        VibrationIcon(on);
+        StarIcon(on);
+    }
+    CoinIcon();
+    RestartIcon();
+    HandIcon();
+    for (const MachineSpec& m : PolishingDataFile().machines) {
+        MachineButtonSprite(m);
+        MachineCellSprite(m);
+    }
+    LockedCellSprite();
+    HighlightCellSprite();
+    CurrentFrameSprite();
+    StageFrameSprite();
+    CloseIcon();
+    BadgeSprite();
+    PaintWipeSurfaces();
 }
 
 // The gem shapes and masks were kept by an earlier launch.
@@ -60,6 +92,10 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
         GemCatalog();
         GameGemMasks();
     }
+    PicturesBeingPainted() = std::async(std::launch::async, [] {
+                                 YieldToTheFrames();
+                                 PaintGameContent();
+                             }).share();
 
     engine.RegisterScene(kLoadingScene, [tunables](platform::Scene& s) { BuildLoadingScene(s, tunables); });
     engine.RegisterScene(kGameScene, [tunables](platform::Scene& s) {
@@ -69,6 +105,7 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
 }
 
 void WaitForGemContent() {
+    if (PicturesBeingPainted().valid()) PicturesBeingPainted().get();
     if (GemsBeingMade().valid()) GemsBeingMade().get();
 }
 

@@ -18,6 +18,7 @@ inline constexpr const char* kGameScene = "Release_Game";
 // masks are made on a worker while the first scene runs; the game scene
 // waits for them, and a set-up error found there surfaces when it is built.
 void RegisterScenes(platform::Engine& engine, const Tunables& tunables);
+// The game scene's pictures are painted ahead on a worker the same way.
 // Waits for that work; rethrows its platform::ConfigError. Call before exit.
 void WaitForGemContent();
 // The object that outlives every scene load: the analytics hub.
