@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links -- SDL2, FreeType, SDL2_ttf,
-# SQLite and GoogleTest -- for WebAssembly from Debian's own source packages,
+# SDL2_mixer, SQLite and GoogleTest -- for WebAssembly from Debian's own source packages,
 # into the prefix given as $1. The prefix is complete only when its stamp file
 # exists; a half-built one is wiped and built again.
 #
@@ -37,7 +37,7 @@ CONF
 export APT_CONFIG="$work/apt/apt.conf"
 apt-get update -qq
 cd "$work/src"
-apt-get source -qq --download-only libsdl2 libsdl2-ttf freetype sqlite3 >/dev/null
+apt-get source -qq --download-only libsdl2 libsdl2-ttf libsdl2-mixer freetype sqlite3 >/dev/null
 for dsc in *.dsc; do dpkg-source -x --no-check "$dsc" >/dev/null; done
 unset APT_CONFIG
 
@@ -65,6 +65,12 @@ build_cmake "$(src_of freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_PNG=ON -DFT_D
 echo "web: building SDL2_ttf for WebAssembly"
 build_cmake "$(src_of libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
   -DBUILD_SHARED_LIBS=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dfreetype_DIR="$prefix/lib/cmake/freetype"
+
+echo "web: building SDL2_mixer for WebAssembly"
+# WAV and Ogg Vorbis (its own built-in decoder) are all the game plays.
+build_cmake "$(src_of libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DBUILD_SHARED_LIBS=OFF \
+  -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2"
 
 echo "web: building SQLite for WebAssembly"
 sq="$(src_of sqlite3)"
@@ -94,6 +100,15 @@ Description: TrueType fonts for SDL2, built for WebAssembly
 Version: $(sed -n 's/.*SDL_TTF_MAJOR_VERSION[[:space:]]*\([0-9]*\).*/\1/p' "$prefix/include/SDL2/SDL_ttf.h" | head -n1)
 Requires: sdl2
 Libs: -L\${prefix}/lib -lSDL2_ttf -lfreetype
+Cflags: -I\${prefix}/include/SDL2
+PC
+cat > "$pc/SDL2_mixer.pc" <<PC
+prefix=$prefix
+Name: SDL2_mixer
+Description: sound mixing for SDL2, built for WebAssembly
+Version: 2
+Requires: sdl2
+Libs: -L\${prefix}/lib -lSDL2_mixer
 Cflags: -I\${prefix}/include/SDL2
 PC
 cat > "$pc/glesv2.pc" <<PC
