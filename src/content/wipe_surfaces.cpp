@@ -72,43 +72,54 @@ float Inside(int x, int y, float radius) {
 
 // Dust: white where it lies thick, grey where thin (the layer's material tints it).
 std::shared_ptr<Texture> PaintDustMask(int seed) {
-    auto t = std::make_shared<Texture>(W, H, "DustMask");
+    std::vector<Color> px(static_cast<std::size_t>(W * H));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float v = std::clamp(0.62f + 0.55f * Fractal(static_cast<float>(x), static_cast<float>(y), seed), 0.f, 1.f);
             float c = v * Inside(x, y, 18);
-            t->SetPixel(x, y, {c, c, c, 1});
+            px[static_cast<std::size_t>(x + y * W)] = {c, c, c, 1};
         }
+    auto t = std::make_shared<Texture>(W, H, "DustMask");
+    t->SetPixels(px);
     t->Apply();
     return t;
 }
 
 // Tarnish: a dull green-grey film with blotches, mostly opaque.
 std::shared_ptr<Texture> PaintTarnish() {
-    auto t = std::make_shared<Texture>(W, H, "Tarnish");
+    std::vector<Color> px(static_cast<std::size_t>(W * H));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float n = Fractal(static_cast<float>(x) * 1.7f, static_cast<float>(y) * 1.7f, 41);
-            Color c{0.30f + 0.16f * n, 0.34f + 0.14f * n, 0.27f + 0.08f * n, (0.80f + 0.2f * n) * Inside(x, y, 18)};
-            t->SetPixel(x, y, c);
+            px[static_cast<std::size_t>(x + y * W)] = {0.30f + 0.16f * n, 0.34f + 0.14f * n, 0.27f + 0.08f * n,
+                                                      (0.80f + 0.2f * n) * Inside(x, y, 18)};
         }
+    auto t = std::make_shared<Texture>(W, H, "Tarnish");
+    t->SetPixels(px);
     t->Apply();
     return t;
 }
 
-// What the hallmark plaque hides: a polished gold plate with a star in a ring.
+// What the hallmark plaque hides: a polished gold plate with a star in a
+// ring. The pictures under the dust and the frames are painted at half the
+// mask's resolution (they are only ever seen, never erased), so building
+// them at the first level costs a quarter as much.
+constexpr float kPic = 0.5f;
+constexpr int PW = static_cast<int>(W * kPic), PH = static_cast<int>(H * kPic);
+
 std::shared_ptr<Sprite> PaintGoldPlate() {
-    Painter p(W, H);
-    p.RoundedBox(0, 0, W, H, 18, Color::Hex(0xa8741a));
-    p.RoundedBox(6, 6, W - 6, H - 6, 14, Color::Hex(0xffd25e));
-    p.RoundedBox(14, 14, W - 14, H - 14, 10, Color::Hex(0xf4b93b));
-    p.Ring(W / 2.f, H / 2.f, 58, 7, Color::Hex(0xfff1b8));
-    p.Star(W / 2.f, H / 2.f, 44, 19, Color::Hex(0xfff7d6));
-    p.Star(W / 2.f, H / 2.f, 34, 14, Color::Hex(0xffffff));
-    for (float x : {30.f, W - 30.f})
-        for (float y : {30.f, H - 30.f}) p.Disc(x, y, 6, Color::Hex(0xa8741a));
-    p.Line(44, H / 2.f, 78, H / 2.f, 4, Color::Hex(0xfff1b8));
-    p.Line(W - 78, H / 2.f, W - 44, H / 2.f, 4, Color::Hex(0xfff1b8));
+    const float k = kPic, w = PW, h = PH;
+    Painter p(PW, PH);
+    p.RoundedBox(0, 0, w, h, 18 * k, Color::Hex(0xa8741a));
+    p.RoundedBox(6 * k, 6 * k, w - 6 * k, h - 6 * k, 14 * k, Color::Hex(0xffd25e));
+    p.RoundedBox(14 * k, 14 * k, w - 14 * k, h - 14 * k, 10 * k, Color::Hex(0xf4b93b));
+    p.Ring(w / 2, h / 2, 58 * k, 7 * k, Color::Hex(0xfff1b8));
+    p.Star(w / 2, h / 2, 44 * k, 19 * k, Color::Hex(0xfff7d6));
+    p.Star(w / 2, h / 2, 34 * k, 14 * k, Color::Hex(0xffffff));
+    for (float x : {30 * k, w - 30 * k})
+        for (float y : {30 * k, h - 30 * k}) p.Disc(x, y, 6 * k, Color::Hex(0xa8741a));
+    p.Line(44 * k, h / 2, 78 * k, h / 2, 4 * k, Color::Hex(0xfff1b8));
+    p.Line(w - 78 * k, h / 2, w - 44 * k, h / 2, 4 * k, Color::Hex(0xfff1b8));
     return p.ToSprite("GoldPlate");
 }
 
@@ -122,8 +133,12 @@ void FillPolygon(Texture& t, const std::vector<Vector2>& poly, Color c) {
                 in = !in;
         return in;
     };
-    for (int y = 0; y < t.Height(); ++y)
-        for (int x = 0; x < t.Width(); ++x) {
+    float lx = 1e9f, ly = 1e9f, hx = -1e9f, hy = -1e9f;
+    for (Vector2 q : poly) lx = std::min(lx, q.x), ly = std::min(ly, q.y), hx = std::max(hx, q.x), hy = std::max(hy, q.y);
+    const int x0 = std::max(0, static_cast<int>(lx)), x1 = std::min(t.Width() - 1, static_cast<int>(hx) + 1);
+    const int y0 = std::max(0, static_cast<int>(ly)), y1 = std::min(t.Height() - 1, static_cast<int>(hy) + 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) hits += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
@@ -138,23 +153,24 @@ void FillPolygon(Texture& t, const std::vector<Vector2>& poly, Color c) {
 
 // What the grime hides: a velvet card with a cut gem on it.
 std::shared_ptr<Sprite> PaintGemCard() {
-    Painter p(W, H);
-    p.RoundedBox(0, 0, W, H, 18, Color::Hex(0x1c2a6b));
-    p.RoundedBox(8, 8, W - 8, H - 8, 13, Color::Hex(0x2f49b8));
-    p.Ring(W / 2.f, H / 2.f, 64, 3, Color::Hex(0x8fb3ff, 0.6f));
+    const float k = kPic, w = PW, h = PH;
+    Painter p(PW, PH);
+    p.RoundedBox(0, 0, w, h, 18 * k, Color::Hex(0x1c2a6b));
+    p.RoundedBox(8 * k, 8 * k, w - 8 * k, h - 8 * k, 13 * k, Color::Hex(0x2f49b8));
+    p.Ring(w / 2, h / 2, 64 * k, 3 * k, Color::Hex(0x8fb3ff, 0.6f));
     std::shared_ptr<Sprite> s = p.ToSprite("GemCard");
     Texture& t = *s->texture;
-    const float cx = W / 2.f, cy = H / 2.f - 6;
+    const float cx = w / 2, cy = h / 2 - 6 * k;
+    auto at = [&](float dx, float dy) { return Vector2{cx + dx * k, cy + dy * k}; };
     // A brilliant seen from the side: crown above the girdle, pavilion below.
-    FillPolygon(t, {{cx - 62, cy + 14}, {cx - 34, cy + 44}, {cx + 34, cy + 44}, {cx + 62, cy + 14}}, Color::Hex(0x9be7ff));
-    FillPolygon(t, {{cx - 62, cy + 14}, {cx + 62, cy + 14}, {cx, cy - 52}}, Color::Hex(0x4fc3f7));
-    FillPolygon(t, {{cx - 34, cy + 44}, {cx, cy + 14}, {cx + 34, cy + 44}}, Color::Hex(0xe1f8ff));
-    FillPolygon(t, {{cx - 62, cy + 14}, {cx - 20, cy + 14}, {cx, cy - 52}}, Color::Hex(0x2a9fd6));
-    FillPolygon(t, {{cx + 20, cy + 14}, {cx + 62, cy + 14}, {cx, cy - 52}}, Color::Hex(0x7dd6ff));
+    FillPolygon(t, {at(-62, 14), at(-34, 44), at(34, 44), at(62, 14)}, Color::Hex(0x9be7ff));
+    FillPolygon(t, {at(-62, 14), at(62, 14), at(0, -52)}, Color::Hex(0x4fc3f7));
+    FillPolygon(t, {at(-34, 44), at(0, 14), at(34, 44)}, Color::Hex(0xe1f8ff));
+    FillPolygon(t, {at(-62, 14), at(-20, 14), at(0, -52)}, Color::Hex(0x2a9fd6));
+    FillPolygon(t, {at(20, 14), at(62, 14), at(0, -52)}, Color::Hex(0x7dd6ff));
     t.Apply();
     return s;
 }
-
 // Painted once per process and shared read-only: the erasers work on copies.
 std::shared_ptr<Texture> DustMask(int seed) {
     return BuiltOnce::Get<Texture>(KeyOf("wipe-dust", seed), [seed] { return PaintDustMask(seed); });
@@ -165,20 +181,21 @@ std::shared_ptr<Sprite> GemCard() { return BuiltOnce::Get<Sprite>("wipe-gem-card
 
 // The surfaces' frames: a rim round each, so they read as objects on show.
 std::shared_ptr<Sprite> PaintFrame(Color rim, Color inner) {
-    Painter p(W + 16, H + 16);
-    p.RoundedBox(0, 0, W + 16, H + 16, 24, rim);
-    p.RoundedBox(4, 4, W + 12, H + 12, 21, inner);
-    p.RoundedBox(8, 8, W + 8, H + 8, 18, rim);
+    const float k = kPic, w = (W + 16) * k, h = (H + 16) * k;
+    Painter p(static_cast<int>(w), static_cast<int>(h));
+    p.RoundedBox(0, 0, w, h, 24 * k, rim);
+    p.RoundedBox(4 * k, 4 * k, w - 4 * k, h - 4 * k, 21 * k, inner);
+    p.RoundedBox(8 * k, 8 * k, w - 8 * k, h - 8 * k, 18 * k, rim);
     return p.ToSprite("Frame");
 }
 std::shared_ptr<Sprite> Frame(const std::string& key, Color rim, Color inner) {
     return BuiltOnce::Get<Sprite>(KeyOf("wipe-frame", key), [&] { return PaintFrame(rim, inner); });
 }
 
-SpriteRenderer& Flat(SceneObject& o, std::shared_ptr<Sprite> sprite) {
+SpriteRenderer& Flat(SceneObject& o, std::shared_ptr<Sprite> sprite, float resolution = 1) {
     auto& r = o.AddComponent<SpriteRenderer>();
     r.sprite = std::move(sprite);
-    r.pixelsPerUnit = kPixelsPerUnit;
+    r.pixelsPerUnit = kPixelsPerUnit * resolution;
     return r;
 }
 
@@ -218,10 +235,10 @@ SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     plaque.AddComponent<ScreenAnchor>().anchor = {0.3f, 0.735f};
     SceneObject& plaqueFrame = plaque.AddChild("Frame");
     plaqueFrame.SetLocalPosition({0, 0, 0.04f});
-    Flat(plaqueFrame, Frame("brass", Color::Hex(0x6e4a1c), Color::Hex(0xc79a4a)));
+    Flat(plaqueFrame, Frame("brass", Color::Hex(0x6e4a1c), Color::Hex(0xc79a4a)), kPic);
     SceneObject& plate = plaque.AddChild("GoldPlate");
     plate.SetLocalPosition({0, 0, 0.02f});
-    Flat(plate, GoldPlate());
+    Flat(plate, GoldPlate(), kPic);
     auto tarnish = std::make_shared<Material>("Tarnish", Shading::Unlit, Color::White());
     auto dust = std::make_shared<Material>("PlaqueDust", Shading::Unlit, Color::Hex(0xc9b79c));
     std::shared_ptr<Texture> plaqueMask = DustMask(7);
@@ -239,10 +256,10 @@ SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     card.AddComponent<ScreenAnchor>().anchor = {0.7f, 0.735f};
     SceneObject& cardFrame = card.AddChild("Frame");
     cardFrame.SetLocalPosition({0, 0, 0.04f});
-    Flat(cardFrame, Frame("wood", Color::Hex(0x3b2414), Color::Hex(0x8a5a33)));
+    Flat(cardFrame, Frame("wood", Color::Hex(0x3b2414), Color::Hex(0x8a5a33)), kPic);
     SceneObject& picture = card.AddChild("Picture");
     picture.SetLocalPosition({0, 0, 0.02f});
-    Flat(picture, GemCard());
+    Flat(picture, GemCard(), kPic);
     auto grime = std::make_shared<Material>("CardGrime", Shading::Unlit, Color::Hex(0x9a8f80));
     std::shared_ptr<Texture> cardMask = DustMask(23);
     auto& cardLayer = Flat(card, Sprite::Whole(cardMask, "CardGrime"));
