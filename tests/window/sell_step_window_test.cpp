@@ -152,13 +152,15 @@ TEST_F(SellStepWindow, RealDragsWipeBothSurfacesAlongTheirPathAndTurnTheGem) {
     ASSERT_GT(cardFrom.y, 480) << "the surfaces are in the upper half";
     auto drag = [](Vector2 a, Vector2 b) {
         std::string s = "xdotool mousemove --window $W " + std::to_string(static_cast<int>(a.x)) + " " +
-                        std::to_string(static_cast<int>(960 - a.y)) + " sleep 0.1 mousedown 1 sleep 0.1";
+                        std::to_string(static_cast<int>(960 - a.y)) + " sleep 0.1 mousedown 1 sleep 0.3";
         for (int i = 1; i <= 8; ++i) {
             float x = a.x + (b.x - a.x) * static_cast<float>(i) / 8.f;
             s += " mousemove --window $W " + std::to_string(static_cast<int>(x)) + " " +
                  std::to_string(static_cast<int>(960 - a.y)) + " sleep 0.06";
         }
-        return s + " mouseup 1 sleep 0.2; ";
+        // The finger rests before it lifts, so the last move has a frame of its own
+        // (moves that arrive with the release belong to no held frame).
+        return s + " sleep 0.3 mouseup 1 sleep 0.2; ";
     };
     std::string script = "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glintora Drag$' | head -1) || exit 3; sleep 0.4; " +
                          drag(cardFrom, cardTo) + drag(plaqueFrom, plaqueTo);
@@ -189,7 +191,8 @@ TEST_F(SellStepWindow, RealDragsWipeBothSurfacesAlongTheirPathAndTurnTheGem) {
     Quaternion expected = before * Quaternion::AngleAxis(static_cast<float>(pixels) * 180.f / 540.f, {0, 1, 0});
     Quaternion got = stand.LocalRotation();
     float dot = std::fabs(expected.x * got.x + expected.y * got.y + expected.z * got.z + expected.w * got.w);
-    EXPECT_NEAR(dot, 1.f, 2e-3f) << "the gem turned by the drags' length";
+    float off = 2.f * std::acos(std::min(dot, 1.f)) * 180.f / 3.14159265f;
+    EXPECT_LT(off, 2.f) << "the gem turned by the drags' length (" << pixels * 180 / 540 << " degrees)";
 }
 
 }  // namespace
