@@ -402,9 +402,9 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     AddFailScreen(canvas, gc);
     PolishingWidgets polishing = AddPolishingInterface(canvas, gc);
     AddSellInterface(canvas, gc, sellSpawn);
-    AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));
+    SceneObject& payout = AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));
     AddSellGemTouch(gc);
-    AddWipeSurfaces(scene, gc);
+    SceneObject& wipeSurfaces = AddWipeSurfaces(scene, gc);
     SceneObject& popupCanvas = AddRatingPopup(uiRoot, gc);
 
     // The machine, its catalogue and the masks.
@@ -413,7 +413,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     // The machine shop and its button; the shop screen covers the level's
     // interface and its 3D objects.
     AddPolishShop(scene, gc, polishingStep, uiRoot, canvas, popupCanvas,
-                  {&grinder, &spawn, &fxRoot, &sellSpawn, polishingStep.node});
+                  {&grinder, &spawn, &fxRoot, &sellSpawn, polishingStep.node, &payout, &wipeSurfaces});
 }
 
 }  // namespace content

@@ -19,7 +19,7 @@ namespace {
 constexpr float kFlightSeconds = 0.55f;
 }  // namespace
 
-void AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables& coins, SceneObject& wallet) {
+SceneObject& AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables& coins, SceneObject& wallet) {
     SceneObject& payout = scene.CreateObject("Payout");
     // The heap lies in front of the gem, at its foot, just clear of the bars.
     SceneObject& heap = payout.AddChild("CoinHeap");
@@ -54,6 +54,7 @@ void AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables& coins,
     auto& pulse = wallet.AddComponent<WalletPulse>();
     spawner.CoinLanded().Join([&pulse] { pulse.Kick(); });
     gc.sellObjects.push_back(&payout);
+    return payout;
 }
 
 void AddSellGemTouch(GameController& gc) {

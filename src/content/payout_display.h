@@ -12,7 +12,8 @@ namespace content {
 // A root object "Payout" among the controller's sell objects, so the coins
 // start when the sell step shows them. `wallet` is the widget they fly into;
 // it pulses as they land.
-void AddPayoutCoins(platform::Scene& scene, GameController& gc, const CoinTunables& coins, platform::SceneObject& wallet);
+platform::SceneObject& AddPayoutCoins(platform::Scene& scene, GameController& gc, const CoinTunables& coins,
+                                      platform::SceneObject& wallet);
 
 // The sell step's gem copy (under gc.refStoneSellSpawn) turns with a drag
 // and answers a tap; the controller's own spin goes on underneath.

@@ -64,6 +64,21 @@ TEST_F(PayoutCoins, EveryCoinOfTheSellStepLandsInTheWalletOnScreenAndTheWalletPu
     EXPECT_EQ(pulse->Swell(), 0.f) << "settled again";
 }
 
+TEST_F(PayoutCoins, TheShopOpenedOnTheSellStepCoversTheCoinsAndTheDustySurfaces) {
+    StartLevel();
+    Gc().InitSellStep();
+    Frames(2);
+    SceneObject* payout = t->Find("Payout");
+    SceneObject* surfaces = t->Find("WipeSurfaces");
+    ASSERT_TRUE(payout->ActiveInHierarchy() && surfaces->ActiveInHierarchy());
+    ASSERT_NE(Gc().PolishShopBtn, nullptr);
+    Tap(Gc().PolishShopBtn->Object());
+    Frames(1);
+    ASSERT_TRUE(Gc().PolishShopScreen->ActiveInHierarchy()) << "the shop is open";
+    EXPECT_FALSE(payout->ActiveInHierarchy());
+    EXPECT_FALSE(surfaces->ActiveInHierarchy());
+}
+
 // --- the real binary, seeded, with and without coins ---
 
 struct GameRun {
