@@ -192,6 +192,9 @@ std::shared_ptr<Sprite> Frame(const std::string& key, Color rim, Color inner) {
     return BuiltOnce::Get<Sprite>(KeyOf("wipe-frame", key), [&] { return PaintFrame(rim, inner); });
 }
 
+std::shared_ptr<Sprite> BrassFrame() { return Frame("brass", Color::Hex(0x6e4a1c), Color::Hex(0xc79a4a)); }
+std::shared_ptr<Sprite> WoodFrame() { return Frame("wood", Color::Hex(0x3b2414), Color::Hex(0x8a5a33)); }
+
 SpriteRenderer& Flat(SceneObject& o, std::shared_ptr<Sprite> sprite, float resolution = 1) {
     auto& r = o.AddComponent<SpriteRenderer>();
     r.sprite = std::move(sprite);
@@ -223,6 +226,8 @@ void PaintWipeSurfaces() {
     Tarnish();
     GoldPlate();
     GemCard();
+    BrassFrame();
+    WoodFrame();
 }
 
 SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
@@ -235,7 +240,7 @@ SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     plaque.AddComponent<ScreenAnchor>().anchor = {0.3f, 0.735f};
     SceneObject& plaqueFrame = plaque.AddChild("Frame");
     plaqueFrame.SetLocalPosition({0, 0, 0.04f});
-    Flat(plaqueFrame, Frame("brass", Color::Hex(0x6e4a1c), Color::Hex(0xc79a4a)), kPic);
+    Flat(plaqueFrame, BrassFrame(), kPic);
     SceneObject& plate = plaque.AddChild("GoldPlate");
     plate.SetLocalPosition({0, 0, 0.02f});
     Flat(plate, GoldPlate(), kPic);
@@ -256,7 +261,7 @@ SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     card.AddComponent<ScreenAnchor>().anchor = {0.7f, 0.735f};
     SceneObject& cardFrame = card.AddChild("Frame");
     cardFrame.SetLocalPosition({0, 0, 0.04f});
-    Flat(cardFrame, Frame("wood", Color::Hex(0x3b2414), Color::Hex(0x8a5a33)), kPic);
+    Flat(cardFrame, WoodFrame(), kPic);
     SceneObject& picture = card.AddChild("Picture");
     picture.SetLocalPosition({0, 0, 0.02f});
     Flat(picture, GemCard(), kPic);
