@@ -41,7 +41,7 @@ void Say(int fd, char c) { (void)!write(fd, &c, 1); }
     testing_support::RecordingAnalytics analytics;
     testing_support::RecordingAttribution attribution;
     platform::Settings settings;
-    platform::Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 11);
+    platform::Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings, {}}, {540, 960}, 11);
     Statistics::Statistic::ClearHandlersForTesting();
     content::CreateApplicationObject(engine, settings);
     content::RegisterScenes(engine, content::Tunables::Load(content::DefaultAssetsDir()));

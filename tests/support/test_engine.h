@@ -75,7 +75,7 @@ struct TestEngine {
     explicit TestEngine(platform::Vector2 screen = {540, 960}, std::uint32_t seed = 1) {
         device.stoppedAtUtc = kWallClockUtc;  // tests never see the real clock move
         engine = std::make_unique<platform::Engine>(
-            platform::EngineServices{&prefs, &device, &mail, &analytics, &attribution, &settings}, screen, seed);
+            platform::EngineServices{&prefs, &device, &mail, &analytics, &attribution, &settings, {}}, screen, seed);
     }
     platform::Engine& operator*() { return *engine; }
     platform::Engine* operator->() { return engine.get(); }

@@ -177,7 +177,7 @@ TEST(ShopWindow, ABuyWithRealClicksShowsTheRouletteAndTheNewMachine) {
     testing_support::RecordingAttribution attribution;
     platform::Settings settings;
     {
-        Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 1);
+        Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings, {}}, {540, 960}, 1);
         content::CreateApplicationObject(engine, settings);
         content::RegisterScenes(engine, content::Tunables::Load(content::DefaultAssetsDir()));
         engine.LoadScene(content::kGameScene);
