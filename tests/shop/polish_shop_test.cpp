@@ -186,12 +186,12 @@ TEST_F(PolishShop, ClosingDuringTheRouletteCompletesThePurchaseThenCloses) {
 TEST_F(PolishShop, TappingAnOwnedCellMakesItCurrentAndTheCurrentOneRebuildsThePreview) {
     Start(0, 0b01011, 0);
     OpenShop();
-    platform::SceneObject* preview = shop->CurrentMachine;
-    ASSERT_NE(preview, nullptr);
+    platform::Ref<platform::SceneObject> preview = shop->CurrentMachine;
+    ASSERT_TRUE(preview);
     Tap(Cell(0).Object());
     EXPECT_EQ(changed, 1);
-    EXPECT_NE(shop->CurrentMachine, preview);
-    EXPECT_TRUE(preview->IsDestroyed());
+    EXPECT_FALSE(preview) << "the old preview is gone";
+    EXPECT_NE(shop->CurrentMachine, nullptr);
     EXPECT_EQ(FramedCells(), std::vector<int>{0});
 
     Tap(Cell(3).Object());

@@ -107,7 +107,7 @@ TEST_F(ShopEntry, AnotherMachineDuringPolishingSwapsTheModelAndKeepsTheProgress)
     PolishMachine& polisher = Polisher();
     ASSERT_NE(polisher.CurrentMachineGO, nullptr);
     EXPECT_EQ(polisher.eraserRadius, 5);
-    platform::SceneObject* firstModel = polisher.CurrentMachineGO;
+    platform::Ref<platform::SceneObject> firstModel = polisher.CurrentMachineGO;
     polisher.CleanPixels({0.3f, 0.4f});
     polisher.CleanPixels({0.6f, 0.5f});
     const int cleaned = polisher.pixelsCleaned;
@@ -125,7 +125,7 @@ TEST_F(ShopEntry, AnotherMachineDuringPolishingSwapsTheModelAndKeepsTheProgress)
     EXPECT_EQ(polisher.WorkingPixels(), pixels);
 
     Tap(Cell(4).Object());
-    EXPECT_TRUE(firstModel->IsDestroyed());
+    EXPECT_FALSE(firstModel) << "the first model is gone";
     ASSERT_NE(polisher.CurrentMachineGO, nullptr);
     EXPECT_EQ(polisher.CurrentMachineGO->Name(), Gc().PolishLogic->GetMachineConfigById(4).MachineTemplate->Name());
     EXPECT_EQ(polisher.IsHorizontalMachine(), Gc().PolishLogic->GetMachineConfigById(4).IsHorizontal);
