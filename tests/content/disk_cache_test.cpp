@@ -76,11 +76,11 @@ TEST(DiskCache, DamagedEntriesReadAsAbsent) {
     const Damage cases[] = {
         {"one bit flipped in the blob", [](std::vector<std::uint8_t> f) { f[f.size() / 2] ^= 0x10; return f; }},
         {"one bit flipped in the key", [](std::vector<std::uint8_t> f) { f[9] ^= 0x01; return f; }},
-        {"cut short", [](std::vector<std::uint8_t> f) { f.resize(f.size() - 100); return f; }},
+        {"cut short", [](std::vector<std::uint8_t> f) { f.erase(f.end() - 100, f.end()); return f; }},
         {"cut to a few bytes", [](std::vector<std::uint8_t> f) { f.resize(5); return f; }},
         {"empty", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{}; }},
         {"grown by a byte", [](std::vector<std::uint8_t> f) { f.push_back(0); return f; }},
-        {"another file", [](std::vector<std::uint8_t> f) { std::fill(f.begin(), f.end(), 'x'); return f; }},
+        {"another file", [](std::vector<std::uint8_t> f) { return std::vector<std::uint8_t>(f.size(), 'x'); }},
     };
     for (const Damage& d : cases) {
         WriteFile(cache.PathOf("gems"), d.apply(good));
