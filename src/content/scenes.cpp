@@ -92,7 +92,7 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
         GemCatalog();
         GameGemMasks();
     }
-    PicturesBeingPainted() = std::async(std::launch::async, [] {
+    PicturesBeingPainted() = std::async(platform::kOwnThread, [] {
                                  YieldToTheFrames();
                                  PaintGameContent();
                              }).share();
