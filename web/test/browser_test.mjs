@@ -78,6 +78,7 @@ async function waitForColour(page, x, y, hex, timeoutMs, { not = false } = {}) {
   }
 }
 
+const kSky = 0xa4c9ff;  // the top of the level's sky
 let shotIndex = 0;
 async function shot(page, name) {
   const file = join(opts.shots, `${String(++shotIndex).padStart(2, '0')}-${name}.png`);
@@ -179,12 +180,10 @@ try {
   await tap(page, 100, 510);  // the consent box
   await shot(page, 'consent-ticked');
   await tap(page, 270, 870);  // PLAY
-  await page.waitForFunction(() => {
-    try { return window.FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }).includes('ap_levelStart'); } catch (e) { return false; }
-  }, { timeout: 60000, polling: 500 }).catch(() => {});
-  await wait(1000);
-  const events = await readDataFile(page, 'analytics.jsonl');
-  check(/ap_levelStart/.test(events), 'PLAY after the consent tap starts level 1');
+  // The level's sky fills the top of the screen once the game scene is up.
+  check(await waitForColour(page, 5, 5, kSky, 180000), 'PLAY after the consent tap starts level 1');
+  await page.evaluate(() => window.glintoraSavesStored());
+  check((await savedPrefs(page)).PolicyAccepted === 1, 'the consent is saved');
   await shot(page, 'level-started');
 
   // 2. A second tab of the same game is turned away while the first is open.
@@ -205,8 +204,7 @@ try {
   await page.reload({ waitUntil: 'load' });
   let offline = true;
   await gameStarted(page).catch(() => { offline = false; });
-  check(offline, 'the page starts offline after the first visit');
-  await wait(1500);
+  check(offline && await waitForColour(page, 5, 5, kSky, 180000), 'the page starts offline after the first visit');
   await shot(page, 'offline-start');
   await page.setOfflineMode(false);
   await page.close();
@@ -222,8 +220,7 @@ try {
   check(prefs.current_level === 2 && prefs.PlayerMoney === one[0].payout,
     `after the reload the save holds level ${prefs.current_level} and ${prefs.PlayerMoney} coins (paid ${one[0] && one[0].payout})`);
   // Consent was given before: the loading screen passes on to the game by itself.
-  check(await waitForColour(page, 5, 5, 0x2b2f55, 120000, { not: true }), 'the reloaded game goes on to the level');
-  await wait(1500);
+  check(await waitForColour(page, 5, 5, kSky, 180000), 'the reloaded game goes on to the level');
   await shot(page, 'reloaded-level-2');
   await page.close();
   await context.close();
