@@ -18,6 +18,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "polish/polish_machine.h"
 #include "screens/loading.h"
+#include "statistics/statistic.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -135,7 +136,12 @@ TEST(AutoplayShop, TheLastMachineIsBoughtAndChosenInItsCell) {
         << out.str();
     EXPECT_EQ(engine.prefs.GetInt("cur_machine_id"), 3);
     EXPECT_EQ(engine.prefs.GetInt("opened_machines_ids"), 0b11111);
+    // The class-level state this run leaves must not reach the next test
+    // (the hub's handlers would report every event twice).
     GameController::CurGemIndex = -1;
+    GameController::MoveToGrinder = false;
+    GameController::rotationChanged = false;
+    Statistics::Statistic::ClearHandlersForTesting();
 }
 
 }  // namespace
