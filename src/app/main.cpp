@@ -13,6 +13,7 @@
 #include "autoplayer.h"
 #include "content/cache/disk_cached.h"
 #include "content/scenes.h"
+#include "content/sounds/sound_library.h"
 #include "content/tunables.h"
 #include "keys/preference_keys.h"
 #include "options.h"
@@ -21,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/sqlite/sqlite_preferences.h"
+#include "sound/sound_toggle.h"
 #ifdef GLINTORA_HAVE_SMTP
 #include "platform/smtp/smtp_mail_client.h"
 #endif
@@ -29,6 +31,7 @@
 #include "platform/web/browser_services.h"
 #endif
 #ifdef GLINTORA_HAVE_WINDOW
+#include "platform/window/mixer_audio.h"
 #include "platform/window/window_device.h"
 #include "platform/window/window_runtime.h"
 #endif
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
 
     platform::Settings settings;
     std::optional<content::Tunables> tunables;
+    std::optional<content::GameSounds> sounds;
     std::optional<platform::InputScript> script;
     try {
         settings = platform::Settings::Load(opt.settingsFile.empty() ? app::DefaultSettingsFile()
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
         if (!opt.settingsFile.empty() && !std::filesystem::exists(opt.settingsFile))
             return Fail("settings file " + opt.settingsFile + " does not exist");
         tunables = content::Tunables::Load(content::DefaultAssetsDir());
+        sounds = content::LoadGameSounds(content::DefaultAssetsDir());
         if (!opt.inputFile.empty()) script = platform::InputScript::Load(opt.inputFile);
     } catch (const platform::ConfigError& e) {
         return Fail(e.what());
@@ -119,6 +124,15 @@ int main(int argc, char** argv) {
 #endif
     if (!device) device = std::make_unique<platform::HeadlessDevice>();
 
+    // Sound only in the window; headless runs are silent. No sound device
+    // is not an error: one debug line, and the game plays on without it.
+    std::unique_ptr<platform::Audio> audio;
+#ifdef GLINTORA_HAVE_WINDOW
+    if (!opt.headless) audio = platform::MixerAudio::Open(std::move(sounds->effects), sounds->master);
+#endif
+    if (!audio) audio = std::make_unique<platform::NullAudio>();
+    audio->SetEnabled(SoundToggle::StoredChoice(*prefs));
+
     if (script && script->size && !opt.sizeGiven) {
         opt.width = static_cast<int>(script->size->x);
         opt.height = static_cast<int>(script->size->y);
@@ -133,7 +147,7 @@ int main(int argc, char** argv) {
 #ifdef GLINTORA_HAVE_WEB
                                      analytics->Pipeline().DeliverDue();  // no worker thread in a page
 #endif
-                                 }},
+                                 }, audio.get()},
                                 {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
         content::CreateApplicationObject(engine, settings);
         // What the launch would otherwise make every time (gem shapes, masks).
@@ -183,6 +197,17 @@ int main(int argc, char** argv) {
             // shows a picture every tenth of a game second.
             if (opt.autoplayLevels > 0) w.framesPerPicture = 6;
 #endif
+            // A scripted finger in the window too: screenshots and sound
+            // checks of a moment the script reaches (with --fixed-step a
+            // frame number names one moment).
+            std::size_t nextEvent = 0;
+            if (script)
+                w.beforeFrame = [&script, &nextEvent, beforeFrame](platform::Engine& e, long long frame) {
+                    const auto& events = script->events;
+                    while (nextEvent < events.size() && events[nextEvent].frame <= frame)
+                        e.GetInput().Queue(events[nextEvent++].event);
+                    if (beforeFrame) beforeFrame(e, frame);
+                };
             code = platform::RunWindow(engine, w);
 #else
             return Fail("this build has no window; run with --headless");

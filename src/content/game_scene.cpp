@@ -21,6 +21,10 @@
 #include "scenes.h"
 #include "screens/rating_popup_controller.h"
 #include "shapes.h"
+#include "sound/grinder_sounds.h"
+#include "sound/sound_names.h"
+#include "sound/sound_on_show.h"
+#include "sound/sound_toggle.h"
 #include "sprites.h"
 #include "ui_kit.h"
 
@@ -160,6 +164,7 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     box.isTrigger = true;
     box.size = {3.4f, 0.36f, 3.4f};
     trigger.AddComponent<SharpCollisions>();
+    world.AddComponent<GrinderSounds>();
     return world;
 }
 
@@ -266,6 +271,7 @@ void AddCelebrationEffects(SceneObject& fxRoot, GameController& gc) {
     finish.burstCount = 60;
     finish.playOnActivate = true;
     gc.FinishPolishPSNode = &finish.Object();
+    finish.Object().AddComponent<SoundOnShow>().effect = sounds::kChime;
 }
 
 // The polished gem's copy for the sell step; answers its spawn.
@@ -288,6 +294,15 @@ void AddHeader(SceneObject& canvas, GameController& gc) {
     gc.vibroImage = gc.vibroButton->Object().FindChild("Icon")->GetComponent<UiImage>();
     gc.vibroOnSprite = VibrationIcon(true);
     gc.vibroOffSprite = VibrationIcon(false);
+    // The sound switch hangs under the vibration switch, so it is shown
+    // and hidden with it.
+    auto& sound = IconButton(gc.vibroButton->Object(), "SoundButton", {{0.5f, 0}, {0, -40}, {64, 64}}, SoundIcon(true),
+                             palette::Blue);
+    auto& toggle = sound.Object().AddComponent<SoundToggle>();
+    toggle.button = &sound;
+    toggle.image = sound.Object().FindChild("Icon")->GetComponent<UiImage>();
+    toggle.onSprite = SoundIcon(true);
+    toggle.offSprite = SoundIcon(false);
     gc.resetButton = &Button(canvas, "ResetButton", TopLeft({24, 136}, {120, 52}), "RESET", Color::Hex(0x6b6f80), 22);
 }
 
@@ -322,6 +337,7 @@ void AddFailScreen(SceneObject& canvas, GameController& gc) {
     Label(fail, "Title", Center({0, 140}, {440, 80}), "OOPS!", 64, palette::Pink);
     Label(fail, "Text", Center({0, 60}, {460, 60}), "The gem was ground away", 27);
     gc.FailReplayButton = &Button(fail, "ReplayButton", Center({0, -60}, {280, 110}), "TRY AGAIN", palette::Orange, 38);
+    fail.AddComponent<SoundOnShow>().effect = sounds::kThud;
     fail.Hide();
     gc.FailScreenGO = &fail;
 }

@@ -31,6 +31,7 @@ private:
 };
 
 std::shared_ptr<platform::Sprite> VibrationIcon(bool on);
+std::shared_ptr<platform::Sprite> SoundIcon(bool on);
 std::shared_ptr<platform::Sprite> StarIcon(bool filled);
 std::shared_ptr<platform::Sprite> CoinIcon();
 std::shared_ptr<platform::Sprite> RestartIcon();

@@ -1,5 +1,7 @@
 #include "ui_kit.h"
 
+#include "sound/sound_names.h"
+
 namespace content {
 
 using namespace platform;
@@ -56,6 +58,7 @@ UiLabel& Label(SceneObject& parent, std::string name, Anchor a, std::string text
 UiButton& Button(SceneObject& parent, std::string name, Anchor a, std::string text, Color color, float fontSize) {
     SceneObject& o = Panel(parent, std::move(name), a, color, a.size.y * 0.5f);
     auto& b = o.AddComponent<UiButton>();
+    b.clickSound = sounds::kClick;
     Anchor fill{{0.5f, 0.5f}, {0, 0}, a.size};
     Label(o, "Text", fill, std::move(text), fontSize);
     return b;
@@ -64,6 +67,7 @@ UiButton& Button(SceneObject& parent, std::string name, Anchor a, std::string te
 UiButton& IconButton(SceneObject& parent, std::string name, Anchor a, std::shared_ptr<Sprite> icon, Color color) {
     SceneObject& o = Panel(parent, std::move(name), a, color, a.size.y * 0.5f);
     auto& b = o.AddComponent<UiButton>();
+    b.clickSound = sounds::kClick;
     SceneObject& iconObj = Node(o, "Icon", {{0.5f, 0.5f}, {0, 0}, {a.size.x * 0.72f, a.size.y * 0.72f}});
     auto& img = iconObj.AddComponent<UiImage>();
     img.sprite = std::move(icon);

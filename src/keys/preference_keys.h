@@ -26,6 +26,10 @@ inline constexpr std::string_view PlayerMoney = "PlayerMoney";
 // Owner: GameController. 1 = vibration on, 0 = off. Fresh: written as 0.
 inline constexpr std::string_view VibroEnabled = "VibroEnabled";
 
+// Owner: SoundToggle. 1 = sound on, 0 = off. Fresh: absent, which means on;
+// written at the first press of the sound switch.
+inline constexpr std::string_view SoundEnabled = "SoundEnabled";
+
 // Owner: PolishMachine. 1 once the player has polished for the first time
 // (nothing reads it back). Fresh: absent.
 inline constexpr std::string_view PolishTutorial = "polishTutorial";

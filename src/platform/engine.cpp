@@ -57,6 +57,7 @@ std::vector<Scene*> Engine::Scenes() {
 void Engine::DoLoadScene(const std::string& name) {
     physics_.Reset();
     ui_.Reset();
+    GetAudio().StopLoops();  // a loop belongs to the scene that started it
     active_.reset();  // the old scene's objects are destroyed first
     active_ = std::make_unique<Scene>(name);
     ++building_;
@@ -159,7 +160,7 @@ void Engine::Step(float dt) {
             Guarded(*c, "OnStart", [&] { c->OnStart(); });
         }
 
-    ui_.Dispatch(Scenes(), input_, screenSize_);
+    ui_.Dispatch(Scenes(), input_, screenSize_, &GetAudio());
 
     physicsAccumulator_ += dt;
     while (physicsAccumulator_ >= Clock::kPhysicsStep - 1e-6f) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "analytics_clients.h"
+#include "audio.h"
 #include "camera.h"
 #include "clock.h"
 #include "device.h"
@@ -50,6 +51,7 @@ struct EngineServices {
     // Called at the very end of every frame (the analytics events of the
     // frame are stored together there).
     std::function<void()> frameEnd;
+    Audio* audio = nullptr;  // null: the game is silent
 };
 
 class Engine {
@@ -68,6 +70,7 @@ public:
     Input& GetInput() { return input_; }
     Preferences& Prefs() { return *services_.preferences; }
     Device& GetDevice() { return *services_.device; }
+    Audio& GetAudio() { return services_.audio ? *services_.audio : silence_; }
     Random& GetRandom() { return random_; }
     // The seed the game's random numbers started from; cosmetic effects seed
     // streams of their own from it, so they never shift a gameplay draw.
@@ -128,6 +131,7 @@ private:
     void FlushDestroyed();
 
     EngineServices services_;
+    NullAudio silence_;
     Clock clock_;
     Input input_;
     std::uint32_t seed_;

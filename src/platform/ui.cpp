@@ -162,7 +162,7 @@ void UiSystem::Reset() {
     focused_.Reset();
 }
 
-void UiSystem::Dispatch(const std::vector<Scene*>& scenes, const Input& input, Vector2 screen) {
+void UiSystem::Dispatch(const std::vector<Scene*>& scenes, const Input& input, Vector2 screen, Audio* audio) {
     Vector2 p = input.PointerPosition();
     auto interactiveAt = [&]() -> SceneObject* {
         for (SceneObject* o = TopmostAt(scenes, p, screen); o; o = o->Parent())
@@ -200,7 +200,10 @@ void UiSystem::Dispatch(const std::vector<Scene*>& scenes, const Input& input, V
             for (auto* c : pressed->GetComponents<Component>())
                 if (c->IsLive()) c->OnUiRelease();
             if (pressed->ActiveInHierarchy() && interactiveAt() == pressed) {
-                if (auto* b = pressed->GetComponent<UiButton>()) b->Click();
+                if (auto* b = pressed->GetComponent<UiButton>()) {
+                    if (audio && !b->clickSound.empty() && b->interactable && b->IsLive()) audio->Play(b->clickSound);
+                    b->Click();
+                }
                 if (auto* t = pressed->GetComponent<UiToggle>(); t && t->interactable && t->IsLive())
                     t->SetIsOn(!t->IsOn());
             }

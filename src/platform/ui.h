@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio.h"
 #include "color.h"
 #include "component.h"
 #include "event.h"
@@ -89,6 +90,7 @@ public:
     const char* TypeName() const override { return "UiButton"; }
     bool interactable = true;
     bool pressed = false;  // held down right now (for the look)
+    std::string clickSound;  // the effect each click plays; empty: none
 
     EventSink<> Clicked() { return clicked_.Sink(); }
     // A tap released on the button: raises Clicked when the button is
@@ -162,7 +164,8 @@ public:
 
     // Called by the engine once per frame after input: presses, releases,
     // clicks, toggles, sliders and text focus.
-    void Dispatch(const std::vector<Scene*>& scenes, const Input& input, Vector2 screenSize);
+    // Clicks play their button's clickSound on `audio` when it is given.
+    void Dispatch(const std::vector<Scene*>& scenes, const Input& input, Vector2 screenSize, Audio* audio = nullptr);
     // True when the pointer is over a widget that catches the pointer.
     bool IsPointerOverUi(const std::vector<Scene*>& scenes, Vector2 pointer, Vector2 screenSize) const;
     // The topmost widget under the point that catches the pointer, or null.

@@ -7,6 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "support/recording_audio.h"
 
 namespace testing_support {
 
@@ -70,12 +71,13 @@ struct TestEngine {
     RecordingAnalytics analytics;
     RecordingAttribution attribution;
     platform::Settings settings;
+    RecordingAudio audio;
     std::unique_ptr<platform::Engine> engine;
 
     explicit TestEngine(platform::Vector2 screen = {540, 960}, std::uint32_t seed = 1) {
         device.stoppedAtUtc = kWallClockUtc;  // tests never see the real clock move
         engine = std::make_unique<platform::Engine>(
-            platform::EngineServices{&prefs, &device, &mail, &analytics, &attribution, &settings, {}}, screen, seed);
+            platform::EngineServices{&prefs, &device, &mail, &analytics, &attribution, &settings, {}, &audio}, screen, seed);
     }
     platform::Engine& operator*() { return *engine; }
     platform::Engine* operator->() { return engine.get(); }

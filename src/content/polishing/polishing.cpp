@@ -5,6 +5,7 @@
 #include "content/machines/machine_models.h"
 #include "platform/settings.h"
 #include "polish/pad_under_finger.h"
+#include "sound/polishing_sounds.h"
 
 namespace content {
 
@@ -77,6 +78,7 @@ Polishing AddPolishing(platform::Scene& scene, GameController& controller, const
     pad.machine = &machine;
     pad.padDepth = kMachinePadDepth;
     pad.followers = {&dustObject};
+    node.AddComponent<PolishingSounds>().machine = &machine;
 
     machine.sellButton = widgets.sellButton;
     machine.progressSlider = widgets.progressSlider;

@@ -1,0 +1,9 @@
+#include "sound_on_show.h"
+
+#include "platform/engine.h"
+
+void SoundOnShow::OnFrame() {
+    if (_played) return;
+    _played = true;
+    Runtime().GetAudio().Play(effect, level);
+}
