@@ -6,8 +6,10 @@
 #include "game/gem_tap_sparkle.h"
 #include "game/object_clicker.h"
 #include "game/rotator.h"
+#include "platform/engine.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
+#include "sound/sound_names.h"
 #include "ui_kit.h"
 
 namespace content {
@@ -53,6 +55,7 @@ SceneObject& AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables
 
     auto& pulse = wallet.AddComponent<WalletPulse>();
     spawner.CoinLanded().Join([&pulse] { pulse.Kick(); });
+    spawner.CoinLanded().Join([&spawner] { spawner.Runtime().GetAudio().Play(sounds::kCoin); });
     gc.sellObjects.push_back(&payout);
     return payout;
 }

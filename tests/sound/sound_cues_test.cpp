@@ -104,6 +104,14 @@ TEST_F(SoundCues, TheChimeAndTheThudPlayWhenTheirMomentsShow) {
     }
 }
 
+TEST_F(SoundCues, EveryCoinClinksAsItReachesTheWallet) {
+    StartLevel();
+    Gc().InitSellStep();
+    Frames(64 * 4);
+    ASSERT_GT(tunables.coins.count, 0);
+    EXPECT_EQ(Audio().Count(sounds::kCoin), tunables.coins.count);
+}
+
 TEST_F(SoundCues, ButtonsClick) {
     StartLevel();
     Tap(Gc().vibroButton->Object());
