@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "log.h"
 
@@ -33,7 +34,7 @@ SoundMixer::~SoundMixer() {
 
 void SoundMixer::Load(SoundLibrary library, Decoder decode) {
     if (worker_.joinable()) worker_.join();
-    worker_ = std::thread([this, library = std::move(library), decode = std::move(decode)] {
+    auto make = [this, library = std::move(library), decode = std::move(decode)] {
         for (const SoundEffect& e : library) {
             if (stopWorker_) return;
             std::optional<SoundSamples> samples;
@@ -48,7 +49,12 @@ void SoundMixer::Load(SoundLibrary library, Decoder decode) {
             if (!samples && e.make) samples = e.make();
             if (samples && !samples->empty()) SetClip(e.name, std::move(*samples), e.level);
         }
-    });
+    };
+    try {
+        worker_ = std::thread(make);
+    } catch (const std::system_error&) {
+        make();  // a build without threads (a web page) makes them at once
+    }
 }
 
 void SoundMixer::WaitUntilLoaded() {
