@@ -4,6 +4,7 @@
 #include "sprites.h"
 #include "ui_kit.h"
 
+#include "sound/sound_names.h"
 namespace content {
 
 using namespace platform;
@@ -20,6 +21,7 @@ void BuildRatingPopup(SceneObject& popup, RatingPopupController& rating) {
         SceneObject& starObj = Node(stars, "Star" + std::to_string(i + 1), Center({(i - 2) * 84.f, 10}, {80, 80}));
         starObj.AddComponent<UiImage>().sprite = rating.StarsProgressSpritesList[0];
         rating.ListStarsRateProgress.push_back(&starObj.AddComponent<UiButton>());
+        rating.ListStarsRateProgress.back()->clickSound = sounds::kClick;
     }
     rating.RateButton = &Button(stars, "RateButton", Bottom(50, {260, 100}), "RATE", palette::Green, 38);
     rating.RateButton->interactable = false;

@@ -5,10 +5,12 @@
 #include "game/rotator.h"
 #include "content/ui_kit.h"
 #include "content/polishing/polishing_data.h"
+#include "platform/engine.h"
 #include "platform/mesh_renderer.h"
 #include "shop_layout.h"
 #include "shop_sprites.h"
 
+#include "sound/sound_names.h"
 namespace content {
 
 using namespace platform;
@@ -58,6 +60,7 @@ SceneObject& CellTemplate(SceneObject& parent) {
     SceneObject& opened = Node(cell, "Opened", fill);
     opened.AddComponent<UiImage>();
     elem.OpenedButton = &opened.AddComponent<UiButton>();
+    elem.OpenedButton->clickSound = sounds::kClick;
     opened.Hide();
     elem.CheckedMachineFrameImage = &Picture(cell, "Frame", Center({0, 0}, {172, 172}), CurrentFrameSprite());
     elem.CheckedMachineFrameImage->Object().Hide();
@@ -94,6 +97,7 @@ void BuildShopButton(SceneObject& gameCanvas, ShopScreen& out) {
     auto& image = button.AddComponent<UiImage>();
     image.cornerRadius = 22;
     out.shopButton = &button.AddComponent<UiButton>();
+    out.shopButton->clickSound = sounds::kClick;
     Label(button, "Caption", {{0.5f, 1}, {-16, 20}, {120, 30}}, "SHOP", 22);  // left of the badge
     SceneObject& badge = Node(button, "NewMachineBadge", {{1, 1}, {-6, -2}, {40, 40}});
     badge.GetComponent<UiRect>()->pivot = {0.5f, 0.5f};
@@ -243,6 +247,11 @@ ShopScreen AddPolishShop(Scene& scene, GameController& controller, const Polishi
     controller.PolishLogic = polishing.catalogue;
     controller.PolishShopC = shop.controller;
     if (polishing.machine) polishing.machine->PolishShopC = shop.controller;
+    // The shop's sounds: a tick per roulette jump, a fanfare at each unlock.
+    if (PolishShopController* c = shop.controller) {
+        c->RouletteJump().Join([c](int) { c->Runtime().GetAudio().Play(sounds::kTick); });
+        c->NewCurMachineOpened().Join([c] { c->Runtime().GetAudio().Play(sounds::kFanfare); });
+    }
     return shop;
 }
 
