@@ -18,6 +18,7 @@
 #include "keys/preference_keys.h"
 #include "options.h"
 #include "paths.h"
+#include "platform/data_folder_lock.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
         return Fail(e.what());
     }
 
+    // A second copy on the same folder would overwrite this one's progress.
+    platform::DataFolderLock folderLock(dataDir);
+    if (!folderLock.Held()) return Fail(folderLock.Problem());
     std::unique_ptr<platform::SqlitePreferences> prefs;
     try {
         prefs = std::make_unique<platform::SqlitePreferences>(dataDir / "prefs.sqlite3");
@@ -220,6 +224,13 @@ int main(int argc, char** argv) {
     } catch (const platform::WindowError& e) {
         return Fail(e.what());
 #endif
+    }
+    // Whatever is still queued gets a last try; a run that could not save
+    // must not end as if it had.
+    if (!prefs->Commit()) {
+        std::cerr << "glintora: progress could not be saved: " << prefs->SaveProblem() << " ("
+                  << prefs->QueuedWrites() << " values are lost)\n";
+        return 3;
     }
     return code;
 }

@@ -4,6 +4,8 @@
 // game_controller_selling.cpp, the shop entry in game_controller_shop.cpp.
 #include "game_controller.h"
 
+#include <limits>
+
 #include "keys/preference_keys.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
@@ -105,7 +107,10 @@ int GameController::GetCurrentLevel() {
     return 1;
 }
 
-void GameController::IncrCurrentLevel() { Runtime().Prefs().SetInt(keys::CurrentLevel, GetCurrentLevel() + 1); }
+void GameController::IncrCurrentLevel() {
+    int level = GetCurrentLevel();
+    Runtime().Prefs().SetInt(keys::CurrentLevel, level == std::numeric_limits<int>::max() ? level : level + 1);
+}
 
 void GameController::CreateStone() {
     int gem = CurGemIndex;
@@ -118,6 +123,7 @@ void GameController::CreateStone() {
     stone->Show();  // templates wait inactive; their copies take part
     if (stoneSpotLight) stoneSpotLight->Clone(stone).Show();
     CurGemIndex = index;
+    _levelGem = index;
 
     stoneReference = stone->FindChild("Clean");
     stoneReferenceInside = stoneReference ? stoneReference->Child(0) : nullptr;

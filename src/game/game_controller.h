@@ -213,6 +213,13 @@ private:
     bool _animateQuality = false;
     bool _isReferenceCollision = false;
     bool _isSellStep = false;
+    // TAKE waits this long after the sell step begins, so a second tap on
+    // SELL cannot take the cash, and it then pays the settled bars.
+    static constexpr float _takeCashDelay = 0.5f;
+    float _sellStepBegan = 0;
+    bool _payoutSettled = false;
+    bool _cashTaken = false;  // one level pays once
+    int _levelGem = 0;        // the template this level makes; the next gem is stored at TAKE
     float _startTime = 0;
     float _afkTime = 0;
     platform::Vector3 _prevMousePos{};

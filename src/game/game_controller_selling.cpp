@@ -1,7 +1,9 @@
 // The sell step: quality bars, the payout, the count-up of the balance and
 // the hand-over to the next level (the rating popup or a reload).
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game_controller.h"
 #include "platform/camera.h"
@@ -35,6 +37,12 @@ float Approach(UiSlider* bar, float target, float t) {
     float f = target > 0 ? Clamp01(t / target) : 1.f;
     bar->SetValue(bar->Value() + (target - bar->Value()) * f);
     return bar->Value();
+}
+
+// Coins and levels stop at the largest stored value instead of wrapping.
+int SaturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::string Percent(float value) { return std::to_string(static_cast<int>(std::ceil(value * 100.f))) + "%"; }
@@ -82,6 +90,9 @@ void GameController::InitSellStep() {
     if (GlowPS) GlowPS->SetLocalPosition({1.34f, 3.4f, 1.5f});
 
     SetQualityProgress();
+    _sellStepBegan = Runtime().GetTime().Now();
+    _payoutSettled = false;
+    if (takeCashButton && !_cashTaken) takeCashButton->interactable = false;
     _animateQuality = true;
     if (GlowPS) GlowPS->Show();
     if (ConfettiPS) ConfettiPS->Show();
@@ -96,7 +107,17 @@ void GameController::SetQualityProgress() {
 
 void GameController::HandleQuality() {
     if (!_animateQuality) return;
-    float t = (Runtime().GetTime().Now() - _startTime) * _qualityAnimSpeed;
+    const float now = Runtime().GetTime().Now();
+    float t = (now - _startTime) * _qualityAnimSpeed;
+    if (_isSellStep && !_payoutSettled && now - _sellStepBegan >= _takeCashDelay) {
+        // The bars stand at their targets from here on, so the payout shown
+        // (and paid) no longer depends on when TAKE is pressed.
+        if (cutQualitySlider) cutQualitySlider->SetValue(_cutQualityValue);
+        if (purityQualitySlider) purityQualitySlider->SetValue(_qualityProgress[2]);
+        if (colorQualitySlider) colorQualitySlider->SetValue(_qualityProgress[0]);
+        _payoutSettled = true;
+        if (takeCashButton && !_cashTaken) takeCashButton->interactable = true;
+    }
 
     float cut = Approach(cutQualitySlider, _cutQualityValue, t);
     int payout = static_cast<int>(cut * _moneyMultiplier);
@@ -127,14 +148,20 @@ void GameController::TurnSellRefStone() {
 }
 
 void GameController::OnTakeCashButtonClick() {
+    if (_cashTaken || !_payoutSettled) return;
+    _cashTaken = true;
     int payout = ParseLabel(buttonMoneyValue);
     auto& prefs = Runtime().Prefs();
-    prefs.SetInt(PrefsKeyPlayerMoney, prefs.GetInt(PrefsKeyPlayerMoney) + payout);
     int level = GetCurrentLevel();
+    // Balance, level and next gem are one result: stored together, so a kill
+    // before this replays the same gem at the same level and one after it
+    // never pays this level again.
+    prefs.SetInts({{PrefsKeyPlayerMoney, SaturatingAdd(prefs.GetInt(PrefsKeyPlayerMoney), payout)},
+                   {"current_level", SaturatingAdd(level, 1)},
+                   {"cur_gem", _levelGem + 1}});
     Statistics::Statistic::SendEvent(Statistic::GroupGameDeep, Statistics::EventDict{{Statistic::GameDeep, level}});
     Statistics::Statistic::SendEvent("fs_level", Statistics::EventDict{{"fs_level", level}},
                                      {Statistics::ServiceType::AttributionService});
-    IncrCurrentLevel();
     StartRoutine(AnimateMoney());
 }
 
@@ -147,7 +174,8 @@ Routine GameController::AnimateMoney() {
             EndDecision();
             co_return;
         }
-        moneyToIncrease = std::min(moneyToIncrease + _moneyIncreaseStep, realMoney);
+        moneyToIncrease = static_cast<int>(
+            std::min<long long>(static_cast<long long>(moneyToIncrease) + _moneyIncreaseStep, realMoney));
         if (moneyText) moneyText->text = std::to_string(moneyToIncrease);
         co_await WaitSeconds{0.01f};
     }
@@ -176,8 +204,8 @@ void GameController::AnimateCoins() { StartRoutine(AnimateCoinsRoutine()); }
 
 Routine GameController::AnimateCoinsRoutine() {
     co_await WaitSeconds{1.25f};
-    int value = ParseLabel(coinsCount);
-    int target = value + 10000;
+    long long value = ParseLabel(coinsCount);
+    long long target = value + 10000;
     while (value < target) {
         value += 400;
         if (coinsCount) coinsCount->text = std::to_string(value);

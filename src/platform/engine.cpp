@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "callback_guard.h"
 #include "log.h"
 
 namespace platform {
@@ -42,7 +43,9 @@ void Engine::LoadScene(std::string_view name) {
         DebugWarning("no scene named \"" + std::string(name) + "\"");
         return;
     }
-    if (inFrame_ || building_ > 0)
+    // A load asked for while a scene is being built or woken would free the
+    // objects still being worked on: it waits for the end of the frame.
+    if (inFrame_ || building_ > 0 || waking_ > 0)
         pendingLoad_ = std::string(name);
     else
         DoLoadScene(std::string(name));
@@ -68,20 +71,21 @@ void Engine::DoLoadScene(const std::string& name) {
         throw;  // a scene that cannot be built is a set-up error: the caller reports it
     }
     --building_;
-    for (auto& root : active_->Roots()) Awaken(*root);
+    ++waking_;
+    Scene* built = active_.get();
+    for (std::size_t i = 0; i < built->Roots().size(); ++i) Awaken(*built->Roots()[i]);
+    --waking_;
     ++loads_;
-    if (onSceneLoaded) onSceneLoaded(*active_);
+    if (onSceneLoaded) {
+        ++waking_;
+        GuardCallback("Engine", "onSceneLoaded", [&] { onSceneLoaded(*built); });
+        --waking_;
+    }
 }
 
 template <class F>
 void Engine::Guarded(Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        DebugLog(std::string("Error in ") + c.TypeName() + "." + what + ": " + e.what());
-    } catch (...) {
-        DebugLog(std::string("Error in ") + c.TypeName() + "." + what);
-    }
+    GuardCallback(c.TypeName(), what, std::forward<F>(f));
 }
 
 void Engine::ComponentAttached(Component& c) {
@@ -108,6 +112,11 @@ void Engine::Build(const std::function<void()>& fn) {
 
 void Engine::Awaken(SceneObject& root) {
     if (!root.ActiveInHierarchy()) return;
+    ++waking_;
+    struct Done {
+        int& n;
+        ~Done() { --n; }
+    } done{waking_};
     std::vector<Component*> comps;
     for (auto& c : root.Components()) comps.push_back(c.get());
     for (Component* c : comps)
@@ -142,6 +151,16 @@ std::vector<Component*> Engine::LiveComponents() {
 }
 
 void Engine::Step(float dt) {
+    // Everything the frame stores goes out in one commit at its end.
+    Preferences& prefs = *services_.preferences;
+    prefs.HoldWrites(true);
+    struct CommitAtEnd {
+        Preferences& p;
+        ~CommitAtEnd() {
+            p.Commit();
+            p.HoldWrites(false);
+        }
+    } commit{prefs};
     inFrame_ = true;
     clock_.BeginFrame(dt);
     input_.BeginFrame(screenSize_.y);

@@ -13,6 +13,7 @@
 //   6. delayed calls and routines whose wait is over
 //   7. deferred destruction, then a requested scene load takes effect
 //   8. the services' frame-end hook
+//   9. everything the frame stored is committed at once
 // Every pass works on a snapshot of the live components, skips those whose
 // object is inactive, and catches and logs exceptions.
 #pragma once
@@ -88,7 +89,9 @@ public:
     void RegisterScene(std::string name, SceneBuilder builder);
     bool HasScene(std::string_view name) const;
     // Takes effect after the current frame's work (at once when called
-    // outside a frame). Requesting again before then keeps the last request.
+    // outside a frame and outside a load or build; one asked for during a
+    // load waits for the end of the next frame). Requesting again before then
+    // keeps the last request.
     void LoadScene(std::string_view name);
     Scene* ActiveScene() { return active_.get(); }
     Scene& AppScene() { return *app_; }  // made once, never unloaded
@@ -145,6 +148,7 @@ private:
     std::string pendingLoad_;
     int loads_ = 0;
     int building_ = 0;
+    int waking_ = 0;  // OnCreate calls of a build or load under way
     float physicsAccumulator_ = 0;
     bool focusPending_ = false;
     bool quitRequested_ = false;

@@ -18,7 +18,9 @@ class Preferences {
 public:
     virtual ~Preferences() = default;
     virtual int GetInt(std::string_view key) const = 0;        // a key never written reads 0
-    virtual void SetInt(std::string_view key, int value) = 0;  // durable when it returns
+    // Reads see the new value at once. Outside a frame the value is stored
+    // when this returns; inside one, when the frame ends (see HoldWrites).
+    virtual void SetInt(std::string_view key, int value) = 0;
     virtual bool HasKey(std::string_view key) const = 0;
     // Several values in one transaction: after a crash either all of them or
     // none of them are stored, so values that belong together never part.
@@ -26,6 +28,16 @@ public:
     void SetInts(std::initializer_list<IntEntry> entries) {
         SetInts(std::span<const IntEntry>(entries.begin(), entries.size()));
     }
+
+    // The engine holds writes while a frame runs and stores all of them in
+    // one transaction when it ends, so a frame that changes several values
+    // costs one commit and a kill never splits them.
+    virtual void HoldWrites(bool hold) { (void)hold; }
+    // Stores every write not yet stored; false when some could not be (they
+    // stay queued and the next call tries again).
+    virtual bool Commit() { return true; }
+    // Why progress cannot be saved right now; empty while saves work.
+    virtual std::string SaveProblem() const { return {}; }
 };
 
 // In-memory store for unit tests and tools.

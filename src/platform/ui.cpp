@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "callback_guard.h"
 #include "input.h"
 #include "scene.h"
 #include "scene_object.h"
@@ -182,7 +183,7 @@ void UiSystem::Dispatch(const std::vector<Scene*>& scenes, const Input& input, V
                 focused_ = in;
             }
             for (auto* c : target->GetComponents<Component>())
-                if (c->IsLive()) c->OnUiPress();
+                if (c->IsLive()) GuardCallback(c->TypeName(), "OnUiPress", [&] { c->OnUiPress(); });
         }
     }
 
@@ -196,16 +197,22 @@ void UiSystem::Dispatch(const std::vector<Scene*>& scenes, const Input& input, V
     if (input.PointerUp()) {
         pressTarget_.Reset();
         if (pressed && !pressed->IsDestroyed()) {
-            if (auto* b = pressed->GetComponent<UiButton>()) b->pressed = false;
+            // A press that began while the button could not be pressed does
+            // not click when it ends, even if the button became pressable.
+            bool armed = false;
+            if (auto* b = pressed->GetComponent<UiButton>()) {
+                armed = b->pressed;
+                b->pressed = false;
+            }
             for (auto* c : pressed->GetComponents<Component>())
-                if (c->IsLive()) c->OnUiRelease();
-            if (pressed->ActiveInHierarchy() && interactiveAt() == pressed) {
-                if (auto* b = pressed->GetComponent<UiButton>()) {
+                if (c->IsLive()) GuardCallback(c->TypeName(), "OnUiRelease", [&] { c->OnUiRelease(); });
+            if (!pressed->IsDestroyed() && pressed->ActiveInHierarchy() && interactiveAt() == pressed) {
+                if (auto* b = pressed->GetComponent<UiButton>(); b && armed) {
                     if (audio && !b->clickSound.empty() && b->interactable && b->IsLive()) audio->Play(b->clickSound);
-                    b->Click();
+                    GuardCallback(b->Object().Name(), "click", [&] { b->Click(); });
                 }
                 if (auto* t = pressed->GetComponent<UiToggle>(); t && t->interactable && t->IsLive())
-                    t->SetIsOn(!t->IsOn());
+                    GuardCallback(t->Object().Name(), "value change", [&] { t->SetIsOn(!t->IsOn()); });
             }
         }
     }

@@ -210,8 +210,8 @@ void PolishMachine::Finish() {
     if (FinishPS) FinishPS->Show();
     if (progressSlider) progressSlider->SetValue(1);
 
-    GameController::CurGemIndex += 1;
-    Runtime().Prefs().SetInt(keys::CurGem, GameController::CurGemIndex);
+    // The next gem is stored with the payout at TAKE, so a quit or restart
+    // before it brings back this gem at this level.
     GameController::CurGemIndex = -1;  // nothing counts from here on, so this runs once
     if (GameController::Instance) GameController::Instance->InvokeSellStep();
 }

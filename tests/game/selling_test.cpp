@@ -42,7 +42,7 @@ TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
     gc.CheckCutQuality(gc.RefStoneVolume());
     Frames(64 * 100);
     gc.InitSellStep();
-    Frames(1);
+    Frames(33);  // TAKE is pressable half a second after the sell step begins
     int loadsBefore = t->SceneLoadCount();
     int shown = std::stoi(gc.buttonMoneyValue->text);
     Tap(gc.takeCashButton->Object());
@@ -68,6 +68,7 @@ TEST_F(Selling, TheCountUpRunsInStepsOf31FromTheShownBalance) {
     StartLevel();
     GameController& gc = Gc();
     gc.InitSellStep();
+    Frames(33);
     gc.moneyText->text = "100";
     gc.buttonMoneyValue->text = "243";
     gc.OnTakeCashButtonClick();
@@ -85,6 +86,7 @@ TEST_F(Selling, ThePopupShowsInsteadOfTheReloadWhenTheNewLevelIsAMultipleOfFive)
         StartLevel();
         GameController& gc = Gc();
         gc.InitSellStep();
+        Frames(33);
         gc.buttonMoneyValue->text = "10";
         gc.moneyText->text = "0";
         int loads = t->SceneLoadCount();

@@ -61,7 +61,7 @@ TEST(PolishMachine, FinishesOnceAndTheLabelKeepsItsText) {
     EXPECT_EQ(atFinish, 103);
     EXPECT_EQ(p.label->text, "50%");
     EXPECT_EQ(p.slider->Value(), 1.f);
-    EXPECT_EQ(p.engine.prefs.GetInt("cur_gem"), 2);
+    EXPECT_FALSE(p.engine.prefs.HasKey("cur_gem"));  // stored at TAKE, with the payout
     EXPECT_EQ(GameController::CurGemIndex, -1);
     EXPECT_TRUE(p.sell->interactable);
     EXPECT_TRUE(p.sellAnimator->IsTriggerSet("Pulse"));

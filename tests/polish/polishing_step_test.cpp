@@ -59,14 +59,13 @@ float RubUntilFinished(GameRun& run) {
     float rx = std::fabs(run.Window(centre + Vector3{extent.x, 0, 0}).x - c.x) * 0.6f;
     float ry = std::fabs(run.Window(centre + Vector3{0, extent.y, 0}).y - c.y) * 0.6f;
     run.engine.Pointer(PointerAction::Down, c.x, c.y);
-    int startGem = run.engine.prefs.GetInt("cur_gem");
     for (int frame = 1; frame < 64 * 60; ++frame) {
         float t = static_cast<float>(frame) * dt;
         // Sideways at 1.1 sweeps per second, up and down three times slower.
         float x = c.x + rx * std::sin(t * 6.9f), y = c.y + ry * std::sin(t * 2.3f);
         run.engine.Pointer(PointerAction::Move, x, y);
         run.engine.Frames(1, dt);
-        if (run.engine.prefs.GetInt("cur_gem") != startGem) {
+        if (GameController::CurGemIndex == -1) {  // the finish lets go of the gem
             run.engine.Pointer(PointerAction::Up, x, y);
             return t;
         }
@@ -89,7 +88,7 @@ TEST(PolishingStep, RubbingOverTheGemFinishesAndTheSellStepBegins) {
         std::printf("gem %d polished in %.2f s of rubbing\n", gem, seconds);
         EXPECT_GE(seconds, 5.f);
         EXPECT_LE(seconds, 20.f);
-        EXPECT_EQ(run.engine.prefs.GetInt("cur_gem"), gem + 1);
+        EXPECT_EQ(run.engine.prefs.GetInt("cur_gem"), gem) << "the next gem is stored at TAKE, with the payout";
         EXPECT_EQ(run.engine.prefs.GetInt("polishTutorial"), 1);
         EXPECT_EQ(GameController::CurGemIndex, -1);
         EXPECT_TRUE(run.SentFunnel("ap_polishStepStart"));
