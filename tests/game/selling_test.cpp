@@ -102,4 +102,57 @@ TEST_F(Selling, ThePopupShowsInsteadOfTheReloadWhenTheNewLevelIsAMultipleOfFive)
     EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateSeen"), 2);
 }
 
+TEST_F(Selling, TakeOpensHalfASecondInWithTheSettledPayoutWhateverTheTiming) {
+    StartLevel();  // a short level: left alone, the bars would still be near 0
+    GameController& gc = Gc();
+    gc.CheckCutQuality(gc.RefStoneVolume() * 0.75f);
+    gc.InitPolishStep();
+    Frames(1);
+    gc.sellButton->interactable = true;  // what the polishing finish does
+    Tap(gc.sellButton->Object());
+    ASSERT_TRUE(gc.IsSellStep());
+    Tap(gc.takeCashButton->Object());  // the second tap of a double tap on SELL
+    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
+    EXPECT_FALSE(gc.takeCashButton->interactable);
+
+    // A press that began before TAKE opened is ignored, wherever it ends.
+    auto r = UiSystem::RectOf(gc.takeCashButton->Object(), t->ScreenSize());
+    float x = r.Center().x, y = t->ScreenSize().y - r.Center().y;
+    t.Pointer(PointerAction::Down, x, y);
+    Frames(40);
+    ASSERT_TRUE(gc.takeCashButton->interactable);
+    t.Pointer(PointerAction::Up, x, y);
+    Frames(1);
+    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
+
+    float cut = gc.cutQualitySlider->Value(), purity = gc.purityQualitySlider->Value();
+    EXPECT_FLOAT_EQ(cut, gc.CutQualityValue());
+    EXPECT_GE(purity, 0.7f);
+    const int settled = static_cast<int>(cut * 150) + static_cast<int>(purity * 150);
+    EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(settled));
+    EXPECT_EQ(MoneyLabel(gc.cutQualitySlider)->text, "75%");
+    Frames(20);
+    EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(settled)) << "settled bars stay put";
+    Tap(gc.takeCashButton->Object());
+    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), settled);
+    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+}
+
+TEST_F(Selling, TakeStoresTheNextGemWithThePayoutAndTheBalanceStopsAtItsLimit) {
+    t.prefs.SetInt("PlayerMoney", 2147483647 - 5);
+    t.prefs.SetInt("cur_gem", 2);
+    StartLevel();
+    GameController& gc = Gc();
+    GameController::CurGemIndex = -1;  // as the polishing finish leaves it
+    gc.InitSellStep();
+    Frames(33);
+    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 2) << "until TAKE, a restart brings back this gem";
+    Tap(gc.takeCashButton->Object());
+    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), 2147483647);
+    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 3);
+    Frames(200);  // the count-up ends and the next level loads
+    EXPECT_EQ(GameController::CurGemIndex, 3);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "support/test_engine.h"
@@ -137,9 +139,77 @@ TEST_F(FrameLoop, AClickOnAButtonNeedsPressAndReleaseOverItAndInteractable) {
     button->interactable = false;
     tap(270, 480);
     EXPECT_EQ(clicks, 1);
+    // A press that began while the button could not be pressed does not
+    // click, even when the button becomes pressable before the release.
+    t.Pointer(PointerAction::Down, 270, 480);
+    t.Frames(1);
+    button->interactable = true;
+    t.Pointer(PointerAction::Up, 270, 480);
+    t.Frames(1);
+    EXPECT_EQ(clicks, 1);
     t.Pointer(PointerAction::Down, 270, 480);
     t.Frames(1);
     EXPECT_TRUE(t->IsPointerOverUi());
+}
+
+class Thrower final : public Component {
+public:
+    void OnUiPress() override { throw std::runtime_error("press handler failed"); }
+    void OnUiRelease() override { throw std::runtime_error("release handler failed"); }
+};
+
+TEST_F(FrameLoop, HandlersThatThrowAreLoggedAndTheFrameGoesOn) {
+    UiButton* button = nullptr;
+    Probe* probe = nullptr;
+    t->RegisterScene("s", [&](Scene& s) {
+        SceneObject& canvas = s.CreateObject("Canvas");
+        canvas.AddComponent<UiCanvas>();
+        SceneObject& b = canvas.AddChild("Button");
+        b.AddComponent<UiRect>().size = {100, 100};
+        b.AddComponent<UiImage>();
+        b.AddComponent<Thrower>();
+        button = &b.AddComponent<UiButton>();
+        probe = &s.CreateObject("o").AddComponent<Probe>();
+        probe->id = "p";
+    });
+    t->LoadScene("s");
+    button->onClick.Join([] { throw std::runtime_error("click handler failed"); });
+    testing_support::LogCapture log;
+    t.Pointer(PointerAction::Down, 270, 480);
+    t.Frames(1);
+    t.Pointer(PointerAction::Up, 270, 480);
+    g_calls.clear();
+    ASSERT_NO_THROW(t.Frames(1));
+    ASSERT_FALSE(g_calls.empty());
+    EXPECT_EQ(g_calls.back(), "p.frame") << "the rest of the frame ran";
+    for (const char* m : {"press handler failed", "release handler failed", "click handler failed"})
+        EXPECT_TRUE(log.Contains(m)) << m;
+}
+
+// Asks for another scene from its OnCreate, while its own scene is being woken.
+class LoadsOnCreate final : public Component {
+public:
+    std::string next;
+    void OnCreate() override {
+        Runtime().LoadScene(next);
+        g_calls.push_back("asked for " + next);
+    }
+};
+
+TEST_F(FrameLoop, ASceneLoadAskedForDuringALoadWaitsUntilItIsDone) {
+    t->RegisterScene("first", [&](Scene& s) {
+        s.CreateObject("a").AddComponent<LoadsOnCreate>().next = "second";
+        // Objects woken after the request must still be alive when woken.
+        for (int i = 0; i < 3; ++i) s.CreateObject("p" + std::to_string(i)).AddComponent<Probe>().id = "first" + std::to_string(i);
+    });
+    t->RegisterScene("second", [&](Scene& s) { s.CreateObject("b").AddComponent<Probe>().id = "second"; });
+    t->LoadScene("first");
+    EXPECT_EQ(t->ActiveScene()->Name(), "first");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"asked for second", "first0.create", "first1.create", "first2.create"}));
+    t.Frames(1);
+    EXPECT_EQ(t->ActiveScene()->Name(), "second");
+    t.Frames(1);
+    EXPECT_EQ(g_calls.back(), "second.frame");
 }
 
 }  // namespace

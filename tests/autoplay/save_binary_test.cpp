@@ -1,0 +1,201 @@
+// The real binary against the real save: a second copy on one data folder,
+// a disk that fills up during play, and kills at random instants of a
+// seeded run. Money and level must always move together.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite/sqlite_preferences.h"
+#include "support/small_disk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/glintora-savebin-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Starts the game on `data`; stdout and stderr go to files in `dir`.
+pid_t Start(const fs::path& dir, const fs::path& data, const std::vector<std::string>& extra) {
+    std::ofstream(dir / "settings.json") << "{}";
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::vector<std::string> args{GLINTORA_BINARY, "--headless", "--data-dir", data.string(),
+                                  "--settings", (dir / "settings.json").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (!freopen((dir / "out.txt").c_str(), "w", stdout) || !freopen((dir / "err.txt").c_str(), "w", stderr))
+        _exit(99);
+    execv(argv[0], argv.data());
+    _exit(98);
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+std::string IntegrityCheck(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    std::string verdict = "cannot run";
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return verdict;
+}
+
+// The save after a run that may have been cut short at any instant: it opens
+// as it is, it is whole, and money, level and gem agree with the lines the
+// player printed (one per level paid; the last one may be missing when the
+// run ended between TAKE and the next frame's print).
+struct Progress {
+    int level = 1, money = 0, gem = 0;
+};
+
+Progress Stored(const fs::path& data) {
+    platform::SqlitePreferences prefs(data / "prefs.sqlite3");
+    return {std::max(1, prefs.GetInt("current_level")), prefs.GetInt("PlayerMoney"), prefs.GetInt("cur_gem")};
+}
+
+// With `lostAllowed` (a run that said it could not save), the save may be
+// behind the printed lines, but never ahead of them and never split.
+void ExpectConsistentSave(const fs::path& dir, const fs::path& data, const std::string& trial, Progress before = {},
+                          bool lostAllowed = false) {
+    SCOPED_TRACE(trial);
+    std::vector<int> payouts;
+    {
+        std::istringstream out(ReadAll(dir / "out.txt"));
+        for (std::string l; std::getline(out, l);)
+            if (!l.empty() && l[0] == '{') payouts.push_back(json::parse(l)["payout"].get<int>());
+    }
+    fs::path file = data / "prefs.sqlite3";
+    if (!fs::exists(file)) {
+        EXPECT_TRUE(payouts.empty());
+        return;
+    }
+    platform::SqlitePreferences prefs(file);
+    EXPECT_TRUE(prefs.SetAsidePath().empty()) << "a save was thrown away";
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+    int level = std::max(1, prefs.GetInt("current_level"));
+    int finished = level - before.level;
+    int printed = static_cast<int>(payouts.size());
+    ASSERT_TRUE(printed == finished || printed == finished - 1 || (lostAllowed && printed > finished))
+        << "stored level " << level << ", printed " << printed << " levels";
+    int sum = 0;
+    for (int i = 0; i < std::min(printed, finished); ++i) sum += payouts[static_cast<std::size_t>(i)];
+    printed = std::min(printed, finished);
+    int money = prefs.GetInt("PlayerMoney") - before.money;
+    if (printed == finished) {
+        EXPECT_EQ(money, sum) << "money and level disagree";
+    } else {
+        EXPECT_GT(money - sum, 0) << "the unprinted level was not paid";
+        EXPECT_LE(money - sum, 300);
+    }
+    int gem = before.gem;  // the gems come in order and wrap after the last
+    for (int i = 0; i < finished; ++i) gem = (gem > 5 ? 0 : gem) + 1;
+    EXPECT_EQ(prefs.GetInt("cur_gem"), gem);
+}
+
+TEST(SaveBinary, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
+    TempDir d;
+    fs::create_directories(d.path / "a");
+    fs::create_directories(d.path / "b");
+    pid_t first = Start(d.path / "a", d.path / "data", {"--scene", "Release_Game", "--frames", "1000000"});
+    for (int i = 0; i < 200 && !fs::exists(d.path / "data" / "prefs.sqlite3"); ++i) usleep(10000);
+    usleep(100000);
+    pid_t second = Start(d.path / "b", d.path / "data", {"--scene", "Release_Game", "--frames", "10"});
+    EXPECT_EQ(Wait(second), 2);
+    EXPECT_NE(ReadAll(d.path / "b" / "err.txt").find("is in use by another copy of the game"), std::string::npos)
+        << ReadAll(d.path / "b" / "err.txt");
+    kill(first, SIGKILL);
+    Wait(first);
+    // The lock died with the first copy.
+    pid_t third = Start(d.path / "b", d.path / "data", {"--scene", "Release_Game", "--frames", "10"});
+    EXPECT_EQ(Wait(third), 0) << ReadAll(d.path / "b" / "err.txt");
+}
+
+TEST(SaveBinary, ADiskThatFillsUpDuringPlayEndsWithExitThreeAndAWholeSave) {
+    testing_support::SmallDisk disk(512);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
+    TempDir d;
+    fs::path data = disk.Dir() / "data";
+    ASSERT_EQ(Wait(Start(d.path, data, {"--scene", "Release_Game", "--frames", "2"})), 0);
+    {
+        // Leave room for the opening and a few commits, not for two levels.
+        std::ofstream filler(disk.Dir() / "filler", std::ios::binary);
+        std::string block(1024, 'f');
+        auto space = fs::space(disk.Dir()).available;
+        for (std::uintmax_t n = 0; n + 56 * 1024 < space; n += block.size()) filler.write(block.data(), 1024);
+    }
+    int code = Wait(Start(d.path, data, {"--autoplay", "2", "--seed", "3"}));
+    std::string err = ReadAll(d.path / "err.txt");
+    EXPECT_EQ(code, 3) << err.substr(0, 2000);
+    EXPECT_NE(err.find("progress could not be saved: the disk is full"), std::string::npos) << err.substr(0, 2000);
+    fs::remove(disk.Dir() / "filler");
+    ExpectConsistentSave(d.path, data, "full disk", {}, true);
+}
+
+TEST(SaveBinary, KillsAtRandomInstantsNeverPartMoneyFromLevel) {
+    // The suite runs a handful; GLINTORA_KILL_TRIALS=100 is the full check.
+    int trials = 8;
+    if (const char* n = std::getenv("GLINTORA_KILL_TRIALS")) trials = std::max(1, std::atoi(n));
+    TempDir d;
+    // How long a whole run takes here, to spread the kills over it.
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(Wait(Start(d.path, d.path / "probe", {"--autoplay", "20", "--seed", "11"})), 0)
+        << ReadAll(d.path / "err.txt");
+    double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::mt19937 pick(20261223);
+    for (int i = 0; i < trials; ++i) {
+        fs::path data = d.path / ("trial" + std::to_string(i));
+        // Part of the trials start from a save a killed run left behind.
+        Progress before;
+        if (i % 4 == 3) {
+            fs::copy(d.path / ("trial" + std::to_string(i - 1)), data);
+            if (fs::exists(data / "prefs.sqlite3")) before = Stored(data);
+        }
+        double at = whole * static_cast<double>(pick() % 10000) / 10000.0;
+        pid_t game = Start(d.path, data, {"--autoplay", "20", "--seed", "11"});
+        timespec ts{static_cast<time_t>(at), static_cast<long>((at - static_cast<long>(at)) * 1e9)};
+        nanosleep(&ts, nullptr);
+        kill(game, SIGKILL);
+        Wait(game);
+        ExpectConsistentSave(d.path, data, "trial " + std::to_string(i) + " killed at " + std::to_string(at) + " s",
+                             before);
+    }
+}
+
+}  // namespace

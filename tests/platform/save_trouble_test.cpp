@@ -1,0 +1,220 @@
+// What the save does when its file is locked, unreadable, of an older shape,
+// read-only or on a full disk: never a fresh game over a healthy save, and
+// never a write reported as stored that is not.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/sqlite/sqlite_preferences.h"
+#include "support/small_disk.h"
+#include "support/test_engine.h"
+
+namespace fs = std::filesystem;
+using platform::SaveRefused;
+using platform::SqlitePreferences;
+
+namespace {
+
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/glintora-save-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+// A save as an older build left it: rollback journal, plain statements.
+void WriteRawSave(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_close(db);
+}
+
+// Another program holds the save under an exclusive lock for `seconds`.
+pid_t HoldExclusiveLock(const fs::path& file, double seconds, int readyPipe) {
+    pid_t child = fork();
+    if (child != 0) return child;
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE prefs SET value = value;", nullptr, nullptr, nullptr);
+    char ok = 1;
+    (void)!write(readyPipe, &ok, 1);
+    usleep(static_cast<useconds_t>(seconds * 1e6));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    _exit(0);
+}
+
+TEST(SaveTrouble, ALockedSaveIsWaitedForAndThenRefusedNeverThrownAway) {
+    TempDir d;
+    fs::path file = d.path / "prefs.sqlite3";
+    WriteRawSave(file,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                 "INSERT INTO prefs VALUES('current_level', 4), ('PlayerMoney', 827);");
+    struct Case {
+        double lockSeconds;
+        int waitMs;
+        bool opens;
+    } cases[] = {{2.0, 300, false}, {1.0, 5000, true}};  // refused first: opening turns on the write-ahead log
+    for (const Case& c : cases) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t holder = HoldExclusiveLock(file, c.lockSeconds, fds[1]);
+        char ready = 0;
+        ASSERT_EQ(read(fds[0], &ready, 1), 1);
+        if (c.opens) {
+            SqlitePreferences prefs(file, {std::chrono::milliseconds(c.waitMs)});
+            EXPECT_EQ(prefs.GetInt("current_level"), 4);
+            EXPECT_EQ(prefs.GetInt("PlayerMoney"), 827);
+        } else {
+            try {
+                SqlitePreferences prefs(file, {std::chrono::milliseconds(c.waitMs)});
+                ADD_FAILURE() << "a locked save was opened";
+            } catch (const SaveRefused& e) {
+                EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
+            }
+        }
+        waitpid(holder, nullptr, 0);
+        close(fds[0]);
+        close(fds[1]);
+    }
+    for (auto& entry : fs::directory_iterator(d.path))
+        EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
+    SqlitePreferences after(file);
+    EXPECT_EQ(after.GetInt("PlayerMoney"), 827);
+}
+
+TEST(SaveTrouble, AFolderInPlaceOfTheSaveIsRefused) {
+    TempDir d;
+    fs::create_directory(d.path / "prefs.sqlite3");
+    EXPECT_THROW(SqlitePreferences(d.path / "prefs.sqlite3"), SaveRefused);
+    EXPECT_TRUE(fs::is_directory(d.path / "prefs.sqlite3"));
+}
+
+TEST(SaveTrouble, OlderOrOddTablesAreCarriedOverNotThrownAway) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        int level, money;
+    } cases[] = {
+        {"no primary key, a key stored twice",
+         "CREATE TABLE prefs(key TEXT, value INTEGER);"
+         "INSERT INTO prefs VALUES('current_level', 3), ('PlayerMoney', 500), ('current_level', 4);",
+         4, 500},
+        {"other column names, text and real values",
+         "CREATE TABLE prefs(name TEXT, amount);"
+         "INSERT INTO prefs VALUES('current_level', '6'), ('PlayerMoney', 12.9);",
+         6, 12},
+        {"values beyond 32 bits",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+         "INSERT INTO prefs VALUES('current_level', 2), ('PlayerMoney', 9000000000);",
+         2, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        fs::path file = d.path / "prefs.sqlite3";
+        WriteRawSave(file, c.sql);
+        testing_support::LogCapture log;
+        {
+            SqlitePreferences prefs(file);
+            EXPECT_EQ(prefs.GetInt("current_level"), c.level);
+            EXPECT_EQ(prefs.GetInt("PlayerMoney"), c.money);
+            EXPECT_TRUE(prefs.SetAsidePath().empty());
+            prefs.SetInt("current_level", c.level + 1);
+        }
+        EXPECT_FALSE(log.lines.empty()) << "a carried-over or clamped value is told";
+        SqlitePreferences again(file);
+        EXPECT_EQ(again.GetInt("current_level"), c.level + 1);
+        EXPECT_EQ(again.GetInt("PlayerMoney"), c.money);
+    }
+}
+
+TEST(SaveTrouble, WritesHeldForAFrameGoOutInOneCommitAndSurviveAKill) {
+    TempDir d;
+    fs::path file = d.path / "prefs.sqlite3";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SqlitePreferences prefs(file);
+        prefs.HoldWrites(true);
+        prefs.SetInt("PlayerMoney", 300);
+        prefs.SetInts({{"current_level", 2}, {"cur_gem", 1}});
+        prefs.Commit();
+        prefs.SetInt("PlayerMoney", 999);  // held, never committed
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    SqlitePreferences reopened(file);
+    EXPECT_EQ(reopened.GetInt("PlayerMoney"), 300);
+    EXPECT_EQ(reopened.GetInt("current_level"), 2);
+    EXPECT_EQ(reopened.GetInt("cur_gem"), 1);
+}
+
+TEST(SaveTrouble, AFullDiskIsReportedKeptQueuedAndWrittenOnceThereIsRoom) {
+    testing_support::SmallDisk disk(256);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
+    fs::path file = disk.Dir() / "prefs.sqlite3";
+    SqlitePreferences prefs(file);
+    prefs.SetInt("PlayerMoney", 100);
+    ASSERT_TRUE(prefs.SaveProblem().empty());
+    {
+        std::ofstream filler(disk.Dir() / "filler", std::ios::binary);
+        std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    prefs.HoldWrites(true);
+    // Enough new keys that the log needs pages the disk no longer has.
+    for (int i = 0; i < 200; ++i) prefs.SetInt("key" + std::to_string(i) + std::string(200, 'k'), i);
+    prefs.SetInts({{"PlayerMoney", 400}, {"current_level", 2}});
+    EXPECT_FALSE(prefs.Commit());
+    EXPECT_NE(prefs.SaveProblem().find("disk is full"), std::string::npos) << prefs.SaveProblem();
+    EXPECT_EQ(prefs.GetInt("PlayerMoney"), 400);  // the game plays on with what it has
+    EXPECT_GT(prefs.QueuedWrites(), 0u);
+
+    fs::remove(disk.Dir() / "filler");
+    EXPECT_TRUE(prefs.Commit());
+    EXPECT_TRUE(prefs.SaveProblem().empty());
+    prefs.HoldWrites(false);
+    SqlitePreferences again(file);
+    EXPECT_EQ(again.GetInt("PlayerMoney"), 400);
+    EXPECT_EQ(again.GetInt("current_level"), 2);
+    EXPECT_EQ(again.GetInt("key199" + std::string(200, 'k')), 199);
+}
+
+TEST(SaveTrouble, AReadOnlySaveOpensButEveryWriteSaysItCannotBeSaved) {
+    testing_support::SmallDisk disk(256);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
+    fs::path file = disk.Dir() / "prefs.sqlite3";
+    WriteRawSave(file,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                 "INSERT INTO prefs VALUES('current_level', 5);");
+    ASSERT_EQ(mount(nullptr, disk.Dir().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    {
+        SqlitePreferences prefs(file);
+        EXPECT_EQ(prefs.GetInt("current_level"), 5);
+        prefs.SetInts({{"current_level", 6}, {"PlayerMoney", 200}});
+        EXPECT_FALSE(prefs.Commit());
+        EXPECT_FALSE(prefs.SaveProblem().empty());
+        EXPECT_EQ(prefs.QueuedWrites(), 2u);
+    }
+    ASSERT_EQ(mount(nullptr, disk.Dir().c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+    SqlitePreferences after(file);
+    EXPECT_EQ(after.GetInt("current_level"), 5) << "nothing half-written";
+}
+
+}  // namespace
