@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "platform/input_limits.h"
+
 namespace app {
 
 const char* UsageText() {
@@ -21,15 +23,12 @@ const char* UsageText() {
 
 namespace {
 
+namespace limits = platform::limits;
+
 long long ParseCount(const std::string& flag, const std::string& v, long long lo, long long hi) {
-    try {
-        std::size_t used = 0;
-        long long n = std::stoll(v, &used);
-        if (used == v.size() && n >= lo && n <= hi) return n;
-    } catch (const std::exception&) {
-    }
+    if (auto n = limits::ParseWhole(v, lo, hi)) return *n;
     throw UsageError(flag + ": expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                     ", got \"" + v + "\"");
+                     ", got \"" + limits::Excerpt(v) + "\"");
 }
 
 }  // namespace
@@ -46,23 +45,23 @@ Options ParseOptions(const std::vector<std::string>& args) {
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--data-dir") o.dataDir = value();
         else if (a == "--scene") o.scene = value();
-        else if (a == "--frames") o.frames = ParseCount(a, value(), 0, 1LL << 40);
-        else if (a == "--seed") o.seed = static_cast<std::uint32_t>(ParseCount(a, value(), 0, 4294967295LL));
+        else if (a == "--frames") o.frames = ParseCount(a, value(), 0, limits::kMaxFrames);
+        else if (a == "--seed") o.seed = static_cast<std::uint32_t>(ParseCount(a, value(), 0, limits::kMaxSeed));
         else if (a == "--input") o.inputFile = value();
         else if (a == "--settings") o.settingsFile = value();
         else if (a == "--screenshot") o.screenshotFile = value();
         else if (a == "--record") o.recordFile = value();
         else if (a == "--fixed-step") o.fixedStep = true;
-        else if (a == "--autoplay") o.autoplayLevels = static_cast<int>(ParseCount(a, value(), 1, 100000));
+        else if (a == "--autoplay") o.autoplayLevels = static_cast<int>(ParseCount(a, value(), 1, limits::kMaxAutoplayLevels));
         else if (a == "--size") {
             const std::string& v = value();
-            auto x = v.find('x');
-            if (x == std::string::npos) throw UsageError("--size: expected WxH, got \"" + v + "\"");
-            o.width = static_cast<int>(ParseCount(a, v.substr(0, x), 64, 16384));
-            o.height = static_cast<int>(ParseCount(a, v.substr(x + 1), 64, 16384));
+            if (!limits::ParseScreenSize(v, o.width, o.height))
+                throw UsageError("--size: expected WxH with sides from " + std::to_string(limits::kMinScreenSide) +
+                                 " to " + std::to_string(limits::kMaxScreenSide) + ", got \"" + limits::Excerpt(v) +
+                                 "\"");
             o.sizeGiven = true;
         } else {
-            throw UsageError("unknown option \"" + a + "\"");
+            throw UsageError("unknown option \"" + limits::Excerpt(a) + "\"");
         }
     }
     return o;

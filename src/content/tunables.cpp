@@ -1,7 +1,9 @@
 #include "tunables.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/settings.h"
@@ -17,7 +19,10 @@ float RequireNumber(const nlohmann::json& obj, const std::string& file, const st
     if (!obj.contains(key)) throw ConfigError(where + " is missing");
     const auto& v = obj.at(key);
     if (!v.is_number()) throw ConfigError(where + ": expected a number");
-    float f = v.get<float>();
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        throw ConfigError(where + ": expected a finite number in float range");
+    float f = static_cast<float>(d);
     if (!(f >= lo && f <= hi))
         throw ConfigError(where + ": " + std::to_string(f) + " is outside " + std::to_string(lo) + " .. " +
                           std::to_string(hi));

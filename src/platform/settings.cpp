@@ -10,14 +10,19 @@
 namespace platform {
 
 Settings Settings::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         Settings s;
         s.source_ = file.string() + " (not found, defaults used)";
         return s;
     }
+    // A file that is there but cannot be read is a mistake to tell, not a
+    // reason to play quietly with the defaults.
+    if (!std::filesystem::is_regular_file(file, ec)) throw ConfigError(file.string() + ": is not a file");
+    std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
-    ss << in.rdbuf();
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad()) throw ConfigError(file.string() + ": cannot be read");
     return FromJson(ss.str(), file.string());
 }
 

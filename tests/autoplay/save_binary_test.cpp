@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,7 @@ std::string ReadAll(const fs::path& p) {
 // Starts the game on `data`; stdout and stderr go to files in `dir`.
 pid_t Start(const fs::path& dir, const fs::path& data, const std::vector<std::string>& extra) {
     std::ofstream(dir / "settings.json") << "{}";
+    std::fflush(stdout);  // or the child's freopen writes our buffered lines again
     pid_t pid = fork();
     if (pid != 0) return pid;
     std::vector<std::string> args{GLINTORA_BINARY, "--headless", "--data-dir", data.string(),
@@ -169,13 +171,18 @@ TEST(SaveBinary, ADiskThatFillsUpDuringPlayEndsWithExitThreeAndAWholeSave) {
 }
 
 TEST(SaveBinary, KillsAtRandomInstantsNeverPartMoneyFromLevel) {
-    // The suite runs a handful; GLINTORA_KILL_TRIALS=100 is the full check.
+    // The suite runs a handful of short runs; GLINTORA_KILL_TRIALS=100 is the
+    // full check, on runs of 20 levels.
     int trials = 8;
-    if (const char* n = std::getenv("GLINTORA_KILL_TRIALS")) trials = std::max(1, std::atoi(n));
+    std::string levels = "6";
+    if (const char* n = std::getenv("GLINTORA_KILL_TRIALS")) {
+        trials = std::max(1, std::atoi(n));
+        levels = "20";
+    }
     TempDir d;
     // How long a whole run takes here, to spread the kills over it.
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(Wait(Start(d.path, d.path / "probe", {"--autoplay", "20", "--seed", "11"})), 0)
+    ASSERT_EQ(Wait(Start(d.path, d.path / "probe", {"--autoplay", levels, "--seed", "11"})), 0)
         << ReadAll(d.path / "err.txt");
     double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::mt19937 pick(20261223);
@@ -183,18 +190,24 @@ TEST(SaveBinary, KillsAtRandomInstantsNeverPartMoneyFromLevel) {
         fs::path data = d.path / ("trial" + std::to_string(i));
         // Part of the trials start from a save a killed run left behind.
         Progress before;
-        if (i % 4 == 3) {
-            fs::copy(d.path / ("trial" + std::to_string(i - 1)), data);
+        fs::path previous = d.path / ("trial" + std::to_string(i - 1));
+        if (i % 4 == 3 && fs::exists(previous)) {
+            fs::copy(previous, data, fs::copy_options::recursive);
             if (fs::exists(data / "prefs.sqlite3")) before = Stored(data);
         }
         double at = whole * static_cast<double>(pick() % 10000) / 10000.0;
-        pid_t game = Start(d.path, data, {"--autoplay", "20", "--seed", "11"});
+        pid_t game = Start(d.path, data, {"--autoplay", levels, "--seed", "11"});
         timespec ts{static_cast<time_t>(at), static_cast<long>((at - static_cast<long>(at)) * 1e9)};
         nanosleep(&ts, nullptr);
         kill(game, SIGKILL);
         Wait(game);
         ExpectConsistentSave(d.path, data, "trial " + std::to_string(i) + " killed at " + std::to_string(at) + " s",
                              before);
+        if (fs::exists(data / "prefs.sqlite3")) {
+            Progress after = Stored(data);
+            std::printf("trial %d killed at %.3f s of %.3f: level %d -> %d, money %d -> %d\n", i, at, whole,
+                        before.level, after.level, before.money, after.money);
+        }
     }
 }
 

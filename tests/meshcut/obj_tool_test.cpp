@@ -110,6 +110,10 @@ TEST_F(MeshTool, CutsTheCubeThroughItsCentreAndWritesTheResult) {
 TEST_F(MeshTool, BadUsageAndBrokenFilesStopWithExitCodeTwo) {
     const std::string cube = Write("cube.obj", kCube);
     const std::string broken = Write("broken.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 4/1/1\n");
+    // Files that read as no mesh at all: compressed bytes, a text without faces.
+    const std::string packed = Write("packed.obj", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) +
+                                                      std::string(200, '\x7f') + "\n");
+    const std::string pointsOnly = Write("points.obj", "# just points\nv 0 0 0\nv 1 0 0\n");
     struct Case {
         std::string arguments, expectedError;
     };
@@ -122,6 +126,9 @@ TEST_F(MeshTool, BadUsageAndBrokenFilesStopWithExitCodeTwo) {
         {"cut " + cube, "at least one --plane"},
         {"cut " + broken + " --plane 0,0,0,0,1,0", "broken.obj:6: position index 4 out of range"},
         {"measure " + (dir_ / "missing.obj").string(), "missing.obj:0: cannot be opened"},
+        {"measure " + packed, "packed.obj"},
+        {"measure " + pointsOnly, "holds no mesh"},
+        {"cut " + pointsOnly + " --plane 0,0,0,0,1,0", "holds no mesh"},
     };
     for (const Case& c : cases) {
         std::string out, err;

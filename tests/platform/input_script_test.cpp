@@ -25,16 +25,44 @@ TEST(InputScript, ReadsEventsAndTheRecordedExtras) {
 }
 
 TEST(InputScript, ALineThatDoesNotParseNamesTheFileAndLine) {
-    const char* bad[] = {"x down 1 2", "-1 down 1 2", "5 press 1 2", "5 down 1", "5 down 1 2 3",
-                         "5 dt 0",     "5 dt abc",    "# size 10",  "7 down 1 2\n6 up 1 2"};
-    for (const char* text : bad) {
-        std::string all = std::string("1 move 0 0\n") + text + "\n";
+    struct Case {
+        std::string text, expected;
+    } bad[] = {
+        {"x down 1 2", "expected a frame number"},
+        {"-1 down 1 2", "expected a frame number"},
+        {"9000000000000000000 down 1 2", "expected a frame number from 0 to 9999999"},  // would run for ages
+        {"5 press 1 2", "expected down, move, up or dt"},
+        {"5 down 1", "expected X and Y"},
+        {"5 down 1 2 3", "unexpected text"},
+        {"5 down inf 2", "expected X and Y"},
+        {"5 down 1e39 2", "expected X and Y"},
+        {"5 dt 0", "frame duration"},
+        {"5 dt abc", "frame duration"},
+        {"5 dt 1e400", "frame duration"},
+        {"# size 10", "bad size"},
+        {"# size 1x1", "bad size"},  // the same limits as --size
+        {"# size 64x99999", "bad size"},
+        {"# seed -1", "bad seed"},  // would wrap to 4294967295
+        {"# seed 4294967296", "bad seed"},
+        {"7 down 1 2\n6 up 1 2", "backwards"},
+    };
+    for (const Case& c : bad) {
+        std::string all = "1 move 0 0\n" + c.text + "\n";
         try {
             InputScript::Parse(all, "in.txt");
-            ADD_FAILURE() << "accepted: " << text;
+            ADD_FAILURE() << "accepted: " << c.text;
         } catch (const InputScriptError& e) {
             EXPECT_NE(std::string(e.what()).find("in.txt:"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
         }
+    }
+    // A huge bad line is quoted only in part.
+    try {
+        InputScript::Parse("1 " + std::string(1 << 20, 'z') + "\n", "in.txt");
+        ADD_FAILURE() << "accepted a 1 MB line";
+    } catch (const InputScriptError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 300u);
+        EXPECT_NE(std::string(e.what()).find("1048578 characters"), std::string::npos) << e.what();
     }
     try {
         InputScript::Parse("1 move 0 0\n2 jump 1 1\n", "in.txt");

@@ -78,6 +78,10 @@ int CutCommand(const std::vector<std::string>& args) {
         std::cerr << "glintora-mesh: " << e.what() << '\n';
         return 2;
     }
+    if (source.Positions().empty() || (source.Submesh(0).empty() && source.Submesh(1).empty())) {
+        std::cerr << "glintora-mesh: " << input << ": holds no mesh (no vertices or no faces)\n";
+        return 2;
+    }
 
     // One stone for every repeat: before each, its mesh is filled with the
     // source again inside the buffers the last cut left (the dying mesh's

@@ -12,6 +12,12 @@ int Measure(const std::vector<std::string>& args) {
         return meshtool::UsageError(args.size() == 1 ? "unknown flag '" + args[0] + "'" : "measure takes one OBJ file");
     try {
         const platform::Mesh mesh = objio::ReadObj(args[0]);
+        // Binary junk or a text file without faces reads as no mesh at all:
+        // say so instead of measuring nothing.
+        if (mesh.Positions().empty() || (mesh.Submesh(0).empty() && mesh.Submesh(1).empty())) {
+            std::cerr << "glintora-mesh: " << args[0] << ": holds no mesh (no vertices or no faces)\n";
+            return 2;
+        }
         std::cout << "{\"vertices\": " << mesh.Positions().size() << ", \"triangles\": [" << mesh.Submesh(0).size() / 3
                   << ", " << mesh.Submesh(1).size() / 3 << "], \"bounds_measure\": "
                   << meshtool::JsonNumber(mesh.BoundsMeasure()) << "}\n";

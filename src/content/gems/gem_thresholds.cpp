@@ -1,7 +1,9 @@
 // JSON reading with one error message per way a file can be wrong.
 #include "gem_thresholds.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -18,7 +20,10 @@ float Number(const nlohmann::json& entry, const char* key, const std::string& so
     std::string where = "gems[" + std::to_string(i) + "].\"" + key + "\"";
     if (!entry.contains(key)) Fail(source, where + " is missing");
     if (!entry[key].is_number()) Fail(source, where + " must be a number");
-    float v = entry[key].get<float>();
+    double d = entry[key].get<double>();
+    if (!std::isfinite(d) || d > std::numeric_limits<float>::max())
+        Fail(source, where + " must be a finite number in float range");
+    float v = static_cast<float>(d);
     if (!(v > 0)) Fail(source, where + " must be above 0");
     return v;
 }

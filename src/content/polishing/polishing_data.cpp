@@ -1,6 +1,8 @@
 #include "polishing_data.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -40,10 +42,17 @@ struct Reader {
     float Number(const json& obj, const std::string& path, const char* key, float lo, float hi) const {
         const json& v = Get(obj, path, key);
         if (!v.is_number()) Fail(Join(path, key), "expected a number");
-        float f = v.get<float>();
+        float f = FiniteFloat(v, Join(path, key));
         if (!(f >= lo && f <= hi))
             Fail(Join(path, key), std::to_string(f) + " is outside " + std::to_string(lo) + " .. " + std::to_string(hi));
         return f;
+    }
+    // Numbers past float range would read as infinity and pass every range check.
+    float FiniteFloat(const json& v, const std::string& where) const {
+        double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            Fail(where, "expected a finite number in float range");
+        return static_cast<float>(d);
     }
     bool Bool(const json& obj, const std::string& path, const char* key) const {
         const json& v = Get(obj, path, key);
@@ -61,7 +70,7 @@ struct Reader {
         std::vector<float> out;
         for (const json& e : v) {
             if (!e.is_number()) Fail(Join(path, key), "expected a list of " + std::to_string(n) + " numbers");
-            out.push_back(e.get<float>());
+            out.push_back(FiniteFloat(e, Join(path, key)));
         }
         return out;
     }
