@@ -1,11 +1,12 @@
 // The sell step: quality bars, the payout, the count-up of the balance and
 // the hand-over to the next level (the rating popup or a reload).
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "game_controller.h"
+#include "keys/preference_keys.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
@@ -157,8 +158,8 @@ void GameController::OnTakeCashButtonClick() {
     // before this replays the same gem at the same level and one after it
     // never pays this level again.
     prefs.SetInts({{PrefsKeyPlayerMoney, SaturatingAdd(prefs.GetInt(PrefsKeyPlayerMoney), payout)},
-                   {"current_level", SaturatingAdd(level, 1)},
-                   {"cur_gem", _levelGem + 1}});
+                   {keys::CurrentLevel, SaturatingAdd(level, 1)},
+                   {keys::CurGem, _levelGem + 1}});
     Statistics::Statistic::SendEvent(Statistic::GroupGameDeep, Statistics::EventDict{{Statistic::GameDeep, level}});
     Statistics::Statistic::SendEvent("fs_level", Statistics::EventDict{{"fs_level", level}},
                                      {Statistics::ServiceType::AttributionService});

@@ -173,7 +173,7 @@ TEST_F(FrameLoop, HandlersThatThrowAreLoggedAndTheFrameGoesOn) {
         probe->id = "p";
     });
     t->LoadScene("s");
-    button->onClick.Join([] { throw std::runtime_error("click handler failed"); });
+    button->Clicked().Join([] { throw std::runtime_error("click handler failed"); });
     testing_support::LogCapture log;
     t.Pointer(PointerAction::Down, 270, 480);
     t.Frames(1);
