@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "callback_guard.h"
 #include "engine.h"
 #include "scene_object.h"
 
@@ -74,7 +75,8 @@ void Animator::OnFrame() {
         if (e.time > before && e.time <= t) due.push_back(e);
     std::string next = (!s->loop && stateTime_ >= s->duration) ? s->next : std::string();
     for (const AnimEvent& e : due)
-        if (eventTarget && eventTarget->IsLive()) eventTarget->RunOperation(e.operation);
+        if (eventTarget && eventTarget->IsLive())
+            GuardCallback(eventTarget->TypeName(), e.operation, [&] { eventTarget->RunOperation(e.operation); });
     if (!next.empty() && Find(next)) Enter(next);
 }
 

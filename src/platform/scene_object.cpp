@@ -1,5 +1,6 @@
 #include "scene_object.h"
 
+#include "callback_guard.h"
 #include "engine.h"
 #include "scene.h"
 
@@ -41,9 +42,9 @@ void SceneObject::NotifyActivation(bool nowActive) {
         // Components not set up yet (still being built) hear of nothing.
         if (c->destroyed_ || !c->Enabled() || !c->created_) continue;
         if (nowActive) {
-            c->OnActivate();
+            GuardCallback(c->TypeName(), "OnActivate", [&] { c->OnActivate(); });
         } else {
-            c->OnDeactivate();
+            GuardCallback(c->TypeName(), "OnDeactivate", [&] { c->OnDeactivate(); });
         }
     }
     std::vector<SceneObject*> kids;
