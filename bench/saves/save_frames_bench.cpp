@@ -53,6 +53,7 @@ public:
 
 struct Samples {
     std::vector<double> all, finish, take;
+    std::vector<long long> frameOfRun;  // the frame number within its run, for the worst frame
 };
 
 double Median(std::vector<double> v) {
@@ -88,6 +89,7 @@ bool Play(const fs::path& folder, Samples& s) {
         engine.Step(1.f / 60.f);
         double ms = std::chrono::duration<double, std::milli>(WallClock::now() - t0).count();
         s.all.push_back(ms);
+        s.frameOfRun.push_back(frame);
         if (polishing && GameController::CurGemIndex == -1) s.finish.push_back(ms);
         if (prefs.GetInt("current_level") != level && level > 0) s.take.push_back(ms);
     }
@@ -113,6 +115,10 @@ void Report(const char* where, const Samples& s) {
                 where, s.all.size(), Median(s.all), s.finish.size(), Median(s.finish), Worst(s.finish),
                 s.take.size(), Median(s.take), Worst(s.take), Worst(s.all),
                 std::max(Worst(s.finish), Worst(s.take)) < kBudgetMs ? "within budget" : "OVER BUDGET");
+    if (!s.all.empty()) {
+        auto at = static_cast<std::size_t>(std::max_element(s.all.begin(), s.all.end()) - s.all.begin());
+        std::printf("%-28s the worst frame is frame %lld of its run\n", "", s.frameOfRun[at]);
+    }
 }
 
 }  // namespace
