@@ -135,7 +135,8 @@ bool DiskCache::Store(std::string_view name, std::uint64_t key, const std::vecto
 }
 
 const std::string& ProgramBuildId() {
-    static const std::string id = [] {
+    // Never destroyed: a content worker may ask for it while the process exits.
+    static const std::string& id = *new std::string([] {
         std::string found;
 #if defined(__linux__)
         // The main program is the first object listed; its note segment
@@ -168,7 +169,7 @@ const std::string& ProgramBuildId() {
 #endif
         if (found.empty()) found = std::string("built ") + __DATE__ + " " + __TIME__;
         return found;
-    }();
+    }());
     return id;
 }
 

@@ -7,11 +7,11 @@
 namespace platform {
 namespace {
 std::mutex& LogMutex() {
-    static std::mutex m;
+    static std::mutex& m = *new std::mutex;  // never destroyed: workers log until exit
     return m;
 }
 LogSink& Sink() {
-    static LogSink sink;
+    static LogSink& sink = *new LogSink;
     return sink;
 }
 }  // namespace

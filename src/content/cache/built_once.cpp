@@ -3,7 +3,9 @@
 namespace content {
 
 BuiltOnce::Store& BuiltOnce::Instance() {
-    static Store store;
+    // Never destroyed: the content workers may still be painting into it
+    // while the process exits.
+    static Store& store = *new Store;
     return store;
 }
 

@@ -433,7 +433,9 @@ std::vector<std::string> GemNames() {
 
 // The shapes come from code alone: the program's build id keys them on disk.
 const std::vector<GemShapes>& GemCatalog() {
-    static const Catalog gems = DiskCached<Catalog>(
+    // Never destroyed: the first launch makes it on a worker that may still
+    // be running while the process exits.
+    static const Catalog& gems = *new Catalog(DiskCached<Catalog>(
         kGemShapesEntry, DesignerKey({}, 1),
         [] {
             // The gems do not depend on each other: each is made on a thread of its own.
@@ -444,7 +446,7 @@ const std::vector<GemShapes>& GemCatalog() {
             for (auto& f : making) g.push_back(f.get());
             return g;
         },
-        WriteCatalog, ReadCatalog);
+        WriteCatalog, ReadCatalog));
     return gems;
 }
 

@@ -189,14 +189,16 @@ std::vector<GemMasks> BuildGemMaskCatalog(const PolishingData& data) {
 
 // The masks follow from the gem shapes (the program) and the polishing file.
 const std::vector<GemMasks>& GameGemMasks() {
-    static const MaskList masks = [] {
+    // Never destroyed: the first launch makes it on a worker that may still
+    // be running while the process exits.
+    static const MaskList& masks = *new MaskList([] {
         const PolishingData& data = PolishingDataFile();
         MaskList made = DiskCached<MaskList>(
             kGemMasksEntry, DesignerKey({data.file}, 1), [&data] { return BuildMasks(data); }, WriteMasks,
             MaskReader(data));
         CheckFinishPoints(data, made);
         return made;
-    }();
+    }());
     return masks;
 }
 
