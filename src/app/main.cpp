@@ -19,6 +19,7 @@
 #include "options.h"
 #include "paths.h"
 #include "platform/data_folder_lock.h"
+#include "platform/debug_log_file.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     if (ec || !std::filesystem::is_directory(dataDir))
         return Fail("cannot create the data folder " + dataDir.string() + ": " +
                     (ec ? ec.message() : std::string("not a folder")));
+    // The debug log keeps the console quiet: its lines go to the data
+    // folder, and to stderr only with --verbose (warnings and errors always).
+    platform::DebugLogFile debugLog(dataDir / "debug.log", opt.verbose);
 
     platform::Settings settings;
     std::optional<content::Tunables> tunables;

@@ -24,6 +24,7 @@ struct Options {
     bool fixedStep = false;
     int autoplayLevels = 0;
     bool help = false;
+    bool verbose = false;      // debug lines on stderr as well as in DATA_DIR/debug.log
 };
 
 class UsageError : public std::runtime_error {

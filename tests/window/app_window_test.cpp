@@ -151,7 +151,9 @@ TEST_F(AppWindow, ARecordedGameReplaysHeadlessToTheSameEnd) {
                          "' > /dev/null 2> '" + replayLog.string() + "'";
     ASSERT_EQ(std::system(replay.c_str()), 0);
 
-    std::vector<std::string> played = GrindLines(windowLog), replayed = GrindLines(replayLog);
+    // The grinder's lines are in each run's debug log (stderr stays quiet without --verbose).
+    std::vector<std::string> played = GrindLines(dir / "data" / "debug.log"),
+                             replayed = GrindLines(dir / "replay" / "debug.log");
     EXPECT_FALSE(played.empty()) << "the drag should have ground the stone";
     EXPECT_EQ(played, replayed);
     SqlitePreferences a(dir / "data" / "prefs.sqlite3"), b(dir / "replay" / "prefs.sqlite3");
