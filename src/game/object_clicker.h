@@ -28,6 +28,12 @@ public:
     static void EmitOnObjectMouseDown(platform::SceneObject* go) { OnObjectMouseDown.Raise(go); }
     static void EmitOnObjectMouseUp(platform::SceneObject* go) { OnObjectMouseUp.Raise(go); }
     static void EmitOnObjectMouseButton(platform::SceneObject* go) { OnObjectMouseButton.Raise(go); }
+    // Tests start every case with no subscribers left from the one before.
+    static void ClearSubscriptionsForTesting() {
+        OnObjectMouseDown.Clear();
+        OnObjectMouseUp.Clear();
+        OnObjectMouseButton.Clear();
+    }
 
     static constexpr float kRayLength = 100.f;
 

@@ -22,6 +22,8 @@ class SceneObject;
 class Collider;
 class Engine;
 class Component;
+class Physics;
+class Scene;
 
 // Old-to-new pairs of a clone, so a cloned component can point its fields at
 // the copies of objects inside the cloned subtree.
@@ -72,6 +74,8 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool e) { enabled_ = e; }
     bool IsLive() const;  // enabled, on an object active in the hierarchy, not destroyed
+    bool IsDestroyed() const { return destroyed_; }
+    bool IsCreated() const { return created_; }  // OnCreate has run
 
     // --- named operations and delayed calls ---
     // The operations this component runs by name (named_operation.h).
@@ -87,8 +91,17 @@ public:
     // --- routines ---
     void StartRoutine(Routine routine);
     void StopAllRoutines();
+    bool HasRunningRoutines() const { return !routines_.empty(); }  // one has not ended yet
 
-    // Engine-side bookkeeping.
+private:
+    // The engine's bookkeeping: what a component has been through and what it
+    // waits for. Only the engine layer reads or writes it; a test looks at
+    // what the component does instead.
+    friend class Engine;
+    friend class Physics;
+    friend class Scene;
+    friend class SceneObject;
+
     bool created_ = false;
     bool started_ = false;
     bool destroyed_ = false;
@@ -102,7 +115,6 @@ public:
     std::vector<std::unique_ptr<Routine>> routines_;
     std::vector<std::unique_ptr<Routine>> stoppedRoutines_;  // freed by the engine after the frame
 
-private:
     bool enabled_ = true;
 };
 

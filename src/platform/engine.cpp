@@ -138,7 +138,7 @@ namespace {
 void CollectLive(SceneObject& o, std::vector<Component*>& out) {
     if (!o.ActiveSelf() || o.IsDestroyed()) return;
     for (auto& c : o.Components())
-        if (!c->destroyed_ && c->Enabled() && c->created_) out.push_back(c.get());
+        if (!c->IsDestroyed() && c->Enabled() && c->IsCreated()) out.push_back(c.get());
     for (auto& ch : o.Children()) CollectLive(*ch, out);
 }
 }  // namespace

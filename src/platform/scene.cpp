@@ -48,7 +48,7 @@ void Scene::AdoptRoot(std::unique_ptr<SceneObject> o) {
 namespace {
 void FlushChildren(SceneObject& o) {
     std::erase_if(o.children_, [](const std::unique_ptr<SceneObject>& c) { return c->IsDestroyed(); });
-    std::erase_if(o.components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    std::erase_if(o.components_, [](const std::unique_ptr<Component>& c) { return c->IsDestroyed(); });
     for (auto& c : o.children_) FlushChildren(*c);
 }
 }  // namespace

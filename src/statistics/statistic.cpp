@@ -14,7 +14,10 @@ std::vector<std::shared_ptr<IStatisticHandler>>& Statistic::Handlers() {
     return _statisticHandlers;
 }
 
-void Statistic::ClearHandlersForTesting() { Handlers().clear(); }
+void Statistic::ClearHandlersForTesting() {
+    Handlers().clear();
+    _attributionDevKey.clear();
+}
 
 void Statistic::OnCreate() {
     _attributionDevKey = attributionDevKey;

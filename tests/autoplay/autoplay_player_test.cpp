@@ -18,7 +18,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "polish/polish_machine.h"
 #include "screens/loading.h"
-#include "statistics/statistic.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -64,7 +64,8 @@ const Case kCases[] = {
 
 class AutoplayPlayer : public testing::TestWithParam<Case> {
 protected:
-    ~AutoplayPlayer() override { GameController::CurGemIndex = -1; }
+    void SetUp() override { testing_support::ResetClassLevelState(); }
+    void TearDown() override { testing_support::ResetClassLevelState(); }
 };
 
 TEST_P(AutoplayPlayer, FindsItsWayOut) {
@@ -138,10 +139,7 @@ TEST(AutoplayShop, TheLastMachineIsBoughtAndChosenInItsCell) {
     EXPECT_EQ(engine.prefs.GetInt("opened_machines_ids"), 0b11111);
     // The class-level state this run leaves must not reach the next test
     // (the hub's handlers would report every event twice).
-    GameController::CurGemIndex = -1;
-    GameController::MoveToGrinder = false;
-    GameController::rotationChanged = false;
-    Statistics::Statistic::ClearHandlersForTesting();
+    testing_support::ResetClassLevelState();
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(Spawner, WithNoCoinsTheFireworksStillGoOffAndTheSequenceEnds) {
     t.Frames(128, kDt);
     EXPECT_EQ(Coins(), 0u);
     EXPECT_TRUE(spawner->CoinsCache().empty());
-    EXPECT_TRUE(spawner->routines_.empty()) << "the flight sequence found nothing to fly and ended";
+    EXPECT_FALSE(spawner->HasRunningRoutines()) << "the flight sequence found nothing to fly and ended";
 }
 
 TEST_F(Spawner, OneCoinAppearsAfterAQuarterSecondAndFliesNoEarlierThanTheTwoDelaysLater) {

@@ -12,6 +12,7 @@
 #include "game/sharp_collisions.h"
 #include "platform/mesh_renderer.h"
 #include "statistics/statistic.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 using namespace platform;
@@ -56,14 +57,11 @@ constexpr float kDt = 1.f / 64.f;
 class GrindScene {
 public:
     GrindScene() {
-        Statistics::Statistic::ClearHandlersForTesting();
+        testing_support::ResetClassLevelState();
         Statistics::Statistic::Initialize({Statistics::ServiceType::AnalyticsService});
-        GameController::CurGemIndex = -1;
-        GameController::MoveToGrinder = false;
-        GameController::rotationChanged = false;
         te->RegisterScene("Grind", [this](Scene& s) { Build(s); });
     }
-    ~GrindScene() { Statistics::Statistic::ClearHandlersForTesting(); }
+    ~GrindScene() { testing_support::ResetClassLevelState(); }
 
     void Build(Scene& s) {
         content::GemShapes shapes{"Cube", Cube(0.9f, "stone"), Cube(0.5f, "clean"), Cube(0.25f, "inner"),

@@ -39,7 +39,7 @@ TEST_F(WholeGrindingStep, TurningBetweenCutsReachesThePolishButtonForEveryGem) {
         for (int gem = 0; gem < gems; ++gem) {
             SCOPED_TRACE(content::GemCatalog()[static_cast<std::size_t>(gem)].name + " turning by " +
                          std::to_string(degrees));
-            GameController::CurGemIndex = -1;
+            GameController::CurGemIndex = -1;  // the next gem is read from the save
             StartGem(gem);
             grinding_support::GrindingPlayer player(t);
             int cycles = player.GrindAllAround(degrees, 16);
@@ -56,7 +56,7 @@ TEST_F(WholeGrindingStep, GrindingOneSideOnlyRuinsTheGemForEveryGem) {
     const int gems = static_cast<int>(content::GemCatalog().size());
     for (int gem = 0; gem < gems; ++gem) {
         SCOPED_TRACE(content::GemCatalog()[static_cast<std::size_t>(gem)].name);
-        GameController::CurGemIndex = -1;
+        GameController::CurGemIndex = -1;  // the next gem is read from the save
         t.analytics.events.clear();
         StartGem(gem);
         grinding_support::GrindingPlayer player(t);

@@ -16,6 +16,7 @@
 #include "platform/mesh_renderer.h"
 #include "platform/physics.h"
 #include "polish/polish_machine.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(PadUnderFinger, EveryMachinesPadStaysOnTheErasePointThroughARub) {
     content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
     for (std::size_t id = 0; id < machines; ++id) {
         SCOPED_TRACE("machine " + std::to_string(id));
-        GameController::CurGemIndex = -1;
+        testing_support::ResetClassLevelState();
         testing_support::TestEngine t;
         content::CreateApplicationObject(*t, t.settings);
         content::RegisterScenes(*t, tunables);
@@ -96,7 +97,7 @@ TEST(PadUnderFinger, EveryMachinesPadStaysOnTheErasePointThroughARub) {
         EXPECT_GT(steepest, 25.f) << "the rub crosses tilted facets, where a misplaced pivot shows";
         EXPECT_LE(worst, 3.f);
     }
-    GameController::CurGemIndex = -1;
+    testing_support::ResetClassLevelState();
 }
 
 }  // namespace

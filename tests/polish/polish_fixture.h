@@ -14,6 +14,7 @@
 #include "platform/physics.h"
 #include "polish/polish_machine.h"
 #include "shop/polish_machine_logic.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 namespace polish_test {
@@ -143,11 +144,14 @@ struct PolishSet {
     }
 };
 
-// GameController's class-level gem index outlives every test; each test
-// sets it and this puts it back.
+// A test of the machine alone: class-level state reset, the gem index set
+// for this test, everything reset again at its end.
 struct GemIndexGuard {
-    explicit GemIndexGuard(int g) { GameController::CurGemIndex = g; }
-    ~GemIndexGuard() { GameController::CurGemIndex = -1; }
+    explicit GemIndexGuard(int g) {
+        testing_support::ResetClassLevelState();
+        GameController::CurGemIndex = g;
+    }
+    ~GemIndexGuard() { testing_support::ResetClassLevelState(); }
 };
 
 }  // namespace polish_test

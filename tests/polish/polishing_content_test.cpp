@@ -10,6 +10,7 @@
 #include "content/tunables.h"
 #include "platform/mesh_renderer.h"
 #include "platform/settings.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(Polishing, BuildsTheCatalogueAndAHiddenMachineBoundToTheController) {
                                                                            p.machine->maskTexture->Height()));
     ASSERT_NE(p.machine->CurrentMachineGO, nullptr);
     EXPECT_TRUE(p.machine->CurrentMachineGO->ActiveInHierarchy());
-    GameController::CurGemIndex = -1;
+    testing_support::ResetClassLevelState();
 }
 
 TEST(Polishing, MoreGemTemplatesThanPerGemEntriesStopTheStart) {

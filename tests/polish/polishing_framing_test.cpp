@@ -11,6 +11,7 @@
 #include "game/game_controller.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(PolishingCamera, TheSpinningGemFillsMostOfTheWidthAndStaysOnScreenOnEveryAs
     for (Vector2 screen : screens)
         for (int gem = 0; gem < static_cast<int>(content::GemCatalog().size()); ++gem) {
             SCOPED_TRACE(std::to_string(static_cast<int>(screen.y)) + " px tall, gem " + std::to_string(gem));
-            GameController::CurGemIndex = -1;
+            testing_support::ResetClassLevelState();
             testing_support::TestEngine t(screen);
             t.prefs.SetInt("cur_gem", gem);
             content::CreateApplicationObject(*t, t.settings);
@@ -75,7 +76,7 @@ TEST(PolishingCamera, TheSpinningGemFillsMostOfTheWidthAndStaysOnScreenOnEveryAs
             gc.InitSellStep();
             EXPECT_EQ(t->MainCamera()->horizontalFieldOfView, 0.f);
         }
-    GameController::CurGemIndex = -1;
+    testing_support::ResetClassLevelState();
 }
 
 }  // namespace

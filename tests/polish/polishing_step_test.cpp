@@ -10,6 +10,7 @@
 #include "content/scenes.h"
 #include "game/game_controller.h"
 #include "platform/mesh_renderer.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct GameRun {
     GameController* gc = nullptr;
 
     explicit GameRun(int gem, int machine = 0) {
+        testing_support::ResetClassLevelState();
         engine.prefs.SetInt("cur_gem", gem);
         engine.prefs.SetInt("cur_machine_id", machine);
         engine.prefs.SetInt("opened_machines_ids", 1 | (1 << machine));
@@ -33,7 +35,7 @@ struct GameRun {
         engine.Frames(1, 1.f / 64);
         gc = GameController::Instance.Get();
     }
-    ~GameRun() { GameController::CurGemIndex = -1; }
+    ~GameRun() { testing_support::ResetClassLevelState(); }
 
     // Window pixels (y down) of a world point.
     Vector2 Window(Vector3 world) {
@@ -94,9 +96,13 @@ TEST(PolishingStep, RubbingOverTheGemFinishesAndTheSellStepBegins) {
         EXPECT_TRUE(run.SentFunnel("ap_polishStepStart"));
 
         EXPECT_FALSE(run.gc->IsSellStep());
-        run.engine.Frames(100, 1.f / 64);  // the sell step follows 1.5 s later
+        run.engine.Frames(95, 1.f / 64);  // 1.48 s
+        EXPECT_FALSE(run.gc->IsSellStep());
+        run.engine.Frames(5, 1.f / 64);  // the sell step follows 1.5 s later, once
         EXPECT_TRUE(run.gc->IsSellStep());
-        EXPECT_TRUE(run.SentFunnel("ap_finishStepStart"));
+        int sellSteps = 0;
+        for (const auto& e : run.engine.analytics.events) sellSteps += static_cast<int>(e.params.count("ap_finishStepStart"));
+        EXPECT_EQ(sellSteps, 1);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/sqlite/sqlite_preferences.h"
 #include "shop/polish_shop_controller.h"
 #include "statistics/statistic.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -42,7 +43,7 @@ void Say(int fd, char c) { (void)!write(fd, &c, 1); }
     testing_support::RecordingAttribution attribution;
     platform::Settings settings;
     platform::Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings, {}}, {540, 960}, 11);
-    Statistics::Statistic::ClearHandlersForTesting();
+    testing_support::ResetClassLevelState();
     content::CreateApplicationObject(engine, settings);
     content::RegisterScenes(engine, content::Tunables::Load(content::DefaultAssetsDir()));
     engine.LoadScene(content::kGameScene);

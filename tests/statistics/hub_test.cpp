@@ -77,18 +77,45 @@ public:
     Type GetType() const override { return Type::AnalyticsService; }
 };
 
-TEST_F(Hubs, AThrowingHandlerLosesOnlyItsOwnEventAndOrderIsJoinOrder) {
+// Writes "id:message" into a log shared with the other handlers, so the
+// order in which the hub calls them shows.
+class Recording final : public Statistics::IStatisticHandler {
+public:
+    Recording(std::string id, Type type, std::vector<std::string>& log) : id_(std::move(id)), type_(type), log_(log) {}
+    void Initialize() override {}
+    void ReportEvent(const std::string& m) override { log_.push_back(id_ + ":" + m); }
+    void ReportEvent(const std::string& m, const EventDict&) override { log_.push_back(id_ + ":" + m); }
+    Type GetType() const override { return type_; }
+
+private:
+    std::string id_;
+    Type type_;
+    std::vector<std::string>& log_;
+};
+
+TEST_F(Hubs, AThrowingHandlerLosesOnlyItsOwnEventAndTheOthersAreCalledInJoinOrder) {
+    std::vector<std::string> log;
+    Hub::Handlers().push_back(std::make_shared<Recording>("c", Type::AnalyticsService, log));
     Hub::Handlers().push_back(std::make_shared<Throwing>());
+    Hub::Handlers().push_back(std::make_shared<Recording>("a", Type::AttributionService, log));
+    Hub::Handlers().push_back(std::make_shared<Recording>("b", Type::AnalyticsService, log));
+    Hub::SendEvent("ap_g", "e");
+    Hub::SendEvent("ap_h", EventDict{{"k", 1}});
+    EXPECT_EQ(log, (std::vector<std::string>{"c:ap_g", "a:ap_g", "b:ap_g", "c:ap_h", "a:ap_h", "b:ap_h"}));
+}
+
+TEST_F(Hubs, InitializeSetsUpEachServiceAndTwoHandlersOfOneServiceReportTwice) {
     Hub::Initialize({Type::AttributionService, Type::AnalyticsService, Type::AnalyticsService});
     EXPECT_EQ(t.attribution.calls,
               (std::vector<std::string>{"setDevKey:", "setDebug:true", "setAppId:app.vantrel.glintora3d",
                                         "launch::AttributionCallbacks"}));
     Hub::SendEvent("g", "e");
     EXPECT_EQ(AttributionNames().size(), 1u);
-    EXPECT_EQ(AnalyticsNames().size(), 2u);  // two handlers of one service: twice
+    EXPECT_EQ(AnalyticsNames().size(), 2u);
     // A parameter without a value only fails the attribution side.
     Hub::SendEvent("g", EventDict{{"k", std::nullopt}});
     EXPECT_EQ(AttributionNames().size(), 1u);
+    EXPECT_EQ(AnalyticsNames().size(), 4u);
 }
 
 TEST_F(Hubs, AnUnknownServiceIsWarnedAboutAndSkipped) {

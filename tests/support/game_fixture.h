@@ -7,6 +7,7 @@
 #include "game/game_controller.h"
 #include "platform/mesh_renderer.h"
 #include "statistics/statistic.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 
 namespace testing_support {
@@ -14,15 +15,12 @@ namespace testing_support {
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Statistics::Statistic::ClearHandlersForTesting();
-        GameController::CurGemIndex = -1;
-        GameController::MoveToGrinder = false;
-        GameController::rotationChanged = false;
+        ResetClassLevelState();
         tunables = content::Tunables::Load(content::DefaultAssetsDir());
         content::CreateApplicationObject(*t, t.settings);
         content::RegisterScenes(*t, tunables);
     }
-    void TearDown() override { Statistics::Statistic::ClearHandlersForTesting(); }
+    void TearDown() override { ResetClassLevelState(); }
 
     void StartLevel() {
         t->LoadScene(content::kGameScene);

@@ -17,6 +17,7 @@
 #include "polish/draw_lines.h"
 #include "polish/draw_lines2.h"
 #include "statistics/statistic.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 #include "xvfb_session.h"
 
@@ -45,7 +46,7 @@ protected:
         dir = fs::temp_directory_path() / ("glintora-sell-window-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        Statistics::Statistic::ClearHandlersForTesting();
+        testing_support::ResetClassLevelState();
         tunables = content::Tunables::Load(content::DefaultAssetsDir());
     }
     void TearDown() override {
@@ -54,11 +55,11 @@ protected:
                 if (f.path().extension() == ".png")
                     fs::copy_file(f.path(), fs::path(keep) / f.path().filename(), fs::copy_options::overwrite_existing);
         fs::remove_all(dir);
-        Statistics::Statistic::ClearHandlersForTesting();
+        testing_support::ResetClassLevelState();
     }
     // The sell step of level 1 on an engine of its own, with or without coins.
     void StartSellStep(testing_support::TestEngine& e, bool coins) {
-        GameController::CurGemIndex = -1;
+        testing_support::ResetClassLevelState();
         content::CreateApplicationObject(*e, e.settings);
         content::RegisterScenes(*e, tunables);
         e->LoadScene(content::kGameScene);

@@ -15,6 +15,7 @@
 #include "polish/polish_machine.h"
 #include "shop/polish_shop_controller.h"
 #include "statistics/statistic.h"
+#include "support/class_level_state.h"
 #include "support/test_engine.h"
 #include "xvfb_session.h"
 
@@ -47,7 +48,7 @@ Color MeanOf(const Sprite& s) {
 
 // The same scene headless: where the widgets are, once the shop is open.
 ShopLayout Layout() {
-    Statistics::Statistic::ClearHandlersForTesting();
+    testing_support::ResetClassLevelState();
     testing_support::TestEngine t;
     content::CreateApplicationObject(*t, t.settings);
     content::RegisterScenes(*t, content::Tunables::Load(content::DefaultAssetsDir()));
@@ -66,7 +67,7 @@ ShopLayout Layout() {
         l.buttonPictureMeans.push_back(MeanOf(*e.ShopBtnSprite));
         l.modelNames.push_back(e.MachineTemplate->Name());
     }
-    GameController::CurGemIndex = -1;
+    testing_support::ResetClassLevelState();
     return l;
 }
 
@@ -170,7 +171,7 @@ TEST(ShopWindow, ABuyWithRealClicksShowsTheRouletteAndTheNewMachine) {
     EXPECT_EQ(nearest, won);
 
     // And the polishing step of the next level polishes with it.
-    Statistics::Statistic::ClearHandlersForTesting();
+    testing_support::ResetClassLevelState();
     platform::HeadlessDevice device;
     platform::NullMailClient mail;
     testing_support::RecordingAnalytics analytics;
@@ -188,7 +189,7 @@ TEST(ShopWindow, ABuyWithRealClicksShowsTheRouletteAndTheNewMachine) {
         PolishMachine* polisher = engine.Find("PolishMachine")->GetComponent<PolishMachine>();
         ASSERT_NE(polisher->CurrentMachineGO, nullptr);
         EXPECT_EQ(polisher->CurrentMachineGO->Name(), l.modelNames[static_cast<std::size_t>(won)]);
-        GameController::CurGemIndex = -1;
+        testing_support::ResetClassLevelState();
     }
     fs::remove_all(dir);
 }
