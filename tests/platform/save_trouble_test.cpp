@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,7 +202,7 @@ TEST(SaveTrouble, AReadOnlySaveOpensButEveryWriteSaysItCannotBeSaved) {
     WriteRawSave(file,
                  "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
                  "INSERT INTO prefs VALUES('current_level', 5);");
-    ASSERT_EQ(mount(nullptr, disk.Dir().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    ASSERT_TRUE(disk.SetReadOnly(true));
     {
         SqlitePreferences prefs(file);
         EXPECT_EQ(prefs.GetInt("current_level"), 5);
@@ -212,7 +211,7 @@ TEST(SaveTrouble, AReadOnlySaveOpensButEveryWriteSaysItCannotBeSaved) {
         EXPECT_FALSE(prefs.SaveProblem().empty());
         EXPECT_EQ(prefs.QueuedWrites(), 2u);
     }
-    ASSERT_EQ(mount(nullptr, disk.Dir().c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+    ASSERT_TRUE(disk.SetReadOnly(false));
     SqlitePreferences after(file);
     EXPECT_EQ(after.GetInt("current_level"), 5) << "nothing half-written";
 }

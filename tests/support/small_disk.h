@@ -46,6 +46,18 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
+    // Turns the mounted disk read-only and back (true when it worked).
+    bool SetReadOnly(bool readOnly) {
+#ifdef __EMSCRIPTEN__
+        (void)readOnly;
+        return false;
+#else
+        unsigned long flags = MS_REMOUNT;
+        if (readOnly) flags |= MS_RDONLY;
+        return mounted_ && mount(nullptr, dir_.c_str(), nullptr, flags, nullptr) == 0;
+#endif
+    }
+
     bool Mounted() const { return mounted_; }
     const std::string& WhyNot() const { return why_; }
     const std::filesystem::path& Dir() const { return dir_; }
