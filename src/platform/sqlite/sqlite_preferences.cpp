@@ -194,10 +194,13 @@ SqlitePreferences::OpenResult SqlitePreferences::TryOpen(std::string& error) {
     // last commits, and never splits one).
 #ifdef __EMSCRIPTEN__
     // No shared memory or file locks in a page: one connection owns the
-    // file, and the log's index lives in its heap.
+    // file, and every commit lands in the file itself (a rollback journal),
+    // so the copy kept in the browser's storage is always the whole save.
     sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-#endif
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+#else
     rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+#endif
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return classify(rc, sqlite3_errmsg(db_));
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 

@@ -40,6 +40,14 @@ std::optional<SoundSamples> Decode(const std::filesystem::path& file) {
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::Open(SoundLibrary library, float masterLevel) {
+#ifdef __EMSCRIPTEN__
+    // SDL's browser audio needs script helpers our page does not link yet;
+    // until it does, the page plays silent rather than failing to start.
+    (void)library;
+    (void)masterLevel;
+    DebugLog("Sound: the page plays without sound");
+    return nullptr;
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         DebugLog(std::string("Sound: no audio device (") + SDL_GetError() + "); the game plays without sound");
         return nullptr;
