@@ -10,6 +10,7 @@
 #include "gem_setup.h"
 #include "content/polishing/polishing.h"
 #include "content/shop/shop_screen.h"
+#include "particle_kit.h"
 #include "payout_display.h"
 #include "wipe_surfaces.h"
 #include "popup_ui.h"
@@ -54,15 +55,6 @@ SceneObject& MeshObject(SceneObject& parent, std::string name, std::shared_ptr<M
     o.AddComponent<MeshComponent>(std::move(mesh));
     o.AddComponent<MeshRenderer>(std::move(materials));
     return o;
-}
-
-ParticleEffect& Effect(SceneObject& parent, std::string name, ParticleKind kind, Color a, Color b) {
-    SceneObject& o = parent.AddChild(std::move(name));
-    auto& fx = o.AddComponent<ParticleEffect>();
-    fx.kind = kind;
-    fx.color = a;
-    fx.color2 = b;
-    return fx;
 }
 
 // The camera rig shakes while the target shape touches the grinder.
@@ -230,13 +222,8 @@ void AddGrindingEffects(SceneObject& fxRoot, GameController& gc) {
     dust.gravity = 0.5f;
     gc.SharpStonePS = &dust;
 
-    auto& rocks = Effect(fxRoot, "BigRocksExplosion", ParticleKind::Burst, Color::Hex(0x8d8478), Color::Hex(0x5e574f));
-    rocks.burstCount = 90;
-    rocks.emissionRate = 0;
-    rocks.speed = 5;
-    rocks.size = 0.16f;
-    rocks.gravity = 9;
-    rocks.lifetime = 1.2f;
+    auto& rocks = Burst(fxRoot, "BigRocksExplosion", ParticleKind::Burst, Color::Hex(0x8d8478), Color::Hex(0x5e574f),
+                        {.count = 90, .speed = 5, .gravity = 9, .lifetime = 1.2f, .size = 0.16f});
     gc.bigRocksExplosion = &rocks;
 }
 

@@ -1,6 +1,7 @@
 #include "payout_display.h"
 
 #include "coin_model.h"
+#include "particle_kit.h"
 #include "effects/coins_spawner.h"
 #include "effects/wallet_pulse.h"
 #include "game/gem_tap_sparkle.h"
@@ -27,18 +28,9 @@ SceneObject& AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables
     SceneObject& heap = payout.AddChild("CoinHeap");
     heap.SetLocalPosition({-0.05f, 3.0f, -2.2f});
 
-    SceneObject& fireworks = payout.AddChild("FireworksPS");
-    fireworks.SetLocalPosition({-0.05f, 3.45f, -2.0f});
-    auto& fx = fireworks.AddComponent<ParticleEffect>();
-    fx.kind = ParticleKind::Fireworks;
-    fx.color = palette::Gold;
-    fx.color2 = Color::Hex(0xfff3b0);
-    fx.burstCount = 90;
-    fx.emissionRate = 0;
-    fx.speed = 3.2f;
-    fx.gravity = 2.5f;
-    fx.lifetime = 1.1f;
-    fx.size = 0.07f;
+    auto& fx = Burst(payout, "FireworksPS", ParticleKind::Fireworks, palette::Gold, Color::Hex(0xfff3b0),
+                     {.count = 90, .speed = 3.2f, .gravity = 2.5f, .lifetime = 1.1f, .size = 0.07f});
+    fx.Object().SetLocalPosition({-0.05f, 3.45f, -2.0f});
 
     SceneObject& templates = payout.AddChild("CoinTemplates");
     SceneObject& coin = CoinTemplate(templates, &wallet, kFlightSeconds);
@@ -70,18 +62,9 @@ void AddSellGemTouch(GameController& gc) {
     stand->AddComponent<Rotator>();
     stand->AddComponent<ObjectClicker>();
 
-    SceneObject& sparkleObject = stand->AddChild("TapSparkle");
-    sparkleObject.SetLocalPosition({0, 0.1f, -0.5f});
-    auto& sparkle = sparkleObject.AddComponent<ParticleEffect>();
-    sparkle.kind = ParticleKind::Sparkle;
-    sparkle.color = Color::White();
-    sparkle.color2 = palette::Gold;
-    sparkle.burstCount = 28;
-    sparkle.emissionRate = 0;
-    sparkle.speed = 1.6f;
-    sparkle.gravity = 0.3f;
-    sparkle.lifetime = 0.7f;
-    sparkle.size = 0.09f;
+    auto& sparkle = Burst(*stand, "TapSparkle", ParticleKind::Sparkle, Color::White(), palette::Gold,
+                          {.count = 28, .speed = 1.6f, .gravity = 0.3f, .lifetime = 0.7f, .size = 0.09f});
+    sparkle.Object().SetLocalPosition({0, 0.1f, -0.5f});
     stand->AddComponent<GemTapSparkle>().sparkle = &sparkle;
 }
 

@@ -13,6 +13,7 @@
 #include "polish/draw_lines2.h"
 #include "polish/plaque_wiper.h"
 #include "cache/built_once.h"
+#include "particle_kit.h"
 #include "sprites.h"
 #include "ui_kit.h"
 
@@ -203,19 +204,30 @@ SpriteRenderer& Flat(SceneObject& o, std::shared_ptr<Sprite> sprite, float resol
 }
 
 ParticleEffect& Shine(SceneObject& parent) {
-    SceneObject& o = parent.AddChild("Shine");
-    o.SetLocalPosition({0, 0, -0.2f});
-    auto& fx = o.AddComponent<ParticleEffect>();
-    fx.kind = ParticleKind::Sparkle;
-    fx.color = Color::White();
-    fx.color2 = palette::Gold;
-    fx.burstCount = 40;
-    fx.emissionRate = 0;
-    fx.speed = 1.4f;
-    fx.gravity = 0.2f;
-    fx.lifetime = 0.9f;
-    fx.size = 0.08f;
+    ParticleEffect& fx = Burst(parent, "Shine", ParticleKind::Sparkle, Color::White(), palette::Gold,
+                               {.count = 40, .speed = 1.4f, .gravity = 0.2f, .lifetime = 0.9f, .size = 0.08f});
+    fx.Object().SetLocalPosition({0, 0, -0.2f});
     return fx;
+}
+
+// A picture a little behind its surface (+z is away from the camera).
+void Behind(SceneObject& surface, std::string name, float depth, std::shared_ptr<Sprite> sprite) {
+    SceneObject& o = surface.AddChild(std::move(name));
+    o.SetLocalPosition({0, 0, depth});
+    Flat(o, std::move(sprite), kPic);
+}
+
+// A surface's object above the gem at `x`, kept at a point of the screen
+// (`anchorX` across, the same height for both), in its frame and over the
+// picture it hides; the caller puts on the layers that come off.
+SceneObject& Surface(SceneObject& root, std::string name, float x, float anchorX, std::shared_ptr<Sprite> frame,
+                     std::string pictureName, std::shared_ptr<Sprite> picture) {
+    SceneObject& surface = root.AddChild(std::move(name));
+    surface.SetLocalPosition({x, 4.2f, 0.6f});
+    surface.AddComponent<ScreenAnchor>().anchor = {anchorX, 0.735f};
+    Behind(surface, "Frame", 0.04f, std::move(frame));
+    Behind(surface, std::move(pictureName), 0.02f, std::move(picture));
+    return surface;
 }
 
 }  // namespace
@@ -232,18 +244,9 @@ void PaintWipeSurfaces() {
 
 SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     SceneObject& root = scene.CreateObject("WipeSurfaces");
-    const float z = 0.6f;
 
     // Left: the hallmark plaque, dust over tarnish over gold.
-    SceneObject& plaque = root.AddChild("HallmarkPlaque");
-    plaque.SetLocalPosition({-0.8f, 4.2f, z});
-    plaque.AddComponent<ScreenAnchor>().anchor = {0.3f, 0.735f};
-    SceneObject& plaqueFrame = plaque.AddChild("Frame");
-    plaqueFrame.SetLocalPosition({0, 0, 0.04f});
-    Flat(plaqueFrame, BrassFrame(), kPic);
-    SceneObject& plate = plaque.AddChild("GoldPlate");
-    plate.SetLocalPosition({0, 0, 0.02f});
-    Flat(plate, GoldPlate(), kPic);
+    SceneObject& plaque = Surface(root, "HallmarkPlaque", -0.8f, 0.3f, BrassFrame(), "GoldPlate", GoldPlate());
     auto tarnish = std::make_shared<Material>("Tarnish", Shading::Unlit, Color::White());
     auto dust = std::make_shared<Material>("PlaqueDust", Shading::Unlit, Color::Hex(0xc9b79c));
     std::shared_ptr<Texture> plaqueMask = DustMask(7);
@@ -256,15 +259,7 @@ SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     plaque.AddComponent<PlaqueWiper>().shine = &Shine(plaque);
 
     // Right: the gem card under a grey-brown grime.
-    SceneObject& card = root.AddChild("GemCard");
-    card.SetLocalPosition({0.8f, 4.2f, z});
-    card.AddComponent<ScreenAnchor>().anchor = {0.7f, 0.735f};
-    SceneObject& cardFrame = card.AddChild("Frame");
-    cardFrame.SetLocalPosition({0, 0, 0.04f});
-    Flat(cardFrame, WoodFrame(), kPic);
-    SceneObject& picture = card.AddChild("Picture");
-    picture.SetLocalPosition({0, 0, 0.02f});
-    Flat(picture, GemCard(), kPic);
+    SceneObject& card = Surface(root, "GemCard", 0.8f, 0.7f, WoodFrame(), "Picture", GemCard());
     auto grime = std::make_shared<Material>("CardGrime", Shading::Unlit, Color::Hex(0x9a8f80));
     std::shared_ptr<Texture> cardMask = DustMask(23);
     auto& cardLayer = Flat(card, Sprite::Whole(cardMask, "CardGrime"));

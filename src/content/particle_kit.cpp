@@ -1,0 +1,27 @@
+#include "particle_kit.h"
+
+namespace content {
+
+using namespace platform;
+
+ParticleEffect& Effect(SceneObject& parent, std::string name, ParticleKind kind, Color a, Color b) {
+    SceneObject& o = parent.AddChild(std::move(name));
+    auto& fx = o.AddComponent<ParticleEffect>();
+    fx.kind = kind;
+    fx.color = a;
+    fx.color2 = b;
+    return fx;
+}
+
+ParticleEffect& Burst(SceneObject& parent, std::string name, ParticleKind kind, Color a, Color b, BurstLook look) {
+    ParticleEffect& fx = Effect(parent, std::move(name), kind, a, b);
+    fx.burstCount = look.count;
+    fx.emissionRate = 0;
+    fx.speed = look.speed;
+    fx.gravity = look.gravity;
+    fx.lifetime = look.lifetime;
+    fx.size = look.size;
+    return fx;
+}
+
+}  // namespace content

@@ -1,0 +1,26 @@
+// Small builders for the scenes' particle effects, beside ui_kit.h: each
+// effect sits on a child of its own and picks its particles' colours
+// between two.
+#pragma once
+
+#include <string>
+
+#include "platform/color.h"
+#include "platform/particles.h"
+#include "platform/scene_object.h"
+
+namespace content {
+
+platform::ParticleEffect& Effect(platform::SceneObject& parent, std::string name, platform::ParticleKind kind,
+                                 platform::Color a, platform::Color b);
+
+// How a one-shot burst looks: `count` particles leave at once on Play and
+// nothing follows.
+struct BurstLook {
+    int count;
+    float speed, gravity, lifetime, size;
+};
+platform::ParticleEffect& Burst(platform::SceneObject& parent, std::string name, platform::ParticleKind kind,
+                                platform::Color a, platform::Color b, BurstLook look);
+
+}  // namespace content
