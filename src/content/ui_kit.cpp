@@ -12,22 +12,32 @@ SceneObject& Canvas(SceneObject& parent, std::string name, int sortOrder) {
     return c;
 }
 
-SceneObject& Node(SceneObject& parent, std::string name, Anchor a) {
+namespace {
+// Every builder's rectangle: the corners between two points of the parent
+// (0..1; the same point for a fixed size), hung from `pivot`.
+SceneObject& Rect(SceneObject& parent, std::string name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
+                  Vector2 offset, Vector2 size) {
     SceneObject& o = parent.AddChild(std::move(name));
     auto& r = o.AddComponent<UiRect>();
-    r.anchorMin = r.anchorMax = a.anchor;
-    r.pivot = a.anchor;
-    r.offset = a.offset;
-    r.size = a.size;
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.pivot = pivot;
+    r.offset = offset;
+    r.size = size;
     return o;
+}
+}  // namespace
+
+SceneObject& Node(SceneObject& parent, std::string name, Anchor a) {
+    return Rect(parent, std::move(name), a.anchor, a.anchor, a.anchor, a.offset, a.size);
+}
+
+SceneObject& TopStrip(SceneObject& parent, std::string name, float height) {
+    return Rect(parent, std::move(name), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, height});
 }
 
 SceneObject& FullPanel(SceneObject& parent, std::string name, Color color) {
-    SceneObject& o = parent.AddChild(std::move(name));
-    auto& r = o.AddComponent<UiRect>();
-    r.anchorMin = {0, 0};
-    r.anchorMax = {1, 1};
-    r.size = {0, 0};
+    SceneObject& o = Rect(parent, std::move(name), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     o.AddComponent<UiImage>().color = color;
     return o;
 }

@@ -36,6 +36,8 @@ inline Anchor TopRight(platform::Vector2 offset, platform::Vector2 size) { retur
 
 platform::SceneObject& Canvas(platform::SceneObject& parent, std::string name, int sortOrder = 0);
 platform::SceneObject& Node(platform::SceneObject& parent, std::string name, Anchor a);
+// A node over its parent's whole width, at a fixed height from the top.
+platform::SceneObject& TopStrip(platform::SceneObject& parent, std::string name, float height);
 // A panel that covers its whole parent.
 platform::SceneObject& FullPanel(platform::SceneObject& parent, std::string name, platform::Color color);
 platform::SceneObject& Panel(platform::SceneObject& parent, std::string name, Anchor a, platform::Color color,

@@ -30,17 +30,6 @@ std::shared_ptr<Texture> VerticalGradient(Color top, Color bottom) {
     return t;
 }
 
-// A widget stretched over its parent's width, at a fixed height from the top.
-SceneObject& TopStrip(SceneObject& parent, std::string name, float height) {
-    SceneObject& o = parent.AddChild(std::move(name));
-    auto& r = o.AddComponent<UiRect>();
-    r.anchorMin = {0, 1};
-    r.anchorMax = {1, 1};
-    r.pivot = {0.5f, 1};
-    r.size = {0, height};
-    return o;
-}
-
 UiImage& Picture(SceneObject& parent, std::string name, Anchor a, std::shared_ptr<Sprite> sprite) {
     auto& img = Node(parent, std::move(name), a).AddComponent<UiImage>();
     img.sprite = std::move(sprite);
