@@ -245,11 +245,7 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     return victim;
 }
 
-void MeshCut::ResetFaceCuttingTemps() {
-    leftPoint1 = leftPoint2 = rightPoint1 = rightPoint2 = Vector3::Zero();
-    leftUv1 = leftUv2 = rightUv1 = rightUv2 = Vector2{};
-    leftNormal1 = leftNormal2 = rightNormal1 = rightNormal2 = Vector3::Zero();
-}
+void MeshCut::ResetFaceCuttingTemps() { leftSide = rightSide = Side{}; }
 
 bool MeshCut::CheckVictim(const Mesh& mesh) {
     const std::size_t vertexCount = mesh.Positions().size();
@@ -268,63 +264,39 @@ void MeshCut::CutThisFace(const Mesh& mesh, unsigned sides, int index1, int inde
     // which NaN a sum of two NaNs passes on.
     ResetFaceCuttingTemps();
     const int corners[3] = {index1, index2, index3};
-    bool firstLeft = true, firstRight = true;
     for (int c = 0; c < 3; ++c) {
         const std::size_t v = static_cast<std::size_t>(corners[c]);
-        if ((sides >> c) & 1u) {
-            if (firstLeft) {
-                leftPoint1 = positions[v];
-                leftNormal1 = normals[v];
-                leftUv1 = uvs[v];
-                firstLeft = false;
-            }
-            leftPoint2 = positions[v];
-            leftNormal2 = normals[v];
-            leftUv2 = uvs[v];
-        } else {
-            if (firstRight) {
-                rightPoint1 = positions[v];
-                rightNormal1 = normals[v];
-                rightUv1 = uvs[v];
-                firstRight = false;
-            }
-            rightPoint2 = positions[v];
-            rightNormal2 = normals[v];
-            rightUv2 = uvs[v];
-        }
+        ((sides >> c) & 1u ? leftSide : rightSide).Take({positions[v], normals[v], uvs[v]});
     }
-
-    const Vector3 edge1 = rightPoint1 - leftPoint1;
-    const float t1 = blade.Raycast(leftPoint1, edge1.Normalized()) / edge1.Length();
-    const Vector3 point1 = Vector3::Lerp(leftPoint1, rightPoint1, t1);
-    const Vector2 uv1 = Vector2::Lerp(leftUv1, rightUv1, t1);
-    const Vector3 normal1 = Vector3::Lerp(leftNormal1, rightNormal1, t1);
-    createdVertexPoints.push_back(point1);
-
-    const Vector3 edge2 = rightPoint2 - leftPoint2;
-    const float t2 = blade.Raycast(leftPoint2, edge2.Normalized()) / edge2.Length();
-    const Vector3 point2 = Vector3::Lerp(leftPoint2, rightPoint2, t2);
-    const Vector2 uv2 = Vector2::Lerp(leftUv2, rightUv2, t2);
-    const Vector3 normal2 = Vector3::Lerp(leftNormal2, rightNormal2, t2);
-    createdVertexPoints.push_back(point2);
+    const Corner cut1 = Crossing(leftSide.first, rightSide.first);
+    const Corner cut2 = Crossing(leftSide.last, rightSide.last);
+    createdVertexPoints.push_back(cut1.point);
+    createdVertexPoints.push_back(cut2.point);
 
     // Each piece is wound so that its first two edges' cross product agrees
     // with the normal of its cut point.
-    auto addPiece = [&out](Vector3 faceNormal, const Vector3(&points)[3], const Vector2(&pieceUvs)[3],
-                           const Vector3(&pieceNormals)[3]) {
-        const Vector3 cross =
-            Vector3::Cross((points[1] - points[0]).Normalized(), (points[2] - points[0]).Normalized());
+    auto addPiece = [&out](Vector3 faceNormal, const Corner (&corners)[3]) {
+        const Vector3 cross = Vector3::Cross((corners[1].point - corners[0].point).Normalized(),
+                                             (corners[2].point - corners[0].point).Normalized());
         const bool reversed = Vector3::Dot(cross, faceNormal) < 0.f;
         for (int c = 0; c < 3; ++c) {
-            const int from = reversed ? 2 - c : c;
-            out.positions[c] = points[from];
-            out.normals[c] = pieceNormals[from];
-            out.uvs[c] = pieceUvs[from];
+            const Corner& from = corners[reversed ? 2 - c : c];
+            out.positions[c] = from.point;
+            out.normals[c] = from.normal;
+            out.uvs[c] = from.uv;
         }
         out.positions += 3;
         out.normals += 3;
         out.uvs += 3;
     };
-    addPiece(normal1, {leftPoint1, point1, point2}, {leftUv1, uv1, uv2}, {leftNormal1, normal1, normal2});
-    addPiece(normal2, {leftPoint1, leftPoint2, point2}, {leftUv1, leftUv2, uv2}, {leftNormal1, leftNormal2, normal2});
+    addPiece(cut1.normal, {leftSide.first, cut1, cut2});
+    addPiece(cut2.normal, {leftSide.first, leftSide.last, cut2});
+}
+
+// Where the blade crosses the edge from a kept corner to a cut-away one.
+MeshCut::Corner MeshCut::Crossing(const Corner& left, const Corner& right) {
+    const Vector3 edge = right.point - left.point;
+    const float t = blade.Raycast(left.point, edge.Normalized()) / edge.Length();
+    return {Vector3::Lerp(left.point, right.point, t), Vector3::Lerp(left.normal, right.normal, t),
+            Vector2::Lerp(left.uv, right.uv, t)};
 }

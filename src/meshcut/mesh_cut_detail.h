@@ -17,34 +17,48 @@ namespace mesh_cut_detail {
 
 using platform::Vector3;
 
-// first, first + 1, ...: lets an index list take a run of numbers in one
-// sized insert, without zeroing them first.
-class NumberIterator {
+// The moves and comparisons of a random-access iterator over a position that
+// steps by one (a number, or a pointer into a list of corners); `Derived`
+// says what a position reads as. Sized inserts need no more than this.
+template <class Derived, class Position>
+class SteppingIterator {
 public:
     using iterator_category = std::random_access_iterator_tag;
-    using value_type = int;
     using difference_type = std::ptrdiff_t;
+
+    Derived& operator++() { ++at_; return Self(); }
+    Derived operator++(int) { Derived old = Self(); ++at_; return old; }
+    Derived& operator--() { --at_; return Self(); }
+    Derived operator--(int) { Derived old = Self(); --at_; return old; }
+    Derived& operator+=(difference_type k) { at_ += k; return Self(); }
+    Derived& operator-=(difference_type k) { at_ -= k; return Self(); }
+    Derived operator+(difference_type k) const { Derived d = Self(); return d += k; }
+    Derived operator-(difference_type k) const { Derived d = Self(); return d -= k; }
+    difference_type operator-(const SteppingIterator& o) const { return at_ - o.at_; }
+    bool operator==(const SteppingIterator& o) const { return at_ == o.at_; }
+    bool operator!=(const SteppingIterator& o) const { return at_ != o.at_; }
+    bool operator<(const SteppingIterator& o) const { return at_ < o.at_; }
+
+protected:
+    explicit SteppingIterator(Position at) : at_(at) {}
+    Position at_;
+
+private:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+    const Derived& Self() const { return static_cast<const Derived&>(*this); }
+};
+
+// first, first + 1, ...: lets an index list take a run of numbers in one
+// sized insert, without zeroing them first.
+class NumberIterator : public SteppingIterator<NumberIterator, std::ptrdiff_t> {
+public:
+    using value_type = int;
     using pointer = const int*;
     using reference = int;
 
-    explicit NumberIterator(int n) : n_(n) {}
-    int operator*() const { return n_; }
-    int operator[](difference_type k) const { return n_ + static_cast<int>(k); }
-    NumberIterator& operator++() { ++n_; return *this; }
-    NumberIterator operator++(int) { NumberIterator old = *this; ++n_; return old; }
-    NumberIterator& operator--() { --n_; return *this; }
-    NumberIterator operator--(int) { NumberIterator old = *this; --n_; return old; }
-    NumberIterator& operator+=(difference_type k) { n_ += static_cast<int>(k); return *this; }
-    NumberIterator& operator-=(difference_type k) { n_ -= static_cast<int>(k); return *this; }
-    NumberIterator operator+(difference_type k) const { return NumberIterator(n_ + static_cast<int>(k)); }
-    NumberIterator operator-(difference_type k) const { return NumberIterator(n_ - static_cast<int>(k)); }
-    difference_type operator-(const NumberIterator& o) const { return n_ - o.n_; }
-    bool operator==(const NumberIterator& o) const { return n_ == o.n_; }
-    bool operator!=(const NumberIterator& o) const { return n_ != o.n_; }
-    bool operator<(const NumberIterator& o) const { return n_ < o.n_; }
-
-private:
-    int n_;
+    explicit NumberIterator(int n) : SteppingIterator(n) {}
+    int operator*() const { return static_cast<int>(at_); }
+    int operator[](difference_type k) const { return static_cast<int>(at_ + k); }
 };
 
 inline void AppendNumbered(std::vector<int>& out, std::size_t first, std::size_t count) {
@@ -56,33 +70,20 @@ inline void AppendNumbered(std::vector<int>& out, std::size_t first, std::size_t
 // kept corners of one attribute in one sized insert, constructing each in
 // place instead of zeroing the list first and overwriting it.
 template <class T>
-class GatherIterator {
+class GatherIterator : public SteppingIterator<GatherIterator<T>, const int*> {
+    using Base = SteppingIterator<GatherIterator<T>, const int*>;
+
 public:
-    using iterator_category = std::random_access_iterator_tag;
     using value_type = T;
-    using difference_type = std::ptrdiff_t;
     using pointer = const T*;
     using reference = const T&;
 
-    GatherIterator(const T* source, const int* corner) : source_(source), corner_(corner) {}
-    const T& operator*() const { return source_[*corner_]; }
-    const T& operator[](difference_type k) const { return source_[corner_[k]]; }
-    GatherIterator& operator++() { ++corner_; return *this; }
-    GatherIterator operator++(int) { GatherIterator old = *this; ++corner_; return old; }
-    GatherIterator& operator--() { --corner_; return *this; }
-    GatherIterator operator--(int) { GatherIterator old = *this; --corner_; return old; }
-    GatherIterator& operator+=(difference_type k) { corner_ += k; return *this; }
-    GatherIterator& operator-=(difference_type k) { corner_ -= k; return *this; }
-    GatherIterator operator+(difference_type k) const { return GatherIterator(source_, corner_ + k); }
-    GatherIterator operator-(difference_type k) const { return GatherIterator(source_, corner_ - k); }
-    difference_type operator-(const GatherIterator& o) const { return corner_ - o.corner_; }
-    bool operator==(const GatherIterator& o) const { return corner_ == o.corner_; }
-    bool operator!=(const GatherIterator& o) const { return corner_ != o.corner_; }
-    bool operator<(const GatherIterator& o) const { return corner_ < o.corner_; }
+    GatherIterator(const T* source, const int* corner) : Base(corner), source_(source) {}
+    const T& operator*() const { return source_[*this->at_]; }
+    const T& operator[](typename Base::difference_type k) const { return source_[this->at_[k]]; }
 
 private:
     const T* source_;
-    const int* corner_;
 };
 
 // The bounding box as Mesh::RecalculateBounds folds it: a coordinate replaces
