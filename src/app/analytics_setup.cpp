@@ -1,5 +1,6 @@
 #include "analytics_setup.h"
 
+#include "platform/log.h"
 #include "platform/sqlite/sqlite_event_queue.h"
 #ifdef GLINTORA_HAVE_HTTP
 #include "platform/http/https_batch_sink.h"
@@ -36,7 +37,11 @@ std::unique_ptr<platform::BatchSink> MakeSink(const platform::Settings& settings
     address.caFile = settings.GetString("collector_ca_file");
     return std::make_unique<platform::HttpsBatchSink>(std::move(address));
 #else
-    throw platform::ConfigError(settings.Source() + ": " + urlKey + " is set, but this build cannot reach a collector");
+    // A build without the HTTPS client (a page, or no libcurl) keeps the
+    // events queued, bounded as ever, for a build that can deliver them.
+    platform::DebugWarning(settings.Source() + ": " + urlKey +
+                           " is set, but this build cannot reach a collector; its events stay queued");
+    return nullptr;
 #endif
 }
 

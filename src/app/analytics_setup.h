@@ -1,6 +1,7 @@
 // The analytics services of one run: the event pipeline, its two sinks
 // (a collector over HTTPS when its address is set, the JSON-lines file in
-// the data folder otherwise) and the two clients the engine hands to the
+// the data folder otherwise; a build that cannot reach a collector keeps
+// that service's events queued) and the two clients the engine hands to the
 // game. Made before the engine and destroyed after it, so the events of the
 // last frame are stored and a delivery under way is cut short in time.
 #pragma once

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -48,7 +49,7 @@ const std::vector<Foreign>& ForeignHeaders() {
         {std::regex(R"(^(GLES2|GLES3|EGL|GL|KHR)/.*$)"), "GL", {"src/platform/window"}},
         {std::regex(R"(^(stb/.*|stb_.*\.h)$)"), "stb", {"src/platform/window"}},
         {std::regex(R"(^sqlite3\.h$)"), "SQLite", {"src/platform/sqlite"}},
-        {std::regex(R"(^curl/.*$)"), "libcurl", {"src/platform/smtp", "src/platform/http"}},
+        {std::regex(R"(^curl/.*$)"), "libcurl", {"src/platform/curl", "src/platform/smtp", "src/platform/http"}},
         {std::regex(R"(^(gtest|gmock|benchmark)/.*$)"), "a test framework", {}},
     };
     return list;
@@ -180,21 +181,24 @@ TEST(LayerIncludes, EveryLibraryIncludesOnlyWhatItLinks) {
     for (const auto& problem : layers.CheckTree()) ADD_FAILURE() << problem;
 }
 
-struct Case {
+std::vector<std::string> CheckOneInclude(const char* file, const char* include) {
+    return TreeLayers().CheckFile(file, std::string("// line one\n") + include + "\n");
+}
+
+struct Wrong {
     const char* file;
     const char* include;
-    const char* expected;  // a part of the one problem reported; empty: none
+    const char* expected;  // a part of the one problem reported
 };
 
-class WrongIncludes : public ::testing::TestWithParam<Case> {};
+// What gtest prints for a case instead of its bytes.
+void PrintTo(const Wrong& c, std::ostream* out) { *out << c.file << ": " << c.include; }
+
+class WrongIncludes : public ::testing::TestWithParam<Wrong> {};
 
 TEST_P(WrongIncludes, AreReportedWithFileAndLine) {
-    const Case& c = GetParam();
-    auto problems = TreeLayers().CheckFile(c.file, std::string("// line one\n") + c.include + "\n");
-    if (std::string(c.expected).empty()) {
-        EXPECT_TRUE(problems.empty()) << problems.front();
-        return;
-    }
+    const Wrong& c = GetParam();
+    auto problems = CheckOneInclude(c.file, c.include);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find(std::string(c.file) + ":2: "), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
@@ -203,25 +207,35 @@ TEST_P(WrongIncludes, AreReportedWithFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Layers, WrongIncludes,
     ::testing::Values(
-        Case{"src/game/x.cpp", "#include <SDL2/SDL.h>", "(SDL), which glintora_game must not see"},
-        Case{"src/polish/x.cpp", "#include <GLES3/gl3.h>", "(GL)"},
-        Case{"src/content/x.cpp", "#include \"stb_image.h\"", "(stb)"},
-        Case{"src/platform/window/x.cpp", "#include <sqlite3.h>", "only in src/platform/sqlite/"},
-        Case{"src/statistics/x.cpp", "#include <curl/curl.h>", "(libcurl)"},
-        Case{"src/screens/x.cpp", "#include \"game/game_controller.h\"", "of glintora_game, which glintora_screens does not link"},
-        Case{"src/game/x.cpp", "#include \"platform/window/window_runtime.h\"", "of glintora_platform_window"},
-        Case{"src/platform/x.cpp", "#include <gtest/gtest.h>", "(a test framework)"},
-        // Allowed: what the library links, directly or passed on, and its own backend's headers.
-        Case{"src/platform/window/x.cpp", "#include <SDL2/SDL.h>", ""},
-        Case{"src/platform/smtp/x.cpp", "#include <curl/curl.h>", ""},
-        Case{"src/content/x.cpp", "#include \"polish/polish_machine.h\"", ""},
-        Case{"src/game/x.cpp", "#include \"statistics/statistic.h\"", ""},
-        Case{"src/game/x.cpp", "#include <vector>", ""}),
-    [](const ::testing::TestParamInfo<Case>& info) {
+        Wrong{"src/game/x.cpp", "#include <SDL2/SDL.h>", "(SDL), which glintora_game must not see"},
+        Wrong{"src/polish/x.cpp", "#include <GLES3/gl3.h>", "(GL)"},
+        Wrong{"src/content/x.cpp", "#include \"stb_image.h\"", "(stb)"},
+        Wrong{"src/platform/window/x.cpp", "#include <sqlite3.h>", "only in src/platform/sqlite/"},
+        Wrong{"src/statistics/x.cpp", "#include <curl/curl.h>", "(libcurl)"},
+        Wrong{"src/screens/x.cpp", "#include \"game/game_controller.h\"", "of glintora_game, which glintora_screens does not link"},
+        Wrong{"src/game/x.cpp", "#include \"platform/window/window_runtime.h\"", "of glintora_platform_window"},
+        Wrong{"src/platform/x.cpp", "#include <gtest/gtest.h>", "(a test framework)"}),
+    [](const ::testing::TestParamInfo<Wrong>& info) {
         std::string n = std::string(info.param.file) + "_" + info.param.include;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return std::to_string(info.index) + "_" + n;
     });
+
+TEST(LayerIncludes, WhatALibraryLinksAndItsOwnBackendsHeadersPass) {
+    // Directly linked or passed on, the backend's own third-party headers, the standard library.
+    const std::pair<const char*, const char*> allowed[] = {
+        {"src/platform/window/x.cpp", "#include <SDL2/SDL.h>"},
+        {"src/platform/smtp/x.cpp", "#include <curl/curl.h>"},
+        {"src/platform/curl/x.cpp", "#include <curl/curl.h>"},
+        {"src/content/x.cpp", "#include \"polish/polish_machine.h\""},
+        {"src/game/x.cpp", "#include \"statistics/statistic.h\""},
+        {"src/game/x.cpp", "#include <vector>"},
+    };
+    for (const auto& [file, include] : allowed) {
+        const auto problems = CheckOneInclude(file, include);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+}
 
 }  // namespace

@@ -1,34 +1,26 @@
 // libcurl's SMTP transfer blocks while it waits for server replies, even under
 // its multi interface, so each transfer runs on a worker thread. To stop it at
-// once the client records every socket libcurl opens and shuts them down; the
-// progress callback alone reacts only after a second or more.
+// once the client shuts down the sockets its transfers opened
+// (curl/curl_transfer.h).
 #include "smtp_mail_client.h"
 
-#include <curl/curl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <deque>
 #include <mutex>
 #include <random>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "../curl/curl_transfer.h"
 #include "../log.h"
 #include "mail_text.h"
 
 namespace platform {
 namespace {
-
-std::once_flag curlInitOnce;
-bool curlReady = false;
 
 // Everything a transfer needs, checked and built before it is queued.
 struct Job {
@@ -69,47 +61,16 @@ struct SmtpMailClient::State {
     bool stopping = false;
     std::thread worker;
 
-    // Read by libcurl's callbacks on the worker; set once by the destructor.
-    std::atomic<bool> abort{false};
-    std::mutex socketMutex;
-    std::set<curl_socket_t> sockets;
+    // Aborted once, by the destructor.
+    CurlSockets sockets;
 
     std::mt19937_64 tagRandom{std::random_device{}()};
 
     void Run();
     std::string Transfer(const Job& job);  // empty on success, else the reason
-
-    static curl_socket_t OpenSocket(void* client, curlsocktype, curl_sockaddr* address) {
-        auto* self = static_cast<State*>(client);
-        std::lock_guard lock(self->socketMutex);
-        // Checked under the same lock the destructor takes to shut sockets
-        // down, so no socket can be opened after that sweep.
-        if (self->abort) return CURL_SOCKET_BAD;
-        const int fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-        if (fd < 0) return CURL_SOCKET_BAD;
-        self->sockets.insert(fd);
-        return fd;
-    }
-
-    static int CloseSocket(void* client, curl_socket_t fd) {
-        auto* self = static_cast<State*>(client);
-        {
-            // Forgotten before it is closed, so a reused descriptor number is
-            // never shut down by mistake.
-            std::lock_guard lock(self->socketMutex);
-            self->sockets.erase(fd);
-        }
-        return close(fd);
-    }
-
-    static int Progress(void* client, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<State*>(client)->abort ? 1 : 0;
-    }
 };
 
-SmtpMailClient::SmtpMailClient() : state_(std::make_unique<State>()) {
-    std::call_once(curlInitOnce, [] { curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-}
+SmtpMailClient::SmtpMailClient() : state_(std::make_unique<State>()) { CurlReady(); }
 
 SmtpMailClient::~SmtpMailClient() {
     std::size_t dropped = 0;
@@ -119,18 +80,14 @@ SmtpMailClient::~SmtpMailClient() {
         dropped = state_->queue.size();
         state_->queue.clear();
     }
-    state_->abort = true;
-    {
-        std::lock_guard lock(state_->socketMutex);
-        for (const curl_socket_t fd : state_->sockets) shutdown(fd, SHUT_RDWR);
-    }
+    state_->sockets.Abort();
     state_->wake.notify_all();
     if (state_->worker.joinable()) state_->worker.join();
     for (std::size_t i = 0; i < dropped; ++i) DebugLog("Error sending mail: not sent, the game was closing");
 }
 
 void SmtpMailClient::SendAsync(const MailMessage& message, const SmtpAccount& account) {
-    if (!curlReady) throw std::runtime_error("mail is unavailable: libcurl failed to initialise");
+    if (!CurlReady()) throw std::runtime_error("mail is unavailable: libcurl failed to initialise");
     if (account.host.empty()) throw std::runtime_error("mail server not set");
     if (!mailtext::IsPlainHost(account.host)) throw std::runtime_error("mail server is not a plain host name");
     if (account.port < 1 || account.port > 65535) throw std::runtime_error("mail server port out of range");
@@ -182,7 +139,7 @@ void SmtpMailClient::State::Run() {
         const std::string error = Transfer(job);
         if (error.empty()) {
             DebugLog("Mail sent: \"" + job.subjectForLog + "\"");
-        } else if (abort) {
+        } else if (sockets.Aborted()) {
             DebugLog("Error sending mail: stopped, the game was closing");
         } else {
             DebugLog("Error sending mail: " + error);
@@ -192,57 +149,30 @@ void SmtpMailClient::State::Run() {
 }
 
 std::string SmtpMailClient::State::Transfer(const Job& job) {
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) return "could not start a transfer";
-    curl_slist* recipients = curl_slist_append(nullptr, ("<" + job.to + ">").c_str());
+    CurlLimits limits;
+    limits.protocol = "smtp";
+    limits.caFile = job.caFile;
+    limits.connectTimeoutSeconds = job.connectTimeout;
+    limits.transferTimeoutSeconds = job.transferTimeout;
     Upload upload{&job.payload, 0};
-    char errorText[CURL_ERROR_SIZE] = {};
-
-    bool ok = recipients != nullptr;
-    const auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK; };
-    set(CURLOPT_ERRORBUFFER, errorText);
-    set(CURLOPT_URL, job.url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "smtp");
+    CurlTransfer send(sockets, limits);
+    send.Set(CURLOPT_URL, job.url.c_str());
     // smtp:// on the submission port means STARTTLS; ALL refuses a server
     // that does not offer it instead of going on in clear text.
-    set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!job.caFile.empty()) set(CURLOPT_CAINFO, job.caFile.c_str());
-    set(CURLOPT_USERNAME, job.user.c_str());
-    set(CURLOPT_PASSWORD, job.password.c_str());
-    set(CURLOPT_MAIL_FROM, ("<" + job.from + ">").c_str());
-    set(CURLOPT_MAIL_RCPT, recipients);
-    set(CURLOPT_UPLOAD, 1L);
-    set(CURLOPT_READFUNCTION, &ReadPayload);
-    set(CURLOPT_READDATA, &upload);
-    set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(job.payload.size()));
-    set(CURLOPT_CONNECTTIMEOUT, job.connectTimeout);
-    set(CURLOPT_TIMEOUT, job.transferTimeout);
-    // Without these two a failed wait for the reply after the message leaves
-    // the connection cached, and cleanup then waits up to 120 s for QUIT.
-    set(CURLOPT_SERVER_RESPONSE_TIMEOUT, job.responseTimeout);
-    set(CURLOPT_FORBID_REUSE, 1L);
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_QUICK_EXIT, 1L);
-    set(CURLOPT_OPENSOCKETFUNCTION, &State::OpenSocket);
-    set(CURLOPT_OPENSOCKETDATA, this);
-    set(CURLOPT_CLOSESOCKETFUNCTION, &State::CloseSocket);
-    set(CURLOPT_CLOSESOCKETDATA, this);
-    set(CURLOPT_XFERINFOFUNCTION, &State::Progress);
-    set(CURLOPT_XFERINFODATA, this);
-    set(CURLOPT_NOPROGRESS, 0L);
-
-    std::string error;
-    if (!ok) {
-        error = "could not set up the transfer";
-    } else if (const CURLcode code = curl_easy_perform(curl); code != CURLE_OK) {
-        error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
-    }
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(recipients);
-    return error;
+    send.Set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    send.Set(CURLOPT_USERNAME, job.user.c_str());
+    send.Set(CURLOPT_PASSWORD, job.password.c_str());
+    send.Set(CURLOPT_MAIL_FROM, ("<" + job.from + ">").c_str());
+    send.SetList(CURLOPT_MAIL_RCPT, {"<" + job.to + ">"});
+    send.Set(CURLOPT_UPLOAD, 1L);
+    send.Set(CURLOPT_READFUNCTION, &ReadPayload);
+    send.Set(CURLOPT_READDATA, &upload);
+    send.Set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(job.payload.size()));
+    // Without this (and the shared FORBID_REUSE) a failed wait for the reply
+    // after the message leaves the connection cached, and cleanup then waits
+    // up to 120 s for QUIT.
+    send.Set(CURLOPT_SERVER_RESPONSE_TIMEOUT, job.responseTimeout);
+    return send.Perform();
 }
 
 }  // namespace platform
