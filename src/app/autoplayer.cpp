@@ -192,27 +192,7 @@ void Autoplayer::PlayLevel(Engine& engine) {
     }
 
     if (gc->IsSellStep()) {
-        if (_step != Step::Selling) {
-            _step = Step::Selling;
-            _sellSince = now;
-            _cutQuality = gc->CutQualityValue();
-            ReleasePointer();
-            return;
-        }
-        if (_paid) return;  // the count-up and the reload follow by themselves
-        // Taking the cash advances the stored level number at once.
-        if (prefs.GetInt(keys::CurrentLevel) > _level) {
-            _paid = true;
-            _balance = prefs.GetInt(GameController::PrefsKeyPlayerMoney);
-            _payout = _balance - _moneyBefore;
-            return;
-        }
-        UiButton* take = gc->takeCashButton;
-        if (take && take->interactable && Shown(&take->Object()) && now - _sellSince >= kSellWait &&
-            now - _lastAction > 1.0) {
-            _moneyBefore = prefs.GetInt(GameController::PrefsKeyPlayerMoney);
-            Tap(engine, take->Object());
-        }
+        PlaySelling(engine, *gc, now);
         return;
     }
 
@@ -224,25 +204,54 @@ void Autoplayer::PlayLevel(Engine& engine) {
     }
 
     _step = Step::Grinding;
-    if (Shown(gc->FailScreenGO)) {
-        if (gc->FailReplayButton && now - _lastAction > 0.5) Tap(engine, gc->FailReplayButton->Object());
+    PlayGrinding(engine, *gc, now);
+}
+
+void Autoplayer::PlaySelling(Engine& engine, GameController& gc, double now) {
+    Preferences& prefs = engine.Prefs();
+    if (_step != Step::Selling) {
+        _step = Step::Selling;
+        _sellSince = now;
+        _cutQuality = gc.CutQualityValue();
+        ReleasePointer();
         return;
     }
-    if (gc->polishButton && Shown(&gc->polishButton->Object())) {
+    if (_paid) return;  // the count-up and the reload follow by themselves
+    // Taking the cash advances the stored level number at once.
+    if (prefs.GetInt(keys::CurrentLevel) > _level) {
+        _paid = true;
+        _balance = prefs.GetInt(GameController::PrefsKeyPlayerMoney);
+        _payout = _balance - _moneyBefore;
+        return;
+    }
+    UiButton* take = gc.takeCashButton;
+    if (take && take->interactable && Shown(&take->Object()) && now - _sellSince >= kSellWait &&
+        now - _lastAction > 1.0) {
+        _moneyBefore = prefs.GetInt(GameController::PrefsKeyPlayerMoney);
+        Tap(engine, take->Object());
+    }
+}
+
+void Autoplayer::PlayGrinding(Engine& engine, GameController& gc, double now) {
+    if (Shown(gc.FailScreenGO)) {
+        if (gc.FailReplayButton && now - _lastAction > 0.5) Tap(engine, gc.FailReplayButton->Object());
+        return;
+    }
+    if (gc.polishButton && Shown(&gc.polishButton->Object())) {
         // The polishing step begins half a second after the tap; tap again
         // only if it has clearly not come.
         if (!_polishTapped || now - _lastAction > 3.0) {
             _polishTapped = true;
-            Tap(engine, gc->polishButton->Object());
+            Tap(engine, gc.polishButton->Object());
         }
         return;
     }
-    bool atRest = gc->stone->LocalPosition().y >= kRestHeight - 1e-4f && !GameController::MoveToGrinder;
+    bool atRest = gc.stone->LocalPosition().y >= kRestHeight - 1e-4f && !GameController::MoveToGrinder;
     // The badge says a new machine is affordable: off to the shop.
-    if (atRest && Shown(gc->NewPolishMachineIco) && gc->PolishShopBtn && Shown(&gc->PolishShopBtn->Object())) {
+    if (atRest && Shown(gc.NewPolishMachineIco) && gc.PolishShopBtn && Shown(&gc.PolishShopBtn->Object())) {
         if (now - _lastAction > 0.25) {
             _boughtThisVisit = false;
-            Tap(engine, gc->PolishShopBtn->Object());
+            Tap(engine, gc.PolishShopBtn->Object());
         }
         return;
     }

@@ -17,6 +17,8 @@
 #include "platform/lifetime.h"
 #include "platform/mesh.h"
 
+class GameController;
+
 namespace app {
 
 class Autoplayer {
@@ -43,6 +45,8 @@ private:
     void OnSceneLoaded(platform::Engine& engine);
     void PlayLoading(platform::Engine& engine, platform::Scene& scene);
     void PlayLevel(platform::Engine& engine);
+    void PlaySelling(platform::Engine& engine, GameController& gc, double now);
+    void PlayGrinding(platform::Engine& engine, GameController& gc, double now);
     void WatchCuts();
     void PlayShop(platform::Engine& engine);
     std::string OwnedList(platform::Engine& engine) const;
