@@ -3,6 +3,9 @@
 // in the game's grinding pose and on other screen shapes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -13,16 +16,20 @@ using namespace platform;
 namespace {
 
 struct Pose {
+    const char* name;  // what the case is called in the test list
     Vector2 screen;
     Vector3 position;
     Vector3 euler;
 };
 
+// What gtest prints for a case instead of its bytes.
+void PrintTo(const Pose& pose, std::ostream* out) { *out << pose.name; }
+
 const Pose kPoses[] = {
-    {{540, 960}, {0, 3.85f, -10}, {9.4f, 0, 0}},   // grinding
-    {{540, 960}, {0, 4.05f, -10}, {8.5f, 0, 0}},   // polishing
-    {{1080, 2340}, {0, 3.85f, -10}, {9.4f, 0, 0}}, // a tall phone
-    {{960, 540}, {2, 1, -5}, {-20, 35, 10}},       // landscape, turned and rolled
+    {"Grinding", {540, 960}, {0, 3.85f, -10}, {9.4f, 0, 0}},
+    {"Polishing", {540, 960}, {0, 4.05f, -10}, {8.5f, 0, 0}},
+    {"TallPhone", {1080, 2340}, {0, 3.85f, -10}, {9.4f, 0, 0}},
+    {"LandscapeTurnedAndRolled", {960, 540}, {2, 1, -5}, {-20, 35, 10}},
 };
 
 class CameraPicking : public ::testing::TestWithParam<Pose> {
@@ -115,6 +122,7 @@ TEST_P(CameraPicking, ARayThroughTheDrawnCentreOfABoxHitsItsNearFace) {
     EXPECT_LT(Vector3::Dot(hit.normal, r * Vector3::Forward()), -0.99f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Poses, CameraPicking, ::testing::ValuesIn(kPoses));
+INSTANTIATE_TEST_SUITE_P(Poses, CameraPicking, ::testing::ValuesIn(kPoses),
+                         [](const ::testing::TestParamInfo<Pose>& info) { return std::string(info.param.name); });
 
 }  // namespace
