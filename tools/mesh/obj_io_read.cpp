@@ -1,4 +1,5 @@
-// OBJ reading and writing; see the header.
+// OBJ reading; see the header. The fast path for the common lines is in
+// obj_io_fast.h, the writer in obj_io_write.cpp.
 #include "mesh/obj_io.h"
 
 #include <charconv>
@@ -7,9 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
-#include <ostream>
-#include <sstream>
 #include <vector>
+
+#include "mesh/obj_io_fast.h"
 
 using platform::Mesh;
 using platform::Vector2;
@@ -123,11 +124,14 @@ private:
         const char* after = nullptr;
         if (p[0] == 'v') {
             if (p[1] == ' ') {
-                if ((after = FastFloats(p + 2, end, 3))) positions_.push_back({fast_[0], fast_[1], fast_[2]});
+                after = fast::Floats(p + 2, end, 3, fast_);
+                if (after) positions_.push_back({fast_[0], fast_[1], fast_[2]});
             } else if (p[1] == 'n' && p[2] == ' ') {
-                if ((after = FastFloats(p + 3, end, 3))) normals_.push_back({fast_[0], fast_[1], fast_[2]});
+                after = fast::Floats(p + 3, end, 3, fast_);
+                if (after) normals_.push_back({fast_[0], fast_[1], fast_[2]});
             } else if (p[1] == 't' && p[2] == ' ') {
-                if ((after = FastFloats(p + 3, end, 2))) uvs_.push_back({fast_[0], fast_[1]});
+                after = fast::Floats(p + 3, end, 2, fast_);
+                if (after) uvs_.push_back({fast_[0], fast_[1]});
             }
         } else if (p[0] == 'f' && p[1] == ' ') {
             after = FastFace(p + 2, end);
@@ -136,85 +140,6 @@ private:
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         GeneralLine(std::string_view(p, static_cast<std::size_t>(nl - p)));
         return nl + 1;
-    }
-
-    static bool Blank(char c) { return c == ' ' || c == '\r'; }
-
-    // Plain decimals ([-]d+[.d+][e[+-]d+], at most 19 digits) as float, exactly
-    // as from_chars would round them: the digits and the power of ten are
-    // exact doubles, so their product or quotient is the correctly rounded
-    // double, and rounding that to float gives the float nearest the decimal
-    // unless the double lies next to a point halfway between two floats;
-    // there, and for anything else, the answer is "ask from_chars" (null).
-    static const char* FastDecimal(const char* p, float& out) {
-        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const bool negative = *p == '-';
-        if (negative) ++p;
-        std::uint64_t digits = 0;
-        int count = 0, scale = 0;
-        const char* start = p;
-        while (*p >= '0' && *p <= '9') {
-            if (count || *p != '0') ++count;
-            digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        }
-        if (p == start) return nullptr;
-        if (*p == '.') {
-            const char* fraction = ++p;
-            while (*p >= '0' && *p <= '9') {
-                if (count || *p != '0') ++count;
-                digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-                --scale;
-            }
-            if (p == fraction) return nullptr;
-        }
-        if (*p == 'e' || *p == 'E') {
-            ++p;
-            const bool down = *p == '-';
-            if (*p == '-' || *p == '+') ++p;
-            int e = 0;
-            const char* exponent = p;
-            while (*p >= '0' && *p <= '9' && e < 1000) e = e * 10 + (*p++ - '0');
-            if (p == exponent || (*p >= '0' && *p <= '9')) return nullptr;
-            scale += down ? -e : e;
-        }
-        if (count > 19 || digits >= (1ull << 53) || scale < -22 || scale > 22) return nullptr;
-        double d = static_cast<double>(digits);
-        d = scale < 0 ? d / kTens[-scale] : d * kTens[scale];
-        if (d != 0 && (d < 1.2e-38 || d > 3.4e38)) return nullptr;  // beyond the normal floats
-        std::uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        const std::uint64_t below = bits & ((1ull << 29) - 1), half = 1ull << 28;
-        if (below + 1 >= half && below <= half + 1) return nullptr;
-        out = static_cast<float>(negative ? -d : d);
-        return p;
-    }
-
-    // Exactly `count` finite numbers separated by spaces, then the line end;
-    // returns what follows the line, or null.
-    const char* FastFloats(const char* p, const char* end, int count) {
-        for (int i = 0; i < count; ++i) {
-            while (Blank(*p)) ++p;
-            if (*p == '+' || *p == '\n') return nullptr;
-            const char* next = FastDecimal(p, fast_[i]);
-            if (!next) {
-                auto [parsed, error] = std::from_chars(p, end, fast_[i]);
-                if (error != std::errc() || parsed == p || !std::isfinite(fast_[i])) return nullptr;
-                next = parsed;
-            }
-            if (!(Blank(*next) || *next == '\n')) return nullptr;
-            p = next;
-        }
-        while (Blank(*p)) ++p;
-        return *p == '\n' ? p + 1 : nullptr;
-    }
-
-    // A positive whole number of at most nine digits.
-    static bool FastIndex(const char*& p, long& value) {
-        const char* start = p;
-        value = 0;
-        while (*p >= '0' && *p <= '9' && p - start < 9) value = value * 10 + (*p++ - '0');
-        return p > start && value > 0 && (*p < '0' || *p > '9');
     }
 
     // Files list their vertices before their faces: at the first face the
@@ -233,11 +158,11 @@ private:
         FirstFace();
         fastCorners_.clear();
         while (true) {
-            while (Blank(*p)) ++p;
+            while (fast::Blank(*p)) ++p;
             if (*p == '\n') break;
             long v, vt, vn;
-            if (!FastIndex(p, v) || *p++ != '/' || !FastIndex(p, vt) || *p++ != '/' || !FastIndex(p, vn) ||
-                !(Blank(*p) || *p == '\n'))
+            if (!fast::PositiveIndex(p, v) || *p++ != '/' || !fast::PositiveIndex(p, vt) || *p++ != '/' ||
+                !fast::PositiveIndex(p, vn) || !(fast::Blank(*p) || *p == '\n'))
                 return nullptr;
             if (v > static_cast<long>(positions_.size()) || vt > static_cast<long>(uvs_.size()) ||
                 vn > static_cast<long>(normals_.size()))
@@ -439,12 +364,6 @@ private:
     std::size_t current_ = 0;
 };
 
-void Put(std::ostream& out, float value) {
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.write(buffer, end - buffer);
-}
-
 }  // namespace
 
 Mesh ParseObj(std::istream& in, const std::string& fileName) { return Reader(fileName).Read(in); }
@@ -453,55 +372,6 @@ Mesh ReadObj(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw ObjError(path, 0, "cannot be opened");
     return ParseObj(in, path);
-}
-
-void WriteObj(std::ostream& out, const Mesh& mesh) {
-    out << "# written by glintora-mesh\n";
-    for (const Vector3& p : mesh.Positions()) {
-        out << "v ";
-        Put(out, p.x);
-        out << ' ';
-        Put(out, p.y);
-        out << ' ';
-        Put(out, p.z);
-        out << '\n';
-    }
-    for (const Vector2& uv : mesh.Uvs()) {
-        out << "vt ";
-        Put(out, uv.x);
-        out << ' ';
-        Put(out, uv.y);
-        out << '\n';
-    }
-    for (const Vector3& n : mesh.Normals()) {
-        out << "vn ";
-        Put(out, n.x);
-        out << ' ';
-        Put(out, n.y);
-        out << ' ';
-        Put(out, n.z);
-        out << '\n';
-    }
-    for (int s = 0; s < 2; ++s) {
-        out << "usemtl submesh" << s << '\n';
-        const std::vector<int>& list = mesh.Submesh(s);
-        for (std::size_t t = 0; t + 2 < list.size(); t += 3) {
-            out << 'f';
-            for (std::size_t c = 0; c < 3; ++c) {
-                const int i = list[t + c] + 1;
-                out << ' ' << i << '/' << i << '/' << i;
-            }
-            out << '\n';
-        }
-    }
-}
-
-bool WriteObjFile(const std::string& path, const Mesh& mesh) {
-    std::ofstream out(path);
-    if (!out) return false;
-    WriteObj(out, mesh);
-    out.close();
-    return static_cast<bool>(out);
 }
 
 }  // namespace objio
