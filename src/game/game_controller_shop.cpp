@@ -14,29 +14,27 @@ void SetShown(SceneObject* o, bool show) {
     if (o) o->SetActive(show);
 }
 
+// The shop screen takes the place of the game's interface, its 3D objects
+// and its popups, and gives it back when it closes.
+void SetShopOpen(GameController& gc, bool open) {
+    SetShown(gc.GameUI, !open);
+    SetShown(gc.GameCommonObjects, !open);
+    SetShown(gc.GameScreens, !open);
+    SetShown(gc.PolishShopScreen, open);
+    gc.shopOpened = open;
+}
+
 }  // namespace
 
 void GameController::InitPolishShop() {
     if (PolishShopBtn)
-        PolishShopBtn->Clicked().Join([this] {
-            SetShown(GameUI, false);
-            SetShown(GameCommonObjects, false);
-            SetShown(GameScreens, false);
-            SetShown(PolishShopScreen, true);
-            shopOpened = true;
-        });
+        PolishShopBtn->Clicked().Join([this] { SetShopOpen(*this, true); });
     InitPolishShpButton();
     if (PolishShopC) PolishShopC->CurMachineChanged().Join([this] { InitPolishShpButton(); });
     InitNewPolishMachineLabel();
     if (PolishShopC) {
         PolishShopC->NewCurMachineOpened().Join([this] { InitNewPolishMachineLabel(); });
-        PolishShopC->ShopClosed().Join([this] {
-            SetShown(GameUI, true);
-            SetShown(GameCommonObjects, true);
-            SetShown(GameScreens, true);
-            SetShown(PolishShopScreen, false);
-            shopOpened = false;
-        });
+        PolishShopC->ShopClosed().Join([this] { SetShopOpen(*this, false); });
     }
 }
 
