@@ -32,33 +32,49 @@ SoundMixer::~SoundMixer() {
     if (worker_.joinable()) worker_.join();
 }
 
-void SoundMixer::Load(SoundLibrary library, Decoder decode) {
+bool SoundMixer::Load(SoundLibrary library, Decoder decode) {
     if (worker_.joinable()) worker_.join();
-    auto make = [this, library = std::move(library), decode = std::move(decode)] {
-        for (const SoundEffect& e : library) {
-            if (stopWorker_) return;
-            std::optional<SoundSamples> samples;
-            for (const auto& file : e.replacements) {
-                std::error_code ec;
-                if (!std::filesystem::exists(file, ec)) continue;
-                if (decode) samples = decode(file);
-                if (samples && !samples->empty()) break;
-                DebugWarning("Sound: cannot read " + file.string() + "; the made sound \"" + e.name + "\" plays instead");
-                samples.reset();
-            }
-            if (!samples && e.make) samples = e.make();
-            if (samples && !samples->empty()) SetClip(e.name, std::move(*samples), e.level);
-        }
-    };
+    toMake_ = std::move(library);
+    made_ = 0;
+    decode_ = std::move(decode);
     try {
-        worker_ = std::thread(make);
+        worker_ = std::thread([this] {
+            while (!stopWorker_ && MakeNextEffect()) {
+            }
+        });
+        return true;
     } catch (const std::system_error&) {
-        make();  // a build without threads (a web page) makes them at once
+        return false;  // a build without threads (a web page)
     }
+}
+
+bool SoundMixer::MakeNextEffect() {
+    if (made_ >= toMake_.size()) return false;
+    Make(toMake_[made_++]);
+    if (made_ < toMake_.size()) return true;
+    toMake_.clear();  // the recipes hold nothing needed any more
+    made_ = 0;
+    return false;
+}
+
+void SoundMixer::Make(const SoundEffect& e) {
+    std::optional<SoundSamples> samples;
+    for (const auto& file : e.replacements) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) continue;
+        if (decode_) samples = decode_(file);
+        if (samples && !samples->empty()) break;
+        DebugWarning("Sound: cannot read " + file.string() + "; the made sound \"" + e.name + "\" plays instead");
+        samples.reset();
+    }
+    if (!samples && e.make) samples = e.make();
+    if (samples && !samples->empty()) SetClip(e.name, std::move(*samples), e.level);
 }
 
 void SoundMixer::WaitUntilLoaded() {
     if (worker_.joinable()) worker_.join();
+    while (MakeNextEffect()) {
+    }
 }
 
 bool SoundMixer::IsReady(std::string_view effect) const {

@@ -1,7 +1,8 @@
 // The game's own mixer: voices of mono clips summed in floating point, a
 // limiter that keeps the sum under full scale (nothing clips however many
 // effects sound at once), and a worker that makes the clips after start-up
-// so the first frame does not wait for them. Backends call Render() from
+// so the first frame does not wait for them. Where no thread can start (a
+// page), the backend makes them one at a time between frames instead. Backends call Render() from
 // their sound thread; everything else is called from the game's thread.
 // It owns no device: the window's backend feeds its output to one.
 #pragma once
@@ -32,8 +33,12 @@ public:
     SoundMixer& operator=(const SoundMixer&) = delete;
 
     // Starts making the library's clips on a worker; effects become
-    // playable one by one as they are ready.
-    void Load(SoundLibrary library, Decoder decode = {});
+    // playable one by one as they are ready. False where no thread can
+    // start: the caller then makes them with MakeNextEffect().
+    bool Load(SoundLibrary library, Decoder decode = {});
+    // Makes (or reads) the next clip still to come, on the calling thread;
+    // false once none is left. Only for a library no worker took.
+    bool MakeNextEffect();
     void WaitUntilLoaded();                        // tests and tools
     bool IsReady(std::string_view effect) const;
     void SetClip(std::string name, SoundSamples samples, float level = 1);
@@ -68,6 +73,7 @@ private:
         float gain = 0, target = 0;
     };
     void MixLocked(float* out, int frames);
+    void Make(const SoundEffect& effect);
 
     mutable std::mutex mutex_;
     std::map<std::string, Clip, std::less<>> clips_;
@@ -75,6 +81,11 @@ private:
     std::atomic<bool> enabled_{true};
     float envelope_ = 0;
     std::vector<float> scratch_;
+    // What is still to be made, and how to read replacement files. Only the
+    // worker touches them once it runs; otherwise only MakeNextEffect().
+    SoundLibrary toMake_;
+    std::size_t made_ = 0;
+    Decoder decode_;
     std::thread worker_;
     std::atomic<bool> stopWorker_{false};
 };

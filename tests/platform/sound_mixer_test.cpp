@@ -121,4 +121,29 @@ TEST(SoundMixer, TheWorkerMakesEffectsAndPrefersAReadableReplacement) {
     fs::remove_all(dir);
 }
 
+TEST(SoundMixer, WithoutAWorkerTheEffectsAreMadeOneAtATime) {
+    int made = 0;
+    platform::SoundLibrary lib;
+    for (const char* name : {"first", "second", "third"})
+        lib.push_back({name, [&made] { ++made; return Tone(0.05f); }, 1.f, {}});
+    SoundMixer m;
+    if (m.Load(lib)) {
+        m.WaitUntilLoaded();
+        EXPECT_EQ(made, 3);
+        GTEST_SKIP() << "a worker makes them here; this build has threads";
+    }
+    // A page has no thread: a start-up that made them all at once would
+    // hold its first frame for all of them.
+    EXPECT_EQ(made, 0) << "nothing made before the first slice";
+    EXPECT_TRUE(m.MakeNextEffect());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(m.IsReady("first"));
+    EXPECT_FALSE(m.IsReady("second"));
+    EXPECT_TRUE(m.MakeNextEffect());
+    EXPECT_FALSE(m.MakeNextEffect()) << "the last one made, none left";
+    EXPECT_FALSE(m.MakeNextEffect());
+    EXPECT_EQ(made, 3);
+    EXPECT_TRUE(m.IsReady("third"));
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // The web build in Debian's headless Chromium: the page loads, a touch ticks
-// the consent and PLAY starts the level, the page works offline once visited,
+// the consent and PLAY starts the level, the sound starts with that first
+// touch and the game's mixer feeds it, the page works offline once visited,
 // a second tab is turned away, the built-in player plays a level whose save
-// survives a reload, and a seeded game pays what the native build pays.
+// survives a reload (in a browser without Web Audio), and a seeded game pays
+// what the native build pays.
 // Every step leaves a screenshot, checked to be a real picture.
 //
 // node browser_test.mjs --page-folder DIR --serve serve.py --native build/glintora --shots DIR
@@ -115,15 +117,20 @@ const base = await new Promise((resolve, reject) => {
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+  // A phone's rule for sound: a page is heard only after the player's first gesture.
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         '--autoplay-policy=document-user-activation-required'],
   protocolTimeout: 600000,
 });
 
-async function openGame(context, path, viewport) {
+async function openGame(context, path, viewport, { withoutWebAudio = false } = {}) {
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') console.log(`  page: ${m.text()}`); });
   page.on('pageerror', (e) => console.log(`  page error: ${e.message}`));
   await page.setViewport(viewport);
+  if (withoutWebAudio) {
+    await page.evaluateOnNewDocument(() => { window.AudioContext = undefined; window.webkitAudioContext = undefined; });
+  }
   await page.goto(base + path, { waitUntil: 'load' });
   return page;
 }
@@ -133,6 +140,37 @@ const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const readDataFile = (page, name) => page.evaluate((n) => {
   try { return window.FS.readFile('/data/' + n, { encoding: 'utf8' }); } catch (e) { return ''; }
 }, name);
+
+// The page's sound: its audio context's state and the game's counts of
+// mixed and audible frames (44100 a second).
+const soundOf = (page) => page.evaluate(() => {
+  const sdl = window.Module.SDL2, counts = window.Module.glintoraSound;
+  return { state: sdl && sdl.audioContext ? sdl.audioContext.state : 'none',
+           mixed: counts ? counts.mixedFrames : -1, audible: counts ? counts.audibleFrames : -1 };
+});
+const becomes = (page, test, arg, timeout) =>
+  page.waitForFunction(test, { timeout, polling: 250 }, arg).then(() => true, () => false);
+// page.evaluate counts as a gesture of the player, which would let the sound
+// start by itself: before the first touch the page is read without one.
+async function peek(page, expression) {
+  const cdp = await page.createCDPSession();
+  try {
+    const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false });
+    return r.result.value;
+  } finally {
+    await cdp.detach();
+  }
+}
+async function peekUntil(page, expression, timeoutMs) {
+  for (const until = Date.now() + timeoutMs; Date.now() < until; await wait(250))
+    if (await peek(page, expression)) return true;
+  throw new Error(`the page never showed ${expression}`);
+}
+const soundUntouched = `(() => {
+  const sdl = window.Module.SDL2, counts = window.Module.glintoraSound;
+  return { gesture: navigator.userActivation.hasBeenActive, state: sdl && sdl.audioContext ? sdl.audioContext.state : 'none',
+           mixed: counts ? counts.mixedFrames : -1 };
+})()`;
 
 async function tap(page, x, y) {
   const cdp = await page.createCDPSession();
@@ -170,14 +208,19 @@ try {
 
   // 1. The page loads at the device's pixel ratio; touches tick the consent and press PLAY.
   let page = await openGame(context, '/index.html', phone);
-  await gameStarted(page);
+  await peekUntil(page, "document.getElementById('loading').hidden && !!window.Module && !!window.Module.calledRun", 120000);
   await wait(1500);
-  const canvasSize = await page.evaluate(() => [window.Module.canvas.width, window.Module.canvas.height]);
+  const canvasSize = await peek(page, '[window.Module.canvas.width, window.Module.canvas.height]');
   check(canvasSize[0] === 1080 && canvasSize[1] === 1920, `the canvas fills the screen at pixel ratio 2 (${canvasSize})`);
   await shot(page, 'loading-screen');
+  const untouched = await peek(page, soundUntouched);
+  check(!untouched.gesture && untouched.state === 'suspended' && untouched.mixed === 0,
+    `the sound waits for the player's first touch (${JSON.stringify(untouched)})`);
   // The consent panel comes up once the loading bar is full.
   check(await waitForColour(page, 40, 600, 0x454b86, 120000), 'the consent panel comes up after the loading bar');
   await tap(page, 100, 510);  // the consent box
+  check(await becomes(page, () => window.Module.SDL2.audioContext.state === 'running', null, 30000),
+    `the first touch starts the sound (${(await soundOf(page)).state})`);
   await shot(page, 'consent-ticked');
   await tap(page, 270, 870);  // PLAY
   // The level's sky fills the top of the screen once the game scene is up.
@@ -185,6 +228,11 @@ try {
   await page.evaluate(() => window.glintoraSavesStored());
   check((await savedPrefs(page)).PolicyAccepted === 1, 'the consent is saved');
   await shot(page, 'level-started');
+  // The wheel hums while the level waits for the stone: half a second more
+  // of sound that is not silence proves the game's mixer feeds the page.
+  const humming = await soundOf(page);
+  check(await becomes(page, (from) => window.Module.glintoraSound.audibleFrames >= from + 22050, humming.audible, 60000),
+    `the level is heard (${JSON.stringify(humming)}, then ${JSON.stringify(await soundOf(page))})`);
 
   // 2. A second tab of the same game is turned away while the first is open.
   const second = await openGame(context, '/index.html', phone);
@@ -209,10 +257,13 @@ try {
   await page.setOfflineMode(false);
   await page.close();
 
-  // 4. The built-in player plays one level; a reload shows level 2 with the payout.
-  page = await openGame(context, '/index.html?autoplay=1&seed=7', reference);
+  // 4. The built-in player plays one level in a browser without Web Audio;
+  // a reload shows level 2 with the payout.
+  page = await openGame(context, '/index.html?autoplay=1&seed=7', reference, { withoutWebAudio: true });
   const one = await autoplayLines(page, 1, 600000);
   check(one.length === 1 && one[0].level === 1, `the built-in player finished level 1 (payout ${one[0] && one[0].payout})`);
+  const silentLines = (await readDataFile(page, 'debug.log')).split('\n').filter((l) => l.includes('Sound: no audio device'));
+  check(silentLines.length === 1, `without Web Audio the game plays on and says so once (${silentLines.join(' / ')})`);
   await shot(page, 'level-1-paid');
   await page.goto(base + '/index.html', { waitUntil: 'load' });  // the same game, without the player
   await gameStarted(page);

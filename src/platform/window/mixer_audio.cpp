@@ -3,21 +3,42 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <string>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
 
 #include "platform/log.h"
 #include "platform/sound_mixer.h"
+
+#ifdef __EMSCRIPTEN__
+// The page's side of the sound (browser_audio.js beside this file).
+extern "C" {
+int glintora_audio_prepare(void);
+void glintora_audio_mixed(int frames, int audible);
+}
+#endif
 
 namespace platform {
 namespace {
 
 int g_channels = 2;
 
-// SDL2_mixer calls this on its sound thread for every block of the stream.
+// SDL2_mixer calls this on its sound thread for every block of the stream
+// (in a page, from the browser's audio callback between frames).
 void FillStream(void* user, Uint8* stream, int bytes) {
     auto* mixer = static_cast<SoundMixer*>(user);
     const int frames = bytes / static_cast<int>(sizeof(std::int16_t)) / g_channels;
-    mixer->Render(reinterpret_cast<std::int16_t*>(stream), frames, g_channels);
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    mixer->Render(samples, frames, g_channels);
+#ifdef __EMSCRIPTEN__
+    // The page counts what was mixed and what could be heard, so one can
+    // see from the page that its sound really runs.
+    const bool audible = std::any_of(samples, samples + frames * g_channels, [](std::int16_t v) { return v != 0; });
+    glintora_audio_mixed(frames, audible ? 1 : 0);
+#endif
 }
 
 // A replacement file in the device's format (SDL2_mixer converts on load),
@@ -41,12 +62,10 @@ std::optional<SoundSamples> Decode(const std::filesystem::path& file) {
 
 std::unique_ptr<MixerAudio> MixerAudio::Open(SoundLibrary library, float masterLevel) {
 #ifdef __EMSCRIPTEN__
-    // SDL's browser audio needs script helpers our page does not link yet;
-    // until it does, the page plays silent rather than failing to start.
-    (void)library;
-    (void)masterLevel;
-    DebugLog("Sound: the page plays without sound");
-    return nullptr;
+    if (!glintora_audio_prepare()) {
+        DebugLog("Sound: no audio device (this browser has no Web Audio); the game plays without sound");
+        return nullptr;
+    }
 #endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         DebugLog(std::string("Sound: no audio device (") + SDL_GetError() + "); the game plays without sound");
@@ -63,12 +82,35 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(SoundLibrary library, float masterL
     audio->mixer_ = std::make_unique<SoundMixer>();
     audio->mixer_->masterLevel = masterLevel;
     g_channels = audio->channels_ = 2;
-    audio->mixer_->Load(std::move(library), Decode);
+    const bool onWorker = audio->mixer_->Load(std::move(library), Decode);
     Mix_HookMusic(FillStream, audio->mixer_.get());
+    if (!onWorker) audio->ScheduleNextEffect();
     return audio;
 }
 
+// A page has no thread to make the effects on: it makes one at a time
+// between frames, so the loading screen keeps moving meanwhile.
+void MixerAudio::ScheduleNextEffect() {
+#ifdef __EMSCRIPTEN__
+    nextEffect_ = emscripten_set_timeout(MakeOneEffect, 0, this);
+#else
+    while (mixer_->MakeNextEffect()) {
+    }
+#endif
+}
+
+void MixerAudio::MakeOneEffect(void* self) {
+    auto* audio = static_cast<MixerAudio*>(self);
+#ifdef __EMSCRIPTEN__
+    audio->nextEffect_ = 0;
+#endif
+    if (audio->mixer_->MakeNextEffect()) audio->ScheduleNextEffect();
+}
+
 MixerAudio::~MixerAudio() {
+#ifdef __EMSCRIPTEN__
+    if (nextEffect_) emscripten_clear_timeout(nextEffect_);
+#endif
     Mix_HookMusic(nullptr, nullptr);  // the sound thread stops reading the mixer first
     Mix_CloseAudio();
     mixer_.reset();

@@ -29,8 +29,16 @@ public:
 
 private:
     MixerAudio() = default;
+    // Where no worker makes the effects: in a page the next one is made
+    // once the browser has had its turn, elsewhere all of them at once.
+    void ScheduleNextEffect();
+    static void MakeOneEffect(void* self);
+
     std::unique_ptr<SoundMixer> mixer_;
     int channels_ = 2;
+#ifdef __EMSCRIPTEN__
+    long nextEffect_ = 0;  // the page's pending timer
+#endif
 };
 
 }  // namespace platform
