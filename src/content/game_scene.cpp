@@ -36,17 +36,8 @@ using namespace platform;
 namespace {
 
 std::shared_ptr<Texture> GradientTexture(Color top, Color bottom) {
-    return BuiltOnce::Get<Texture>(KeyOf("gradient", top.r, top.g, top.b, bottom.r, bottom.g, bottom.b), [&] {
-        auto t = std::make_shared<Texture>(4, 64, "backdrop");
-        for (int y = 0; y < 64; ++y) {
-            float f = y / 63.f;
-            Color c{bottom.r + (top.r - bottom.r) * f, bottom.g + (top.g - bottom.g) * f,
-                    bottom.b + (top.b - bottom.b) * f, 1};
-            for (int x = 0; x < 4; ++x) t->SetPixel(x, y, c);
-        }
-        t->Apply();
-        return t;
-    });
+    return BuiltOnce::Get<Texture>(KeyOf("gradient", top.r, top.g, top.b, bottom.r, bottom.g, bottom.b),
+                                   [&] { return VerticalGradient(64, "backdrop", top, bottom); });
 }
 
 SceneObject& MeshObject(SceneObject& parent, std::string name, std::shared_ptr<Mesh> mesh,

@@ -121,6 +121,17 @@ std::shared_ptr<platform::Sprite> Painter::ToSprite(const std::string& name) {
     return platform::Sprite::Whole(tex_, name);
 }
 
+std::shared_ptr<platform::Texture> VerticalGradient(int height, const std::string& name, Color top, Color bottom) {
+    auto t = std::make_shared<platform::Texture>(4, height, name);
+    for (int y = 0; y < height; ++y) {
+        float f = static_cast<float>(y) / static_cast<float>(height - 1);
+        Color c{bottom.r + (top.r - bottom.r) * f, bottom.g + (top.g - bottom.g) * f, bottom.b + (top.b - bottom.b) * f, 1};
+        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, c);
+    }
+    t->Apply();
+    return t;
+}
+
 // Icons are painted once per process and shared by every level.
 std::shared_ptr<platform::Sprite> VibrationIcon(bool on) {
     return BuiltOnce::Get<platform::Sprite>(KeyOf("vibration", on), [&] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/color.h"
 #include "platform/texture.h"
@@ -29,6 +30,11 @@ private:
     int w_, h_;
     std::shared_ptr<platform::Texture> tex_;
 };
+
+// A backdrop: 4 pixels wide and `height` high, `bottom` in row 0 blending
+// evenly up to `top` in the last row.
+std::shared_ptr<platform::Texture> VerticalGradient(int height, const std::string& name, platform::Color top,
+                                                    platform::Color bottom);
 
 std::shared_ptr<platform::Sprite> VibrationIcon(bool on);
 std::shared_ptr<platform::Sprite> SoundIcon(bool on);

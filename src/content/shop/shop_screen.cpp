@@ -19,17 +19,6 @@ namespace {
 
 constexpr int kColumns = 3;
 
-std::shared_ptr<Texture> VerticalGradient(Color top, Color bottom) {
-    auto t = std::make_shared<Texture>(4, 128, "shop_backdrop");
-    for (int y = 0; y < 128; ++y) {
-        float f = static_cast<float>(y) / 127.f;
-        Color c{bottom.r + (top.r - bottom.r) * f, bottom.g + (top.g - bottom.g) * f, bottom.b + (top.b - bottom.b) * f, 1};
-        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, c);
-    }
-    t->Apply();
-    return t;
-}
-
 UiImage& Picture(SceneObject& parent, std::string name, Anchor a, std::shared_ptr<Sprite> sprite) {
     auto& img = Node(parent, std::move(name), a).AddComponent<UiImage>();
     img.sprite = std::move(sprite);
@@ -122,7 +111,7 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     SceneObject& backdrop = canvas.AddChild("ShopBackdrop");
     backdrop.AddComponent<MeshComponent>(QuadMesh("ShopBackdrop", 1, 1));
     auto backdropMaterial = std::make_shared<Material>("ShopBackdrop", Shading::Unlit, Color::White());
-    backdropMaterial->SetTexture("_MainTex", VerticalGradient(Color::Hex(0x6d8dff), Color::Hex(0xc07cf0)));
+    backdropMaterial->SetTexture("_MainTex", VerticalGradient(128, "shop_backdrop", Color::Hex(0x6d8dff), Color::Hex(0xc07cf0)));
     backdrop.AddComponent<MeshRenderer>(std::vector<std::shared_ptr<Material>>{backdropMaterial});
     // Nearer than the game's own backdrop, farther than the preview.
     backdrop.AddComponent<CameraBackdrop>().distance = 12.f;
