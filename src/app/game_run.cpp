@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -81,6 +82,12 @@ int RunWindowFrames(platform::Engine& engine, const Options& opt, const Services
     w.recordPath = opt.recordFile;
     w.fixedStep = opt.fixedStep;
     w.paced = !(opt.fixedStep && opt.autoplayLevels > 0);  // a film of the built-in player
+    // A picture of one fixed moment: the game steps through every frame,
+    // but only the kept one needs drawing, and nobody watches.
+    if (opt.fixedStep && opt.frames > 0 && !opt.screenshotFile.empty()) {
+        w.paced = false;
+        w.framesPerPicture = std::numeric_limits<int>::max();
+    }
     w.seed = seed;
     w.beforeFrame = beforeFrame;
 #ifdef GLINTORA_HAVE_WEB

@@ -266,16 +266,18 @@ SceneObject& AddSellCopy(Scene& scene, GameController& gc) {
 
 // Caption and the buttons that stay through the whole level.
 void AddHeader(SceneObject& canvas, GameController& gc) {
-    gc.headerText = &Label(canvas, "Header", Top(70, {400, 80}), "LEVEL 1", 56);
+    // Between the corner buttons, "LEVEL 100" included.
+    gc.headerText = &Label(canvas, "Header", Top(70, {292, 80}), "LEVEL 1", 50);
     gc.restartButton = &IconButton(canvas, "RestartButton", TopLeft({24, 24}, {96, 96}), RestartIcon(), palette::Orange);
     gc.vibroButton = &IconButton(canvas, "VibroButton", TopRight({24, 24}, {96, 96}), VibrationIcon(false), palette::Blue);
     gc.vibroImage = gc.vibroButton->Object().FindChild("Icon")->GetComponent<UiImage>();
     gc.vibroOnSprite = VibrationIcon(true);
     gc.vibroOffSprite = VibrationIcon(false);
     // The sound switch hangs under the vibration switch, so it is shown
-    // and hidden with it.
-    auto& sound = IconButton(gc.vibroButton->Object(), "SoundButton", {{0.5f, 0}, {0, -40}, {64, 64}}, SoundIcon(true),
+    // and hidden with it; its top edge a finger's gap below it.
+    auto& sound = IconButton(gc.vibroButton->Object(), "SoundButton", {{0.5f, 0}, {0, -12}, {64, 64}}, SoundIcon(true),
                              palette::Blue);
+    sound.Object().GetComponent<UiRect>()->pivot = {0.5f, 1};
     auto& toggle = sound.Object().AddComponent<SoundToggle>();
     toggle.button = &sound;
     toggle.image = sound.Object().FindChild("Icon")->GetComponent<UiImage>();
@@ -294,10 +296,12 @@ void AddGrindingInterface(SceneObject& canvas, GameController& gc, SceneObject& 
     // The idle reminder shows both hints whatever the step; each hint hangs
     // under its own step's controls, so only the one of the step on screen
     // can appear.
-    SceneObject& hint = Node(grindControls, "SwipeToPlayHint", Top(170, {480, 130}));
-    Label(hint, "Text", Center({0, 20}, {480, 50}), "Drag to turn the stone", 34);
-    Label(hint, "Text2", Center({0, -24}, {480, 40}), "Release or hold GRIND to grind", 26);
-    auto& hand = Node(hint, "Hand", Center({170, 60}, {70, 70})).AddComponent<UiImage>();
+    // Under the sound switch, clear of it; the hand stands where a drag
+    // turns the stone, beside it on the right.
+    SceneObject& hint = Node(grindControls, "SwipeToPlayHint", Top(186, {480, 130}));
+    Label(hint, "Text", Center({0, 18}, {480, 50}), "Drag to turn the stone", 34);
+    Label(hint, "Text2", Center({0, -20}, {480, 40}), "Release or hold GRIND to grind", 26);
+    auto& hand = Node(hint, "Hand", Center({170, -110}, {70, 70})).AddComponent<UiImage>();
     hand.sprite = HandIcon();
     hand.raycastTarget = false;
     gc.swipeToPlayHint = &hint;
@@ -309,8 +313,10 @@ void AddGrindingInterface(SceneObject& canvas, GameController& gc, SceneObject& 
     gc.polishButton = &polish;
 }
 
-void AddFailScreen(SceneObject& canvas, GameController& gc) {
-    SceneObject& fail = FullPanel(canvas, "FailScreen", palette::Shade);
+// On a canvas of its own above the level's, so its shade covers every
+// widget of the level, the shop button included.
+void AddFailScreen(SceneObject& uiRoot, GameController& gc) {
+    SceneObject& fail = FullPanel(Canvas(uiRoot, "FailCanvas", 1), "FailScreen", palette::Shade);
     Panel(fail, "Card", Center({0, 40}, {470, 360}), Color::Hex(0x2b2f55), 36);
     Label(fail, "Title", Center({0, 140}, {440, 80}), "OOPS!", 64, palette::Pink);
     Label(fail, "Text", Center({0, 60}, {460, 60}), "The gem was ground away", 27);
@@ -353,7 +359,8 @@ void AddSellInterface(SceneObject& canvas, GameController& gc, SceneObject& sell
     gc.colorQualitySlider = &Bar(card, "ColorBar", Center({70, 70}, {280, 40}), "COLOR", palette::Pink);
     gc.cutQualitySlider = &Bar(card, "CutBar", Center({70, 0}, {280, 40}), "CUT", palette::Blue);
     gc.purityQualitySlider = &Bar(card, "PurityBar", Center({70, -70}, {280, 40}), "PURITY", palette::Green);
-    auto& take = Button(sellUi, "TakeCashButton", Bottom(90, {320, 120}), "", palette::Gold, 40);
+    // Narrow enough to leave the shop button's caption beside it.
+    auto& take = Button(sellUi, "TakeCashButton", Bottom(90, {300, 120}), "", palette::Gold, 40);
     take.Object().FindChild("Text")->GetComponent<UiLabel>()->text = "TAKE";
     take.Object().FindChild("Text")->GetComponent<UiRect>()->offset = {-50, 0};
     gc.buttonMoneyValue = &Label(take.Object(), "MoneyValue", Center({70, 0}, {140, 60}), "0", 40, palette::White);
@@ -393,7 +400,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     SceneObject& canvas = Canvas(uiRoot, "Canvas");
     AddHeader(canvas, gc);
     AddGrindingInterface(canvas, gc, grinder);
-    AddFailScreen(canvas, gc);
+    AddFailScreen(uiRoot, gc);
     PolishingWidgets polishing = AddPolishingInterface(canvas, gc);
     AddSellInterface(canvas, gc, sellSpawn);
     SceneObject& payout = AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));

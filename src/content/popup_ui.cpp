@@ -14,8 +14,9 @@ void BuildRatingPopup(SceneObject& popup, RatingPopupController& rating) {
     rating.CloseButton = &Button(card, "CloseButton", TopRight({14, 14}, {72, 72}), "X", palette::Pink, 34);
 
     SceneObject& stars = Node(card, "StarsLogic", Center({0, 0}, {480, 520}));
-    Label(stars, "Title", Top(80, {440, 60}), "Enjoying Glintora?", 38);
-    Label(stars, "Text", Top(140, {440, 40}), "Tap the stars to rate us", 26);
+    // Low enough to leave the close button in the corner above the title's end.
+    Label(stars, "Title", Top(96, {440, 60}), "Enjoying Glintora?", 38);
+    Label(stars, "Text", Top(154, {440, 40}), "Tap the stars to rate us", 26);
     rating.StarsProgressSpritesList = {StarIcon(false), StarIcon(true)};
     for (int i = 0; i < 5; ++i) {
         SceneObject& starObj = Node(stars, "Star" + std::to_string(i + 1), Center({(i - 2) * 84.f, 10}, {80, 80}));

@@ -29,18 +29,29 @@ constexpr float kPixelsPerUnit = static_cast<float>(W) / kWorldWidth;
 
 // Moves its object to a point of the screen (fractions, y up) on the
 // object's own plane when it first shows, so the surfaces keep their place
-// above the gem on every screen shape and lens.
+// above the gem on every screen shape and lens. The lens keeps its height,
+// so a taller screen shows less of the world across: there the object is
+// shrunk to keep at most `maxWidthShare` of the screen's width, and the
+// two surfaces side by side stay apart.
 class ScreenAnchor final : public Component {
 public:
     const char* TypeName() const override { return "ScreenAnchor"; }
     Vector2 anchor{0.5f, 0.5f};
+    float width = kWorldWidth;    // the object's own width, world units
+    float maxWidthShare = 0.37f;  // of the screen's width; a 16:9 screen needs no shrinking
     void OnStart() override {
         Camera* cam = Runtime().MainCamera();
         if (!cam) return;
         Vector2 screen = Runtime().ScreenSize();
-        Vector3 p;
-        if (ScreenPointOnPlane(*cam, {anchor.x * screen.x, anchor.y * screen.y}, screen, Object(), p))
+        const float y = anchor.y * screen.y;
+        Vector3 p, left, right;
+        if (ScreenPointOnPlane(*cam, {anchor.x * screen.x, y}, screen, Object(), p))
             Object().SetPosition({p.x, p.y, Object().Position().z});
+        if (ScreenPointOnPlane(*cam, {0, y}, screen, Object(), left) &&
+            ScreenPointOnPlane(*cam, {screen.x, y}, screen, Object(), right)) {
+            float room = maxWidthShare * std::fabs(right.x - left.x);
+            if (width > room && room > 0) Object().SetLocalScale(Vector3::One() * (room / width));
+        }
     }
 };
 
@@ -224,7 +235,7 @@ SceneObject& Surface(SceneObject& root, std::string name, float x, float anchorX
                      std::string pictureName, std::shared_ptr<Sprite> picture) {
     SceneObject& surface = root.AddChild(std::move(name));
     surface.SetLocalPosition({x, 4.2f, 0.6f});
-    surface.AddComponent<ScreenAnchor>().anchor = {anchorX, 0.735f};
+    surface.AddComponent<ScreenAnchor>().anchor = {anchorX, 0.72f};  // clear below the RESET button
     Behind(surface, "Frame", 0.04f, std::move(frame));
     Behind(surface, std::move(pictureName), 0.02f, std::move(picture));
     return surface;
