@@ -41,6 +41,9 @@ TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
     GameController& gc = Gc();
     gc.CheckCutQuality(gc.RefStoneVolume());
     Frames(64 * 100);
+    // Straight from grinding to selling: the grinder goes away as it does
+    // when grinding ends, or the stone moved for the sell step would be cut.
+    for (SceneObject* o : gc.sharpObjects) o->Hide();
     gc.InitSellStep();
     Frames(33);  // TAKE is pressable half a second after the sell step begins
     int loadsBefore = t->SceneLoadCount();
