@@ -170,14 +170,7 @@ private:
             fastCorners_.push_back({static_cast<int>(v - 1), static_cast<int>(vt - 1), static_cast<int>(vn - 1)});
         }
         if (fastCorners_.size() < 3) return nullptr;
-        std::vector<int>& list = triangles_[current_];
-        const int first = Number(fastCorners_[0]);
-        int previous = Number(fastCorners_[1]);
-        for (std::size_t i = 2; i < fastCorners_.size(); ++i) {
-            const int next = Number(fastCorners_[i]);
-            list.insert(list.end(), {first, previous, next});
-            previous = next;
-        }
+        Fan(fastCorners_.size(), [this](std::size_t i) { return Number(fastCorners_[i]); });
         return p + 1;
     }
 
@@ -315,11 +308,18 @@ private:
     void Face() {
         FirstFace();
         if (tokens_.size() < 4) Fail("a face needs at least 3 corners, not " + std::to_string(tokens_.size() - 1));
+        Fan(tokens_.size() - 1, [this](std::size_t i) { return Corner(tokens_[i + 1]); });
+    }
+
+    // A polygon of `corners` corners as a fan of triangles of the current
+    // material; `vertexOf(i)` numbers corner i, called in corner order.
+    template <class VertexOf>
+    void Fan(std::size_t corners, VertexOf vertexOf) {
         std::vector<int>& list = triangles_[current_];
-        const int first = Corner(tokens_[1]);
-        int previous = Corner(tokens_[2]);
-        for (std::size_t i = 3; i < tokens_.size(); ++i) {
-            const int next = Corner(tokens_[i]);
+        const int first = vertexOf(0);
+        int previous = vertexOf(1);
+        for (std::size_t i = 2; i < corners; ++i) {
+            const int next = vertexOf(i);
             list.insert(list.end(), {first, previous, next});
             previous = next;
         }
