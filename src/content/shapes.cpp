@@ -39,13 +39,7 @@ struct PartBuilder {
         Tri(a, c, d);
     }
     std::shared_ptr<platform::Mesh> Done(const std::string& name) {
-        auto m = std::make_shared<platform::Mesh>(name);
-        m->SetPositions(std::move(pos));
-        m->SetNormals(std::move(nrm));
-        m->SetUvs(std::move(uv));
-        m->SetSubmeshCount(1);
-        m->SetSubmesh(0, std::move(idx));
-        return m;
+        return MeshOfLists(name, std::move(pos), std::move(nrm), std::move(uv), std::move(idx));
     }
 };
 
@@ -81,6 +75,18 @@ std::shared_ptr<platform::Mesh> Lathe(const std::string& name, const std::vector
 }
 
 }  // namespace
+
+std::shared_ptr<platform::Mesh> MeshOfLists(const std::string& name, std::vector<Vector3> positions,
+                                            std::vector<Vector3> normals, std::vector<Vector2> uvs,
+                                            std::vector<int> triangles, int submeshCount) {
+    auto m = std::make_shared<platform::Mesh>(name);
+    m->SetPositions(std::move(positions));
+    m->SetNormals(std::move(normals));
+    m->SetUvs(std::move(uvs));
+    m->SetSubmeshCount(submeshCount);
+    m->SetSubmesh(0, std::move(triangles));
+    return m;
+}
 
 // Every shape is built once per process and shared: nothing cuts or edits
 // these meshes (the cutter always makes a new mesh for what it cuts).

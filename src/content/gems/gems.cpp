@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "content/cache/disk_cached.h"
+#include "content/shapes.h"
 #include "platform/physics_bvh.h"
 #include "platform/own_thread.h"
 
@@ -87,13 +88,7 @@ struct Builder {
         }
     }
     std::shared_ptr<platform::Mesh> Make(const std::string& name) {
-        auto m = std::make_shared<platform::Mesh>(name);
-        m->SetPositions(std::move(pos));
-        m->SetNormals(std::move(nrm));
-        m->SetUvs(std::move(uv));
-        m->SetSubmeshCount(2);
-        m->SetSubmesh(0, std::move(idx));
-        return m;
+        return MeshOfLists(name, std::move(pos), std::move(nrm), std::move(uv), std::move(idx), 2);
     }
 };
 
@@ -333,13 +328,7 @@ std::shared_ptr<platform::Mesh> BuildRock(const CutDesign& d, const platform::Me
                             Vector3::Cross(p[static_cast<std::size_t>(t[i + 1])], p[static_cast<std::size_t>(t[i + 2])]));
     if (vol < 0)
         for (std::size_t i = 0; i < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
-    auto m = std::make_shared<platform::Mesh>(name);
-    m->SetPositions(std::move(p));
-    m->SetNormals(std::move(normals));
-    m->SetUvs(std::move(uvs));
-    m->SetSubmeshCount(2);
-    m->SetSubmesh(0, std::move(t));
-    return m;
+    return MeshOfLists(name, std::move(p), std::move(normals), std::move(uvs), std::move(t), 2);
 }
 
 std::vector<CutDesign> Designs() {
