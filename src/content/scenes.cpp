@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "cache/built_once.h"
 #include "cache/disk_cached.h"
 #include "machines/machine_models.h"
 #include "shop/shop_sprites.h"
@@ -19,6 +20,7 @@
 #include "gems/gems.h"
 #include "content/polishing/gem_masks.h"
 #include "content/polishing/polishing_data.h"
+#include "platform/draw_ahead.h"
 #include "platform/own_thread.h"
 
 namespace content {
@@ -39,6 +41,7 @@ std::shared_future<void>& PicturesBeingPainted() {
 void PaintGameContent() {
     for (bool on : {false, true}) {
         VibrationIcon(on);
+        SoundIcon(on);
         StarIcon(on);
     }
     CoinIcon();
@@ -55,6 +58,25 @@ void PaintGameContent() {
     CloseIcon();
     BadgeSprite();
     PaintWipeSurfaces();
+}
+
+// What the game scene draws of the content made ahead goes to the renderer
+// ahead too, so the way into the first level uploads none of it.
+void HandOverPictures() {
+    platform::DrawAhead& ahead = platform::DrawAhead::Shared();
+    for (const auto& sprite : BuiltOnce::All<platform::Sprite>()) ahead.Add(sprite->texture);
+    for (const auto& texture : BuiltOnce::All<platform::Texture>()) ahead.Add(texture);
+    for (const auto& mesh : BuiltOnce::All<platform::Mesh>()) ahead.Add(mesh);
+}
+
+void HandOverGems() {
+    platform::DrawAhead& ahead = platform::DrawAhead::Shared();
+    for (const GemShapes& gem : GemCatalog()) {
+        ahead.Add(gem.stone);
+        ahead.Add(gem.clean);
+        ahead.Add(gem.inner);
+    }
+    for (const GemMasks& masks : GameGemMasks()) ahead.Add(masks.dirt);
 }
 
 // The gem shapes and masks were kept by an earlier launch.
@@ -87,14 +109,17 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
                               YieldToTheFrames();
                               GemCatalog();
                               GameGemMasks();
+                              HandOverGems();
                           }).share();
     } else {
         GemCatalog();
         GameGemMasks();
+        HandOverGems();
     }
     PicturesBeingPainted() = std::async(platform::kOwnThread, [] {
                                  YieldToTheFrames();
                                  PaintGameContent();
+                                 HandOverPictures();
                              }).share();
 
     engine.RegisterScene(kLoadingScene, [tunables](platform::Scene& s) { BuildLoadingScene(s, tunables); });

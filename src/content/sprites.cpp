@@ -152,30 +152,32 @@ std::shared_ptr<platform::Sprite> VibrationIcon(bool on) {
 }
 
 std::shared_ptr<platform::Sprite> SoundIcon(bool on) {
-    Painter p(96, 96);
-    Color ink = on ? Color::Hex(0xffffff) : Color::Hex(0xc9cbd6);
-    // The speaker: a box and a cone opening to the right.
-    p.RoundedBox(18, 38, 34, 58, 3, ink);
-    for (int i = 0; i <= 10; ++i) {
-        float x = 33 + 1.6f * static_cast<float>(i), h = 10 + 1.4f * static_cast<float>(i);
-        p.Line(x, 48 - h, x, 48 + h, 2.5f, ink);
-    }
-    if (on) {
-        // Two waves, each an arc of short strokes.
-        for (float r : {14.f, 26.f}) {
-            float prevX = 0, prevY = 0;
-            for (int k = -3; k <= 3; ++k) {
-                float a = 0.22f * static_cast<float>(k) * 3.14159f / 1.3f;
-                float x = 52 + r * std::cos(a), y = 48 + r * std::sin(a);
-                if (k > -3) p.Line(prevX, prevY, x, y, 4, ink);
-                prevX = x;
-                prevY = y;
-            }
+    return BuiltOnce::Get<platform::Sprite>(KeyOf("sound", on), [&] {
+        Painter p(96, 96);
+        Color ink = on ? Color::Hex(0xffffff) : Color::Hex(0xc9cbd6);
+        // The speaker: a box and a cone opening to the right.
+        p.RoundedBox(18, 38, 34, 58, 3, ink);
+        for (int i = 0; i <= 10; ++i) {
+            float x = 33 + 1.6f * static_cast<float>(i), h = 10 + 1.4f * static_cast<float>(i);
+            p.Line(x, 48 - h, x, 48 + h, 2.5f, ink);
         }
-    } else {
-        p.Line(22, 22, 74, 74, 6, Color::Hex(0xff5a6a));
-    }
-    return p.ToSprite(on ? "sound_on" : "sound_off");
+        if (on) {
+            // Two waves, each an arc of short strokes.
+            for (float r : {14.f, 26.f}) {
+                float prevX = 0, prevY = 0;
+                for (int k = -3; k <= 3; ++k) {
+                    float a = 0.22f * static_cast<float>(k) * 3.14159f / 1.3f;
+                    float x = 52 + r * std::cos(a), y = 48 + r * std::sin(a);
+                    if (k > -3) p.Line(prevX, prevY, x, y, 4, ink);
+                    prevX = x;
+                    prevY = y;
+                }
+            }
+        } else {
+            p.Line(22, 22, 74, 74, 6, Color::Hex(0xff5a6a));
+        }
+        return p.ToSprite(on ? "sound_on" : "sound_off");
+    });
 }
 
 std::shared_ptr<platform::Sprite> StarIcon(bool filled) {

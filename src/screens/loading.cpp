@@ -1,6 +1,7 @@
 #include "loading.h"
 
 #include "keys/preference_keys.h"
+#include "platform/draw_ahead.h"
 #include "platform/engine.h"
 #include "statistics/statistic.h"
 
@@ -28,7 +29,9 @@ void Loading::OnFrame() {
         float t = (Runtime().GetTime().Now() - _startTime) * loadingSpeed / _fullProgress;
         value = value + (1.f - value) * Clamp01(t);
         if (progressBar) progressBar->SetValue(value);
-        _ready = static_cast<double>(value) > 0.99;
+        // A full bar also waits for the renderer to be ready for the game, so
+        // the game's first frame finds every shader and picture in place.
+        _ready = static_cast<double>(value) > 0.99 && platform::DrawAhead::Shared().Settled();
         if (_ready) {
             Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::LoadingSuccess);
             Statistic::incrNewbieStat(Statistic::appLoaded);

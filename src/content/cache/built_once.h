@@ -19,6 +19,7 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace content {
 
@@ -36,6 +37,18 @@ public:
         ++s.builds;
         s.entries.emplace(std::move(full), made);
         return made;
+    }
+
+    // Every entry of type T built so far, in no particular order.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> All() {
+        const std::string prefix = std::string(typeid(T).name()) + '\n';
+        Store& s = Instance();
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        std::vector<std::shared_ptr<T>> out;
+        for (const auto& [key, entry] : s.entries)
+            if (key.compare(0, prefix.size(), prefix) == 0) out.push_back(std::static_pointer_cast<T>(entry));
+        return out;
     }
 
     // How many entries were built so far (a level change should add none).

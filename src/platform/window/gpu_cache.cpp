@@ -108,7 +108,34 @@ void MeshCache::Sweep() {
 TextureCache::~TextureCache() {
     for (auto& [key, e] : textures_) glDeleteTextures(1, &e.id);
     if (white_) glDeleteTextures(1, &white_);
+    for (unsigned& id : shapes_)
+        if (id) glDeleteTextures(1, &id);
 }
+
+namespace {
+
+// Every texture is sampled alike (bilinear, clamped), so that the only
+// thing telling them apart to the driver is their shape.
+void SampleLikeTheRest() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+unsigned PlainTexture(int width, int height) {
+    const std::vector<unsigned char> px(static_cast<std::size_t>(width * height * 4), 255);
+    unsigned id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    SampleLikeTheRest();
+    return id;
+}
+
+}  // namespace
 
 void TextureCache::UploadAll(const Texture& t, Entry& e, bool create) {
     glBindTexture(GL_TEXTURE_2D, e.id);
@@ -117,10 +144,7 @@ void TextureCache::UploadAll(const Texture& t, Entry& e, bool create) {
     // Rows are stored bottom row first, which is GL's order too: no flip.
     if (create) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Raw().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SampleLikeTheRest();
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE, t.Raw().data());
     }
@@ -161,16 +185,21 @@ unsigned TextureCache::Get(const std::shared_ptr<Texture>& texture) {
 }
 
 unsigned TextureCache::White() {
-    if (!white_) {
-        const unsigned char px[4] = {255, 255, 255, 255};
-        glGenTextures(1, &white_);
-        glBindTexture(GL_TEXTURE_2D, white_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
+    // One texel reads the same under any filter: sampled as the rest are, it
+    // needs no shader variant of its own.
+    if (!white_) white_ = PlainTexture(1, 1);
     return white_;
+}
+
+int TextureCache::ShapeOf(const std::shared_ptr<Texture>& texture) {
+    return texture ? TextureShape(texture->Width(), texture->Height()) : 0;  // white is 1x1
+}
+
+unsigned TextureCache::Shape(int k) {
+    k = std::clamp(k, 0, kTextureShapes - 1);
+    // 2x2, 3x2, 2x3, 3x3: each side a power of two or not, as TextureShape numbers them.
+    if (!shapes_[k]) shapes_[k] = PlainTexture(2 + (k & 1), 2 + (k >> 1));
+    return shapes_[k];
 }
 
 void TextureCache::Sweep() {

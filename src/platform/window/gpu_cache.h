@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/mesh.h"
+#include "draw_variants.h"
 #include "platform/texture.h"
 
 namespace platform {
@@ -54,6 +55,12 @@ public:
 
     unsigned Get(const std::shared_ptr<Texture>& texture);  // GL name, current pixels
     unsigned White();                                       // 1x1 white, for "no texture"
+    // A small texture of each shape the driver tells apart when it makes a
+    // shader variant (each side a power of two or not: 2x2, 3x2, 2x3, 3x3),
+    // sampled as every other texture is, for warming the shaders up.
+    unsigned Shape(int k);
+    // The shape (see draw_variants.h) of what Get(texture) binds.
+    static int ShapeOf(const std::shared_ptr<Texture>& texture);
     void Sweep();
     const TextureUploadCounts& Uploads() const { return uploads_; }
 
@@ -68,6 +75,7 @@ private:
 
     std::unordered_map<const Texture*, Entry> textures_;
     unsigned white_ = 0;
+    unsigned shapes_[kTextureShapes] = {};
     TextureUploadCounts uploads_;
 };
 

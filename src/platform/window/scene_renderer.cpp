@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "platform/mesh_renderer.h"
 #include "platform/particles.h"
@@ -60,6 +62,46 @@ std::array<float, 9> NormalMatrix(const Matrix4& model) {
     return n;
 }
 
+// A vertex array over one buffer of interleaved floats; attribute i takes
+// sizes[i] of them.
+void MakeVertexArray(unsigned& vao, unsigned& vbo, std::initializer_list<int> sizes) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    int floats = 0;
+    for (int n : sizes) floats += n;
+    const auto stride = static_cast<GLsizei>(floats * static_cast<int>(sizeof(float)));
+    GLuint attribute = 0;
+    std::uintptr_t offset = 0;
+    for (int n : sizes) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute++, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += static_cast<std::uintptr_t>(n) * sizeof(float);
+    }
+    glBindVertexArray(0);
+}
+
+// The states meshes are drawn in. Every draw sets its state through these,
+// warm-up draws included, so the driver meets no state it has not seen.
+void DepthTested() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+}
+
+void OpaqueState() {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+// Blended over what is drawn, depth-tested against it, never hiding it.
+void SeeThroughState(bool additive = false) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+}
+
 void PushQuad(std::vector<float>& v, Vector3 c, Vector3 a1, Vector3 a2, Color col) {
     const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
     for (auto& k : corners) {
@@ -70,8 +112,9 @@ void PushQuad(std::vector<float>& v, Vector3 c, Vector3 a1, Vector3 a2, Color co
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(TextureCache& textures)
+SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
     : textures_(textures),
+      variants_(variants),
       particleProgram_(shaders::kParticleVertex, shaders::kParticleFragment, "particles"),
       spriteProgram_(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprites") {
     for (int i = 0; i < static_cast<int>(meshPrograms_.size()); ++i) {
@@ -79,29 +122,15 @@ SceneRenderer::SceneRenderer(TextureCache& textures)
         meshPrograms_[static_cast<std::size_t>(i)] =
             std::make_unique<GlProgram>(shaders::kMeshVertex, fragment.c_str(), "mesh");
     }
-    glGenVertexArrays(1, &particleVao_);
-    glGenBuffers(1, &particleVbo_);
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    const GLsizei stride = 9 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
-    glBindVertexArray(0);
+    MakeVertexArray(particleVao_, particleVbo_, {3, 2, 4});  // position, corner, colour
+    MakeVertexArray(spriteVao_, spriteVbo_, {3, 2});         // position, texture coordinate
 
-    glGenVertexArrays(1, &spriteVao_);
-    glGenBuffers(1, &spriteVbo_);
-    glBindVertexArray(spriteVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    const GLsizei spriteStride = 5 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, spriteStride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, spriteStride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
+    warmUpMesh_ = std::make_shared<Mesh>("warm-up triangle");
+    warmUpMesh_->SetPositions({{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}});
+    warmUpMesh_->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+    warmUpMesh_->SetUvs({{0, 0}, {2, 0}, {0, 2}});
+    warmUpMesh_->SetSubmeshCount(1);
+    warmUpMesh_->SetSubmesh(0, {0, 1, 2});
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -127,23 +156,22 @@ struct SceneRenderer::Eye {
     Vector3 position, right, up, forward;
 };
 
-void SceneRenderer::Draw(Engine& engine, Vector2 screen) {
+bool SceneRenderer::Draw(Engine& engine, Vector2 screen, const std::function<void()>& behind) {
     Camera* camera = engine.MainCamera();
-    if (!camera || screen.x <= 0 || screen.y <= 0) return;
+    if (!camera || screen.x <= 0 || screen.y <= 0) return false;
     const Quaternion eyeRotation = camera->Object().Rotation();
     const Eye eye{camera->ViewProjection(screen), camera->ViewMatrix(), camera->Object().Position(),
                   eyeRotation * Vector3::Right(), eyeRotation * Vector3::Up(), eyeRotation * Vector3::Forward()};
 
     FrameItems frame = Gather(engine, eye);
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    DepthTested();
     SetFrameUniforms(engine, eye, frame.lights);
-    DrawMeshesAndSprites(frame, eye);
+    DrawMeshesAndSprites(frame, eye, behind);
     DrawParticles(frame, eye);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
+    return true;
 }
 
 // Depth-first over active objects; an inactive object hides its subtree.
@@ -180,7 +208,12 @@ SceneRenderer::FrameItems SceneRenderer::Gather(Engine& engine, const Eye& eye) 
     return f;
 }
 
-void SceneRenderer::SetFrameUniforms(Engine& engine, const Eye& eye, const std::vector<LightInfo>& lights) {
+void SceneRenderer::SetFrameUniforms(Engine& engine, const Eye& eye, const std::vector<LightInfo>& gathered) {
+    // A light without range (the sun) adds exactly nothing in the shader:
+    // it is left out rather than weighed at every pixel.
+    std::vector<LightInfo> lights;
+    for (const LightInfo& l : gathered)
+        if (l.range > 0) lights.push_back(l);
     for (auto& program : meshPrograms_) {
         GlProgram& p = *program;
         p.Use();
@@ -204,18 +237,19 @@ void SceneRenderer::SetFrameUniforms(Engine& engine, const Eye& eye, const std::
 // Opaque meshes near to far, so the depth test spares the shading of
 // whatever they hide (the backdrop behind everything is drawn last); then
 // sprites, then see-through meshes far to near, without depth writes.
-void SceneRenderer::DrawMeshesAndSprites(FrameItems& frame, const Eye& eye) {
+void SceneRenderer::DrawMeshesAndSprites(FrameItems& frame, const Eye& eye, const std::function<void()>& behind) {
     std::vector<const MeshItem*> opaque, transparent;
     for (const MeshItem& item : frame.meshes) (item.transparent ? transparent : opaque).push_back(&item);
     std::stable_sort(opaque.begin(), opaque.end(), [](const MeshItem* a, const MeshItem* b) { return a->depth < b->depth; });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    OpaqueState();
     for (const MeshItem* item : opaque) DrawMesh(*item);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    if (behind) {
+        behind();
+        DepthTested();
+    }
+    SeeThroughState();
     DrawSprites(frame.sprites, eye.viewProjection);
     current_ = nullptr;
     for (const MeshItem* item : transparent) DrawMesh(*item);
@@ -278,9 +312,14 @@ void SceneRenderer::DrawMesh(const MeshItem& item) {
         glUniform4f(p.Uniform("uColor"), m->color.r, m->color.g, m->color.b, m->color.a);
         glUniform1f(p.Uniform("uMetallic"), m->GetFloat("_Metallic"));
         glUniform1f(p.Uniform("uGlossiness"), m->GetFloat("_Glossiness"));
+        const auto main = m->GetTexture("_MainTex");
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textures_.Get(m->GetTexture("_MainTex")));
+        glBindTexture(GL_TEXTURE_2D, textures_.Get(main));
         auto splash = m->GetTexture("_SplashTex");
+        // Unlit meshes read no second texture: its shape does not matter.
+        const int program = ShadingCode(m->shading);
+        variants_.Drawn({program, item.transparent ? DrawState::SeeThrough : DrawState::Opaque,
+                         TextureCache::ShapeOf(main), program == 0 ? 0 : TextureCache::ShapeOf(splash)});
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, splash ? textures_.Get(splash) : textures_.White());
         glUniform1i(p.Uniform("uHasSplash"), splash ? 1 : 0);
@@ -317,6 +356,7 @@ void SceneRenderer::DrawSprites(std::vector<SpriteItem>& sprites, const Matrix4&
         }
         glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
         auto layer = [&](Color color, const std::shared_ptr<Texture>& main, const std::shared_ptr<Texture>& splash) {
+            variants_.Drawn({kSpriteProgram, DrawState::SeeThrough, TextureCache::ShapeOf(main), TextureCache::ShapeOf(splash)});
             glUniform4f(spriteProgram_.Uniform("uColor"), color.r, color.g, color.b, color.a);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, textures_.Get(main));
@@ -339,9 +379,8 @@ void SceneRenderer::DrawSprites(std::vector<SpriteItem>& sprites, const Matrix4&
 
 void SceneRenderer::DrawBillboards(const std::vector<float>& vertices, int shape, bool additive) {
     if (vertices.empty()) return;
-    glEnable(GL_BLEND);
-    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    SeeThroughState(additive);
+    variants_.Drawn({kParticleProgram, additive ? DrawState::Added : DrawState::SeeThrough, 0, 0});
     glUniform1i(particleProgram_.Uniform("uShape"), shape);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
@@ -350,6 +389,62 @@ void SceneRenderer::DrawBillboards(const std::vector<float>& vertices, int shape
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 9));
     glBindVertexArray(0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+namespace {
+
+void BindShapes(TextureCache& textures, int main, int splash) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, textures.Shape(splash));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures.Shape(main));
+}
+
+}  // namespace
+
+void SceneRenderer::WarmUp(const DrawVariant& v) {
+    DepthTested();
+    if (v.state == DrawState::Opaque) OpaqueState();
+    else SeeThroughState(v.state == DrawState::Added);
+    const Matrix4 identity = Matrix4::Identity();
+    if (v.program < kSpriteProgram) {
+        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(std::clamp(v.program, 0, 4))];
+        p.Use();
+        const auto normal = NormalMatrix(identity);
+        glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, identity.m.data());
+        glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, identity.m.data());
+        glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
+        glUniform1i(p.Uniform("uMainTex"), 0);
+        glUniform1i(p.Uniform("uSplashTex"), 1);
+        BindShapes(textures_, v.main, v.splash);
+        glBindVertexArray(meshes_.Get(warmUpMesh_).vao);
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    } else if (v.program == kSpriteProgram) {
+        spriteProgram_.Use();
+        glUniformMatrix4fv(spriteProgram_.Uniform("uViewProjection"), 1, GL_FALSE, identity.m.data());
+        glUniform1i(spriteProgram_.Uniform("uMainTex"), 0);
+        glUniform1i(spriteProgram_.Uniform("uSplashTex"), 1);
+        BindShapes(textures_, v.main, v.splash);
+        const float vertices[3 * 5] = {-1, -1, 0, 0, 0, 3, -1, 0, 2, 0, -1, 3, 0, 0, 2};
+        glBindVertexArray(spriteVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else if (v.program == kParticleProgram) {
+        particleProgram_.Use();
+        glUniformMatrix4fv(particleProgram_.Uniform("uViewProjection"), 1, GL_FALSE, identity.m.data());
+        const float vertices[3 * 9] = {-1, -1, 0, -1, -1, 1, 1, 1, 1, 3, -1, 0, 3, -1, 1, 1, 1, 1, -1, 3, 0, -1, 3, 1, 1, 1, 1};
+        glBindVertexArray(particleVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    variants_.Warmed(v);
+    glBindVertexArray(0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    current_ = nullptr;
 }
 
 }  // namespace platform

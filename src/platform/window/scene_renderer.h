@@ -6,9 +6,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "draw_variants.h"
 #include "gl_program.h"
 #include "gpu_cache.h"
 #include "platform/engine.h"
@@ -17,14 +20,25 @@ namespace platform {
 
 class SceneRenderer {
 public:
-    explicit SceneRenderer(TextureCache& textures);
+    SceneRenderer(TextureCache& textures, VariantLog& variants);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Draws into the current framebuffer (already cleared); screen in pixels.
-    void Draw(Engine& engine, Vector2 screen);
+    // `behind` runs once the opaque meshes are down and before anything that
+    // blends: what it draws at the far plane fills only the pixels they left.
+    // False when there is no camera to draw through (nothing was drawn).
+    bool Draw(Engine& engine, Vector2 screen, const std::function<void()>& behind);
     void Sweep() { meshes_.Sweep(); }
+
+    // A mesh a later screen will draw, uploaded ahead.
+    void Upload(const std::shared_ptr<Mesh>& mesh) { meshes_.Get(mesh); }
+
+    // A draw made only so that the driver builds the variant of one of the
+    // mesh, sprite or particle programs before the game needs it, into the
+    // viewport that is set (the caller clears it away).
+    void WarmUp(const DrawVariant& v);
 
 private:
     struct MeshItem;
@@ -34,13 +48,14 @@ private:
     struct Eye;
     FrameItems Gather(Engine& engine, const Eye& eye);
     void SetFrameUniforms(Engine& engine, const Eye& eye, const std::vector<LightInfo>& lights);
-    void DrawMeshesAndSprites(FrameItems& frame, const Eye& eye);
+    void DrawMeshesAndSprites(FrameItems& frame, const Eye& eye, const std::function<void()>& behind);
     void DrawParticles(const FrameItems& frame, const Eye& eye);
     void DrawMesh(const MeshItem& item);
     void DrawSprites(std::vector<SpriteItem>& sprites, const Matrix4& viewProjection);
     void DrawBillboards(const std::vector<float>& vertices, int shape, bool additive);
 
     TextureCache& textures_;
+    VariantLog& variants_;
     std::array<std::unique_ptr<GlProgram>, 5> meshPrograms_;  // one per shading model
     GlProgram* current_ = nullptr;
     GlProgram particleProgram_;
@@ -49,6 +64,7 @@ private:
     MeshCache meshes_;
     unsigned particleVao_ = 0, particleVbo_ = 0;
     std::vector<float> scratch_;
+    std::shared_ptr<Mesh> warmUpMesh_;  // one triangle in the meshes' vertex layout
 };
 
 }  // namespace platform

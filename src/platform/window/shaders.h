@@ -226,6 +226,7 @@ layout(location = 0) in vec2 aCorner;
 uniform vec4 uRect;     // x, y, width, height in pixels
 uniform vec4 uUvRect;   // u0, v0, u1, v1
 uniform vec2 uScreen;
+uniform float uDepth;   // 0 for the UI; 1, the far plane, for a backdrop behind the meshes
 out vec2 vLocal;
 out vec2 vUv;
 out vec2 vCorner;
@@ -234,7 +235,7 @@ void main() {
     vUv = mix(uUvRect.xy, uUvRect.zw, aCorner);
     vCorner = aCorner;
     vec2 p = uRect.xy + vLocal;
-    gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(p / uScreen * 2.0 - 1.0, uDepth, 1.0);
 }
 )";
 

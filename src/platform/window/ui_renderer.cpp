@@ -35,8 +35,8 @@ const SceneObject* CanvasOf(const SceneObject& o) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(TextureCache& textures, const std::string& fontDirectory)
-    : textures_(textures), text_(fontDirectory), program_(shaders::kQuadVertex, shaders::kQuadFragment, "ui") {
+UiRenderer::UiRenderer(TextureCache& textures, VariantLog& variants, const std::string& fontDirectory)
+    : textures_(textures), variants_(variants), text_(fontDirectory), program_(shaders::kQuadVertex, shaders::kQuadFragment, "ui") {
     const float corners[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -64,7 +64,35 @@ void UiRenderer::Begin(Vector2 screen) {
     program_.Use();
     glUniform2f(program_.Uniform("uScreen"), screen.x, screen.y);
     glUniform1i(program_.Uniform("uTexture"), 0);
+    glUniform1f(program_.Uniform("uDepth"), 0.f);
+    behind_ = false;
     glBindVertexArray(vao_);
+}
+
+void UiRenderer::BehindState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glUniform1f(program_.Uniform("uDepth"), 1.f);
+    behind_ = true;
+}
+
+void UiRenderer::DrawBackdropBehind(Vector2 screen) {
+    Begin(screen);
+    BehindState();
+    DrawBackdrop();
+    Begin(screen);
+}
+
+void UiRenderer::WarmUp(const DrawVariant& v) {
+    Begin({1, 1});
+    if (v.state == DrawState::Behind) BehindState();
+    Quad q;
+    q.rect = {0, 0, 1, 1};
+    q.texture = textures_.Shape(v.main);
+    q.textureShape = v.main;
+    variants_.Warmed(v);
+    DrawQuad(q);
+    Begin({1, 1});
 }
 
 void UiRenderer::DrawQuad(const Quad& q) {
@@ -78,10 +106,11 @@ void UiRenderer::DrawQuad(const Quad& q) {
     glUniform1f(program_.Uniform("uSoftness"), q.softness);
     glUniform1f(program_.Uniform("uClipX"), q.clipWidth);
     glUniform1i(program_.Uniform("uTextured"), q.texture ? 1 : 0);
-    if (q.texture) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, q.texture);
-    }
+    // A plain quad still has a texture bound, never a leftover of another
+    // draw: the shader variant the driver picks follows what is bound.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, q.texture ? q.texture : textures_.White());
+    variants_.Drawn({kScreenProgram, behind_ ? DrawState::Behind : DrawState::Screen, q.texture ? q.textureShape : 0, 0});
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
@@ -98,6 +127,7 @@ void UiRenderer::DrawText(const TextImage& image, float x, float y, Color c) {
     q.rect = {std::round(x), std::round(y), static_cast<float>(image.width), static_cast<float>(image.height)};
     q.color = q.colorBottom = c;
     q.texture = image.texture;
+    q.textureShape = TextureShape(image.width, image.height);
     // Text surfaces are stored top row first.
     q.uv[0] = 0, q.uv[1] = 1, q.uv[2] = 1, q.uv[3] = 0;
     DrawQuad(q);
@@ -192,6 +222,7 @@ void UiRenderer::DrawImage(const UiImage& img, ScreenRect r, const Context& ctx,
     q.radius = radius;
     q.color = q.colorBottom = c;
     q.texture = textures_.Get(sp.texture);
+    q.textureShape = TextureCache::ShapeOf(sp.texture);
     float tw = static_cast<float>(sp.texture->Width()), th = static_cast<float>(sp.texture->Height());
     PixelRect pr = sp.rect.Empty() ? PixelRect{0, 0, sp.texture->Width(), sp.texture->Height()} : sp.rect;
     // Texture rows run from the bottom, as screen y does: no flip.

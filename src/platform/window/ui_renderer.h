@@ -6,6 +6,7 @@
 // here; that is UiSystem's.
 #pragma once
 
+#include "draw_variants.h"
 #include "gl_program.h"
 #include "gpu_cache.h"
 #include "platform/engine.h"
@@ -21,21 +22,30 @@ struct Quad {
     float softness = 0;  // blur width in pixels (shadows)
     float clipWidth = 1e9f;
     unsigned texture = 0;  // 0: plain
+    int textureShape = 0;  // see draw_variants.h
     float uv[4] = {0, 0, 1, 1};
 };
 
 class UiRenderer {
 public:
-    UiRenderer(TextureCache& textures, const std::string& fontDirectory);
+    UiRenderer(TextureCache& textures, VariantLog& variants, const std::string& fontDirectory);
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     void Begin(Vector2 screen);                        // state for 2-D drawing
     void DrawBackdrop();                               // the gradient behind everything
+    // The same gradient at the far plane, depth-tested: drawn after the
+    // opaque meshes it fills only the pixels they left, instead of being
+    // shaded under every one of them. Leaves the 2-D state set.
+    void DrawBackdropBehind(Vector2 screen);
     void DrawCanvases(Engine& engine, double seconds); // seconds: wall time, for the caret
     void EndFrame() { text_.EndFrame(); }
     void DrawQuad(const Quad& q);
+
+    // A draw made only so that the driver builds a variant of the screen
+    // program before it is needed (see SceneRenderer::WarmUp).
+    void WarmUp(const DrawVariant& v);
 
 private:
     struct Context {
@@ -50,13 +60,16 @@ private:
     void DrawToggle(const UiToggle& t, ScreenRect r, const Context& ctx);
     void DrawInput(const SceneObject& o, const UiTextInput& in, ScreenRect r, const Context& ctx);
     void DrawText(const TextImage& image, float x, float y, Color c);
+    void BehindState();
 
     TextureCache& textures_;
+    VariantLog& variants_;
     TextCache text_;
     GlProgram program_;
     unsigned vao_ = 0, vbo_ = 0;
     Vector2 screen_{};
     double seconds_ = 0;
+    bool behind_ = false;  // drawing at the far plane
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <emscripten.h>
 #endif
 
+#include "draw_warm_up.h"
 #include "input_recording.h"
 #include "platform/log.h"
 #include "scene_renderer.h"
@@ -209,19 +210,29 @@ void WriteScreenshot(const std::string& path, Vector2 size) {
 
 struct Renderers {
     TextureCache textures;
-    SceneRenderer scene{textures};
+    VariantLog variants;
+    SceneRenderer scene{textures, variants};
     UiRenderer ui;
-    explicit Renderers(const std::string& fonts) : ui(textures, fonts) {}
+    DrawWarmUp warmUp{scene, ui, textures, variants};
+    explicit Renderers(const std::string& fonts) : ui(textures, variants, fonts) {}
 };
 
-void DrawFrame(Renderers& r, Engine& engine, Vector2 size, double seconds) {
+// What a frame may spend getting the renderers ready, on top of its own
+// drawing: a loading screen's frame stays well inside 60 Hz.
+constexpr std::chrono::milliseconds kWarmUpBudget{4};
+
+void DrawFrame(Renderers& r, Engine& engine, Vector2 size, double seconds, bool warmUp) {
+    if (warmUp) r.warmUp.Run(kWarmUpBudget);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
     glDepthMask(GL_TRUE);
     glClearColor(0.96f, 0.9f, 0.92f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    r.ui.Begin(size);
-    r.ui.DrawBackdrop();
-    r.scene.Draw(engine, size);
+    // The backdrop goes behind the opaque meshes rather than under them, so
+    // the pixels they cover are not shaded twice.
+    if (!r.scene.Draw(engine, size, [&] { r.ui.DrawBackdropBehind(size); })) {
+        r.ui.Begin(size);
+        r.ui.DrawBackdrop();
+    }
     r.ui.Begin(size);
     r.ui.DrawCanvases(engine, seconds);
     r.ui.EndFrame();
@@ -332,7 +343,8 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
                                          : std::chrono::duration<double>(frameStart - start).count();
         const bool last = engine.QuitRequested() || (options.frames >= 0 && frame + 1 >= options.frames);
         if (!last && options.framesPerPicture > 1 && frame % options.framesPerPicture != 0) continue;
-        DrawFrame(renderers, engine, size, shown);
+        // The first frame shows as soon as it can; getting ready starts after.
+        DrawFrame(renderers, engine, size, shown, frame > 0);
         if (last && !options.screenshotPath.empty()) WriteScreenshot(options.screenshotPath, size);  // before the swap
         SDL_GL_SwapWindow(window.window);
         if (frame % 120 == 0) {
@@ -358,6 +370,7 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
         }
     }
     if (recording) recording->Flush();
+    if (options.stats) options.stats->variantsMetCold = renderers.variants.MissedCount();
 #ifdef __EMSCRIPTEN__
     // A page does not close when the game ends (the built-in player's last
     // level): its last picture stays up and the page learns the exit code.
