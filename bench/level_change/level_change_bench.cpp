@@ -7,8 +7,9 @@
 //   level_change_bench --window     10 level loads in the real window (run under a display)
 //
 // Headless, the loading screen's frames are paced to 60 a second (the rest
-// run back to back). In the window a driver loads the levels instead of the player (who plays
-// in real time: ten levels would take minutes); each load advances the saved
+// run back to back). In the window the loading screen goes into the game by
+// itself, then a driver loads the levels instead of the player (who plays in
+// real time: ten levels would take minutes); each load advances the saved
 // level and gem first, so every load builds a different gem's level.
 #include <algorithm>
 #include <chrono>
@@ -80,10 +81,14 @@ void Report(const char* what, const Frames& f, bool detail = false) {
         }
     double median = Median(f.ms);
     double worst = f.ms.empty() ? 0 : *std::max_element(f.ms.begin(), f.ms.end());
+    // The loading screen's frames, where the window gets its renderers ready.
+    double worstLoading = 0;
+    for (std::size_t k = 1; k < f.ms.size() && (f.changes.empty() || k < f.changes.front()); ++k)
+        worstLoading = std::max(worstLoading, f.ms[k]);
     std::printf("%-34s frames %6zu  level changes %2zu  median %6.2f ms  worst at a level change %6.2f ms (%.1fx median)"
-                "  worst anywhere %6.2f ms  budget %.1f ms: %s\n",
+                "  worst anywhere %6.2f ms  worst loading-screen frame after the first %6.2f ms  budget %.1f ms: %s\n",
                 what, f.ms.size(), f.changes.size(), median, worstChange, median > 0 ? worstChange / median : 0, worst,
-                kBudgetMs, worstChange < kBudgetMs ? "met" : "MISSED");
+                worstLoading, kBudgetMs, worstChange < kBudgetMs ? "met" : "MISSED");
 }
 
 int Headless() {
@@ -125,25 +130,34 @@ int Headless() {
 }
 
 #ifdef GLINTORA_HAVE_WINDOW
-// Loads the next level every so many frames, the loading screen first.
+// The loading screen goes into the game by itself (the first level change);
+// from then on the next level is loaded every so many frames.
 class LevelDriver final : public Component {
 public:
     int loadsDone = 0;
     long long every = 40;
     void OnFrame() override {
-        long long frame = Runtime().GetTime().FrameIndex();
-        if (frame == 0 || frame % every != 0 || loadsDone >= kLevels) {
-            if (loadsDone >= kLevels && frame % every == every / 2) Runtime().RequestQuit(0);
+        const int loads = Runtime().SceneLoadCount();
+        if (loads < 2) return;  // the loading screen is still up
+        if (loads != seenLoads_) {
+            seenLoads_ = loads;
+            ++loadsDone;
+            framesSince_ = 0;
+        }
+        if (++framesSince_ < every) return;
+        if (loadsDone >= kLevels) {
+            Runtime().RequestQuit(0);
             return;
         }
         Preferences& prefs = Runtime().Prefs();
-        if (loadsDone > 0) {
-            prefs.SetInt("current_level", prefs.GetInt("current_level") + 1);
-            prefs.SetInt("cur_gem", (prefs.GetInt("cur_gem") + 1) % 6);
-        }
-        ++loadsDone;
+        prefs.SetInt("current_level", prefs.GetInt("current_level") + 1);
+        prefs.SetInt("cur_gem", (prefs.GetInt("cur_gem") + 1) % 6);
         Runtime().LoadScene(content::kGameScene);
     }
+
+private:
+    int seenLoads_ = 1;
+    long long framesSince_ = 0;
 };
 
 int Window() {
