@@ -31,12 +31,12 @@ DrawAhead::Handed DrawAhead::Take() {
 void DrawAhead::SetTaker(bool present) {
     std::lock_guard<std::mutex> lock(mutex_);
     taker_ = present;
-    if (!present) preparing_.store(false, std::memory_order_relaxed);
+    preparing_.store(present, std::memory_order_relaxed);  // a renderer starts unprepared
 }
 
 bool DrawAhead::Settled() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !taker_ || (handed_.Empty() && !preparing_.load(std::memory_order_relaxed));
+    return !taker_ || !AskedToPrepare() || (handed_.Empty() && !preparing_.load(std::memory_order_relaxed));
 }
 
 }  // namespace platform

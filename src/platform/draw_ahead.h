@@ -5,8 +5,11 @@
 // while it is still being written). What nobody takes (the headless runtime
 // takes nothing) is only held: hand over what lives on anyway, once.
 //
-// A renderer also says here whether it is still getting ready (uploading
-// or warming its shaders); a screen that ends by itself can wait for that.
+// A screen that shows while the rest is made (the loading screen) asks the
+// renderer to get ready (warm its shaders, upload what was handed over) and
+// can wait for that before it ends; without being asked the renderer makes
+// everything at its first use, so a screen that starts straight away is not
+// slowed by preparing for screens it may never show.
 #pragma once
 
 #include <atomic>
@@ -36,9 +39,11 @@ public:
 
     // A renderer that takes what is handed over says so while it runs.
     void SetTaker(bool present);
+    void AskToPrepare() { asked_.store(true, std::memory_order_relaxed); }
+    bool AskedToPrepare() const { return asked_.load(std::memory_order_relaxed); }
     // The renderer's own preparation; false once it is done.
     void SetPreparing(bool preparing) { preparing_.store(preparing, std::memory_order_relaxed); }
-    // No renderer, or one with nothing left to upload or prepare.
+    // Not asked, no renderer, or one with nothing left to upload or prepare.
     bool Settled() const;
 
 private:
@@ -46,6 +51,7 @@ private:
     bool taker_ = false;
     Handed handed_;
     std::atomic<bool> preparing_{false};
+    std::atomic<bool> asked_{false};
 };
 
 }  // namespace platform

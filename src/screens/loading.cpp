@@ -8,6 +8,8 @@
 using namespace platform;
 
 void Loading::OnStart() {
+    // The renderer gets ready for the game while the bar fills.
+    platform::DrawAhead::Shared().AskToPrepare();
     _startTime = Runtime().GetTime().Now();
     _fullProgress = 1;
     _ready = false;

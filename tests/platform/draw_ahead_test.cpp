@@ -1,6 +1,7 @@
 // What is handed to the renderer ahead, and when a screen may stop waiting
-// for it: with no renderer taking it (headless) never; with one, only once
-// it has taken everything and finished preparing.
+// for it: with no renderer taking it (headless), or nobody having asked it
+// to get ready, at once; otherwise once it has taken everything and
+// finished preparing.
 #include <gtest/gtest.h>
 
 #include "platform/draw_ahead.h"
@@ -15,7 +16,8 @@ TEST(DrawAhead, ScreensWaitOnlyForARendererThatIsStillGettingReady) {
     EXPECT_TRUE(ahead.Settled()) << "no renderer takes anything: nothing to wait for";
 
     ahead.SetTaker(true);
-    ahead.SetPreparing(true);
+    EXPECT_TRUE(ahead.Settled()) << "nobody asked the renderer to get ready";
+    ahead.AskToPrepare();
     EXPECT_FALSE(ahead.Settled()) << "a picture is waiting";
     DrawAhead::Handed handed = ahead.Take();
     ASSERT_EQ(handed.textures.size(), 1u) << "handed over before the renderer came, kept for it";

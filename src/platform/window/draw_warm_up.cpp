@@ -10,7 +10,6 @@ namespace platform {
 DrawWarmUp::DrawWarmUp(SceneRenderer& scene, UiRenderer& ui, TextureCache& textures, VariantLog& log)
     : scene_(scene), ui_(ui), textureCache_(textures), log_(log) {
     DrawAhead::Shared().SetTaker(true);
-    DrawAhead::Shared().SetPreparing(true);
 }
 
 DrawWarmUp::~DrawWarmUp() { DrawAhead::Shared().SetTaker(false); }
@@ -35,6 +34,7 @@ std::vector<DrawVariant> DrawWarmUp::Variants() {
 }
 
 void DrawWarmUp::Run(std::chrono::duration<double> budget) {
+    if (!DrawAhead::Shared().AskedToPrepare()) return;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto timeLeft = [&] { return Clock::now() - start < budget; };
