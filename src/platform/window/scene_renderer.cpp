@@ -115,8 +115,8 @@ void PushQuad(std::vector<float>& v, Vector3 c, Vector3 a1, Vector3 a2, Color co
 SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
     : textures_(textures),
       variants_(variants),
-      particleProgram_(shaders::kParticleVertex, shaders::kParticleFragment, "particles"),
-      spriteProgram_(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprites") {
+      particleProgram_(shaders::kWorldQuadVertex, shaders::kParticleFragment, "particles"),
+      spriteProgram_(shaders::kWorldQuadVertex, shaders::kSpriteFragment, "sprites") {
     for (int i = 0; i < static_cast<int>(meshPrograms_.size()); ++i) {
         std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(i) + "\n" + shaders::kMeshFragmentBody;
         meshPrograms_[static_cast<std::size_t>(i)] =
@@ -223,12 +223,14 @@ void SceneRenderer::SetFrameUniforms(Engine& engine, const Eye& eye, const std::
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);
         glUniform1i(p.Uniform("uLightCount"), static_cast<int>(lights.size()));
-        for (std::size_t i = 0; i < lights.size(); ++i) {
-            std::string k = "[" + std::to_string(i) + "]";
-            glUniform3f(p.Uniform("uLightPosition" + k), lights[i].position.x, lights[i].position.y,
-                        lights[i].position.z);
-            glUniform3f(p.Uniform("uLightColor" + k), lights[i].color.x, lights[i].color.y, lights[i].color.z);
-            glUniform1f(p.Uniform("uLightRange" + k), lights[i].range);
+        static const char* const positions[] = {"uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]",
+                                                "uLightPosition[3]"};
+        static const char* const colors[] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]", "uLightColor[3]"};
+        static const char* const ranges[] = {"uLightRange[0]", "uLightRange[1]", "uLightRange[2]", "uLightRange[3]"};
+        for (std::size_t i = 0; i < lights.size() && i < 4; ++i) {
+            glUniform3f(p.Uniform(positions[i]), lights[i].position.x, lights[i].position.y, lights[i].position.z);
+            glUniform3f(p.Uniform(colors[i]), lights[i].color.x, lights[i].color.y, lights[i].color.z);
+            glUniform1f(p.Uniform(ranges[i]), lights[i].range);
         }
     }
     current_ = nullptr;

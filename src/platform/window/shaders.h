@@ -150,15 +150,19 @@ void main() {
 }
 )";
 
-inline constexpr const char* kParticleVertex = R"(#version 300 es
+// Particles and sprites: quads given in world space, each corner with one
+// pair of coordinates passed on (the corner of a particle's shape, or a
+// sprite's texture coordinate) and, for particles, a colour (sprites leave
+// that attribute off).
+inline constexpr const char* kWorldQuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aCorner;
+layout(location = 1) in vec2 aCoord;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec2 vCorner;
+out vec2 vCoord;
 out vec4 vColor;
 void main() {
-    vCorner = aCorner;
+    vCoord = aCoord;
     vColor = aColor;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
@@ -166,17 +170,18 @@ void main() {
 
 inline constexpr const char* kParticleFragment = R"(#version 300 es
 precision mediump float;
-in vec2 vCorner;
+in vec2 vCoord;
 in vec4 vColor;
 uniform int uShape;  // 0 soft disc, 1 hard square (confetti), 2 star (sparkle)
 out vec4 fragColor;
 void main() {
-    float r = length(vCorner);
+    vec2 corner = vCoord;
+    float r = length(corner);
     float a;
     if (uShape == 1) {
         a = 1.0;
     } else if (uShape == 2) {
-        vec2 q = abs(vCorner);
+        vec2 q = abs(corner);
         float star = max(1.0 - (q.x * 6.0 + q.y), 1.0 - (q.y * 6.0 + q.x));
         a = clamp(max(star, 1.0 - r * 2.2), 0.0, 1.0);
     } else {
@@ -187,31 +192,20 @@ void main() {
 }
 )";
 
-// Sprites: flat quads given in world space. A layer's mask ("_SplashTex")
+// Sprites (drawn with kWorldQuadVertex): a layer's mask ("_SplashTex")
 // scales its coverage by the mask's strongest channel.
-inline constexpr const char* kSpriteVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-uniform mat4 uViewProjection;
-out vec2 vUv;
-void main() {
-    vUv = aUv;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
 inline constexpr const char* kSpriteFragment = R"(#version 300 es
 precision mediump float;
-in vec2 vUv;
+in vec2 vCoord;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uSplashTex;
 uniform bool uHasSplash;
 out vec4 fragColor;
 void main() {
-    vec4 c = uColor * texture(uMainTex, vUv);
+    vec4 c = uColor * texture(uMainTex, vCoord);
     if (uHasSplash) {
-        vec3 m = texture(uSplashTex, vUv).rgb;
+        vec3 m = texture(uSplashTex, vCoord).rgb;
         c.a *= max(m.r, max(m.g, m.b));
     }
     fragColor = c;
