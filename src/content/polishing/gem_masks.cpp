@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/cache/disk_cached.h"
+#include "content/cache/pixel_packing.h"
 #include "content/gems/gems.h"
 #include "platform/settings.h"
 #include "platform/own_thread.h"
@@ -147,11 +148,15 @@ std::vector<GemMasks> BuildMasks(const PolishingData& data) {
 
 using MaskList = std::vector<GemMasks>;
 
-// The clean masks start empty, so only their sizes and names are kept.
+// The dirt masks are packed (a quarter of their size: smooth grime on empty
+// space); the clean masks start empty, so only their sizes and names are kept.
 void WriteMasks(ByteWriter& w, const MaskList& masks) {
     w.U32(static_cast<std::uint32_t>(masks.size()));
     for (const GemMasks& m : masks) {
-        WriteTexture(w, *m.dirt);
+        w.Text(m.dirt->Name());
+        w.U32(static_cast<std::uint32_t>(m.dirt->Width()));
+        w.U32(static_cast<std::uint32_t>(m.dirt->Height()));
+        w.List(PackPixels(m.dirt->Raw(), m.dirt->Width(), m.dirt->Height()));
         w.Text(m.clean->Name());
         w.U32(static_cast<std::uint32_t>(m.clean->Width()));
         w.U32(static_cast<std::uint32_t>(m.clean->Height()));
@@ -165,13 +170,20 @@ std::function<std::optional<MaskList>(ByteReader&)> MaskReader(const PolishingDa
         if (!r.Ok() || masks.size() != std::min(GemCatalog().size(), data.gems.size())) return std::nullopt;
         for (std::size_t i = 0; i < masks.size(); ++i) {
             GemMasks& m = masks[i];
-            m.dirt = ReadTexture(r);
+            const GemPolishing& spec = data.gems[i];
+            std::string dirtName = r.Text();
+            const auto dirtWidth = r.U32(), dirtHeight = r.U32();
+            const std::vector<std::uint8_t> packed = r.List<std::uint8_t>();
             std::string cleanName = r.Text();
             int w = static_cast<int>(r.U32()), h = static_cast<int>(r.U32());
             m.coverage = r.F32();
-            const GemPolishing& spec = data.gems[i];
-            if (!r.Ok() || !m.dirt || m.dirt->Width() != spec.dirtMask.width || m.dirt->Height() != spec.dirtMask.height ||
-                w != spec.cleanMask.width || h != spec.cleanMask.height || !(m.coverage >= 0 && m.coverage <= 1))
+            if (!r.Ok() || dirtWidth != static_cast<std::uint32_t>(spec.dirtMask.width) ||
+                dirtHeight != static_cast<std::uint32_t>(spec.dirtMask.height) || w != spec.cleanMask.width ||
+                h != spec.cleanMask.height || !(m.coverage >= 0 && m.coverage <= 1))
+                return std::nullopt;
+            m.dirt = std::make_shared<platform::Texture>(spec.dirtMask.width, spec.dirtMask.height, std::move(dirtName));
+            if (!UnpackPixels(packed.data(), packed.size(), spec.dirtMask.width, spec.dirtMask.height,
+                              m.dirt->MutableRaw()))
                 return std::nullopt;
             m.clean = std::make_shared<platform::Texture>(w, h, cleanName);
         }
@@ -194,7 +206,7 @@ const std::vector<GemMasks>& GameGemMasks() {
     static const MaskList& masks = *new MaskList([] {
         const PolishingData& data = PolishingDataFile();
         MaskList made = DiskCached<MaskList>(
-            kGemMasksEntry, DesignerKey({data.file}, 1), [&data] { return BuildMasks(data); }, WriteMasks,
+            kGemMasksEntry, DesignerKey({data.file}, 2), [&data] { return BuildMasks(data); }, WriteMasks,
             MaskReader(data));
         CheckFinishPoints(data, made);
         return made;
