@@ -22,16 +22,15 @@
 #include <vector>
 
 #include "app/autoplayer.h"
-#include "content/scenes.h"
-#include "platform/analytics_clients.h"
-#include "platform/mail.h"
 #include "platform/preferences.h"
+#include "support/quiet_game.h"
 #ifdef GLINTORA_HAVE_WINDOW
 #include "platform/window/window_device.h"
 #include "platform/window/window_runtime.h"
 #endif
 
 using namespace platform;
+using bench::Median;
 using WallClock = std::chrono::steady_clock;
 
 namespace {
@@ -39,31 +38,10 @@ namespace {
 constexpr int kLevels = 10;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 
-class QuietAnalytics final : public EventAnalyticsClient {
-public:
-    void ReportEvent(std::string_view) override {}
-    void ReportEvent(std::string_view, const EventParams&) override {}
-};
-
-class QuietAttribution final : public AttributionClient {
-public:
-    void SetDevKey(std::string_view) override {}
-    void SetDebug(bool) override {}
-    void SetAppId(std::string_view) override {}
-    void Launch(std::string_view, std::string_view) override {}
-    void ReportInAppEvent(std::string_view, const TextParams&) override {}
-};
-
 struct Frames {
     std::vector<double> ms;            // every frame
     std::vector<std::size_t> changes;  // frames whose end loaded a scene
 };
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Report(const char* what, const Frames& f, bool detail = false) {
     if (detail) {
@@ -92,17 +70,9 @@ void Report(const char* what, const Frames& f, bool detail = false) {
 }
 
 int Headless() {
-    MemoryPreferences prefs;
-    HeadlessDevice device;
-    NullMailClient mail;
-    QuietAnalytics analytics;
-    QuietAttribution attribution;
-    Settings settings;
-    Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 7);
-    content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
-    content::CreateApplicationObject(engine, settings);
-    content::RegisterScenes(engine, tunables);
-    engine.LoadScene(content::kLoadingScene);
+    bench::QuietGame<MemoryPreferences, HeadlessDevice> game(7);
+    game.Play(content::kLoadingScene);
+    Engine& engine = game.engine;
     std::ostringstream lines, errors;
     app::Autoplayer player(kLevels, lines, errors);
     engine.NotifyFocusGained();
@@ -161,18 +131,10 @@ private:
 };
 
 int Window() {
-    MemoryPreferences prefs;
-    WindowDevice device;
-    NullMailClient mail;
-    QuietAnalytics analytics;
-    QuietAttribution attribution;
-    Settings settings;
-    prefs.SetInt("PolicyAccepted", 1);
-    Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 7);
-    content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
-    content::CreateApplicationObject(engine, settings);
-    content::RegisterScenes(engine, tunables);
-    engine.LoadScene(content::kLoadingScene);
+    bench::QuietGame<MemoryPreferences, WindowDevice> game(7);
+    game.prefs.SetInt("PolicyAccepted", 1);
+    game.Play(content::kLoadingScene);
+    Engine& engine = game.engine;
     engine.AppScene().CreateObject("BenchLevelDriver").AddComponent<LevelDriver>();
     std::vector<int> loadsBefore;
     WindowStats stats;

@@ -19,13 +19,9 @@
 #include <vector>
 
 #include "app/autoplayer.h"
-#include "content/scenes.h"
-#include "content/tunables.h"
 #include "game/game_controller.h"
-#include "platform/analytics_clients.h"
-#include "platform/engine.h"
-#include "platform/mail.h"
 #include "platform/sqlite/sqlite_preferences.h"
+#include "support/quiet_game.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -36,48 +32,22 @@ namespace {
 constexpr int kLevels = 4;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 
-class QuietAnalytics final : public EventAnalyticsClient {
-public:
-    void ReportEvent(std::string_view) override {}
-    void ReportEvent(std::string_view, const EventParams&) override {}
-};
-
-class QuietAttribution final : public AttributionClient {
-public:
-    void SetDevKey(std::string_view) override {}
-    void SetDebug(bool) override {}
-    void SetAppId(std::string_view) override {}
-    void Launch(std::string_view, std::string_view) override {}
-    void ReportInAppEvent(std::string_view, const TextParams&) override {}
-};
-
 struct Samples {
     std::vector<double> all, finish, take;
     std::vector<long long> frameOfRun;  // the frame number within its run, for the worst frame
 };
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
 double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
 // One run of kLevels levels with the save in `folder`; adds its frame times.
 bool Play(const fs::path& folder, Samples& s) {
     fs::remove_all(folder);
     fs::create_directories(folder);
-    SqlitePreferences prefs(folder / "prefs.sqlite3");
-    HeadlessDevice device;
-    NullMailClient mail;
-    QuietAnalytics analytics;
-    QuietAttribution attribution;
-    Settings settings;
-    Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 7);
-    content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
-    content::CreateApplicationObject(engine, settings);
-    content::RegisterScenes(engine, tunables);
-    engine.LoadScene(content::kLoadingScene);
+    bench::QuietGame<SqlitePreferences, HeadlessDevice> game(7, folder / "prefs.sqlite3");
+    game.Play(content::kLoadingScene);
+    Engine& engine = game.engine;
+    SqlitePreferences& prefs = game.prefs;
     std::ostringstream lines, errors;
     app::Autoplayer player(kLevels, lines, errors);
     for (long long frame = 0; frame < 2'000'000 && !engine.QuitRequested(); ++frame) {

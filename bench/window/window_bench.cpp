@@ -9,31 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "content/scenes.h"
-#include "platform/analytics_clients.h"
-#include "platform/mail.h"
 #include "platform/window/window_device.h"
 #include "platform/window/window_runtime.h"
+#include "support/quiet_game.h"
 
 using namespace platform;
 using WallClock = std::chrono::steady_clock;
 
 namespace {
-
-class QuietAnalytics final : public EventAnalyticsClient {
-public:
-    void ReportEvent(std::string_view) override {}
-    void ReportEvent(std::string_view, const EventParams&) override {}
-};
-
-class QuietAttribution final : public AttributionClient {
-public:
-    void SetDevKey(std::string_view) override {}
-    void SetDebug(bool) override {}
-    void SetAppId(std::string_view) override {}
-    void Launch(std::string_view, std::string_view) override {}
-    void ReportInAppEvent(std::string_view, const TextParams&) override {}
-};
 
 // Presses a widget from one frame to another, as a finger would.
 class Finger final : public Component {
@@ -55,25 +38,14 @@ struct Result {
     double median = 0, p90 = 0, firstFrame = 0, stepMedian = 0;
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
 
 Result Measure(bool game, long long frames, long long from, long long to) {
-    MemoryPreferences prefs;
-    WindowDevice device;
-    NullMailClient mail;
-    QuietAnalytics analytics;
-    QuietAttribution attribution;
-    Settings settings;
     const auto start = WallClock::now();
-    Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings}, {540, 960}, 1);
+    bench::QuietGame<MemoryPreferences, WindowDevice> run(1);
+    Engine& engine = run.engine;
     if (game) {
-        content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
-        content::CreateApplicationObject(engine, settings);
-        content::RegisterScenes(engine, tunables);
-        engine.LoadScene(content::kGameScene);
+        run.Play(content::kGameScene);
         auto& finger = engine.AppScene().CreateObject("BenchFinger").AddComponent<Finger>();
         finger.target = "GrindButton";
         finger.downAt = 30;

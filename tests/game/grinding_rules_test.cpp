@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "content/gems/gem_template.h"
 #include "content/ui_kit.h"
@@ -13,6 +14,7 @@
 #include "platform/mesh_renderer.h"
 #include "statistics/statistic.h"
 #include "support/class_level_state.h"
+#include "support/mesh_from_lists.h"
 #include "support/test_engine.h"
 
 using namespace platform;
@@ -41,13 +43,7 @@ std::shared_ptr<Mesh> Cube(float h, const std::string& name) {
     quad({h, -h, -h}, {0, s, 0}, {0, 0, s});   // right
     quad({-h, -h, -h}, {s, 0, 0}, {0, 0, s});  // bottom
     quad({-h, h, -h}, {0, 0, s}, {s, 0, 0});   // top
-    auto m = std::make_shared<Mesh>(name);
-    m->SetPositions(p);
-    m->SetNormals(n);
-    m->SetUvs(uv);
-    m->SetSubmeshCount(2);
-    m->SetSubmesh(0, idx);
-    return m;
+    return testing_support::MeshFromLists(name, std::move(p), std::move(n), std::move(uv), std::move(idx));
 }
 
 constexpr float kRest = 2.91f;
