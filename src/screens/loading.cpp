@@ -31,9 +31,7 @@ void Loading::OnFrame() {
         float t = (Runtime().GetTime().Now() - _startTime) * loadingSpeed / _fullProgress;
         value = value + (1.f - value) * Clamp01(t);
         if (progressBar) progressBar->SetValue(value);
-        // A full bar also waits for the renderer to be ready for the game, so
-        // the game's first frame finds every shader and picture in place.
-        _ready = static_cast<double>(value) > 0.99 && platform::DrawAhead::Shared().Settled();
+        _ready = static_cast<double>(value) > 0.99;
         if (_ready) {
             Statistics::Statistic::SendEvent(Statistic::GroupMain, Statistic::LoadingSuccess);
             Statistic::incrNewbieStat(Statistic::appLoaded);
@@ -41,7 +39,7 @@ void Loading::OnFrame() {
         return;
     }
     if (Runtime().Prefs().GetInt(keys::PolicyAccepted) == 1) {
-        Runtime().LoadScene("Release_Game");
+        GoIntoTheGame();
         return;
     }
     Statistic::incrNewbieStat(Statistic::appPolicyScreen);
@@ -63,6 +61,12 @@ void Loading::OnPolicyLinkClick() { Runtime().GetDevice().OpenUrl(privacyPolicyU
 
 void Loading::OnPlayButtonClick() {
     Runtime().Prefs().SetInt(keys::PolicyAccepted, 1);
-    Runtime().LoadScene("Release_Game");
+    GoIntoTheGame();  // or, while the renderer still gets ready, in a frame to come
     Statistic::incrNewbieStat(Statistic::appPolicyAccept);
+}
+
+// The game waits for the renderer to be ready for it, so its first frame
+// finds every shader and picture in place.
+void Loading::GoIntoTheGame() {
+    if (platform::DrawAhead::Shared().Settled()) Runtime().LoadScene("Release_Game");
 }

@@ -33,6 +33,7 @@ public:
     bool Ready() const { return _ready; }
 
 private:
+    void GoIntoTheGame();
     float _startTime = 0;
     float _fullProgress = 1;
     bool _ready = false;
