@@ -263,14 +263,6 @@ void GameController::OnRestartButtonClick() {
     Runtime().LoadScene("Release_Game");
 }
 
-void GameController::HoldCamera() {
-    if (cameraAnimator) {
-        cameraAnimator->ResetTrigger("Shake");
-        cameraAnimator->SetTrigger("Hold");
-    }
-    _isReferenceCollision = false;
-}
-
 void GameController::OnVibroButtonClick() {
     _vibroEnabled = !_vibroEnabled;
     if (vibroImage) vibroImage->sprite = _vibroEnabled ? vibroOnSprite : vibroOffSprite;

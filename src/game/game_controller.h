@@ -181,6 +181,7 @@ private:
     void HandleStoneMovement();
     void CheckIntersection();
     void ContactFeedback();
+    void SetReferenceContact(bool touching);
     void TurnSellRefStone();
     void EndDecision();
     platform::Routine AnimateMoney();

@@ -119,13 +119,19 @@ void GameController::ContactFeedback() {
     }
 }
 
-void GameController::OnReferenceCollision() {
+// The camera rig shakes while the shape touches the reference and holds
+// still once it lets go.
+void GameController::SetReferenceContact(bool touching) {
     if (cameraAnimator) {
-        cameraAnimator->ResetTrigger("Hold");
-        cameraAnimator->SetTrigger("Shake");
+        cameraAnimator->ResetTrigger(touching ? "Hold" : "Shake");
+        cameraAnimator->SetTrigger(touching ? "Shake" : "Hold");
     }
-    _isReferenceCollision = true;
+    _isReferenceCollision = touching;
 }
+
+void GameController::OnReferenceCollision() { SetReferenceContact(true); }
+
+void GameController::HoldCamera() { SetReferenceContact(false); }
 
 void GameController::SharpStone() {
     if (!tableWrapper) {
