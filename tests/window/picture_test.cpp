@@ -38,7 +38,7 @@ struct Aspect {
     const char* name;
     int width, height;
 };
-// The narrowest and the tallest portrait phone the layout is made for.
+// The least and the most elongated portrait screens the layout is made for.
 constexpr Aspect kAspects[] = {{"16x9", 360, 640}, {"21x9", 360, 840}};
 
 // A finger on a widget of the game scene, at a frame.
