@@ -342,9 +342,13 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
         double shown = options.fixedStep ? static_cast<double>(frame) / 60.0
                                          : std::chrono::duration<double>(frameStart - start).count();
         const bool last = engine.QuitRequested() || (options.frames >= 0 && frame + 1 >= options.frames);
+        // A fixed-step run is there to repeat: the renderers get ready whole in
+        // the first frame that asks, drawn or not, so the way into the game
+        // comes on the same frame however fast the machine is.
+        if (options.fixedStep && frame > 0) renderers.warmUp.Run(std::chrono::hours(1));
         if (!last && options.framesPerPicture > 1 && frame % options.framesPerPicture != 0) continue;
         // The first frame shows as soon as it can; getting ready starts after.
-        DrawFrame(renderers, engine, size, shown, frame > 0);
+        DrawFrame(renderers, engine, size, shown, frame > 0 && !options.fixedStep);
         if (last && !options.screenshotPath.empty()) WriteScreenshot(options.screenshotPath, size);  // before the swap
         SDL_GL_SwapWindow(window.window);
         if (frame % 120 == 0) {
