@@ -59,6 +59,9 @@ const std::vector<Screen>& Screens() {
     static const std::vector<Screen> screens = {
         {"loading", {}, "--scene Loading", 20, {}},
         {"consent", {}, "--scene Loading", 150, {}},
+        // After consent the bar goes into the game by itself, on the same
+        // frame every run however long the renderer takes to get ready.
+        {"entering", {{keys::PolicyAccepted, 1}}, "--scene Loading", 200, {}},
         // Long enough idle for the tutorial hint to show.
         {"grinding", {{keys::PolicyAccepted, 1}}, "--scene Release_Game", 330, {}},
         // GRIND pressed again and again: each press cuts deeper into the gem inside.
