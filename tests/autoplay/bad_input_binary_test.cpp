@@ -7,32 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/glintora-badin-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::ReadAll;
+using testing_support::TempDir;
 
 TEST(BadInputBinary, EachCaseStopsWithExitTwoAndSaysWhatIsWrong) {
-    TempDir d;
-    const fs::path& D = d.path;
+    TempDir d("glintora-badin");
+    const fs::path& D = d.Path();
     fs::create_directories(D / "folder");
     std::ofstream(D / "settings.json") << "{}";
     std::ofstream(D / "far.txt") << "9000000000000000000 down 10 10\n";

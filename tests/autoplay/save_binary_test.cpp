@@ -20,27 +20,15 @@
 
 #include "platform/sqlite/sqlite_preferences.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 
 namespace {
 
+using testing_support::ReadAll;
+using testing_support::TempDir;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/glintora-savebin-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Starts the game on `data`; stdout and stderr go to files in `dir`.
 pid_t Start(const fs::path& dir, const fs::path& data, const std::vector<std::string>& extra) {
@@ -150,29 +138,29 @@ void ExpectConsistentSave(const fs::path& dir, const fs::path& data, const std::
 }
 
 TEST(SaveBinary, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
-    TempDir d;
-    fs::create_directories(d.path / "a");
-    fs::create_directories(d.path / "b");
-    pid_t first = Start(d.path / "a", d.path / "data", {"--scene", "Release_Game", "--frames", "1000000"});
-    for (int i = 0; i < 200 && !fs::exists(d.path / "data" / "prefs.sqlite3"); ++i) usleep(10000);
+    TempDir d("glintora-savebin");
+    fs::create_directories(d.Path() / "a");
+    fs::create_directories(d.Path() / "b");
+    pid_t first = Start(d.Path() / "a", d.Path() / "data", {"--scene", "Release_Game", "--frames", "1000000"});
+    for (int i = 0; i < 200 && !fs::exists(d.Path() / "data" / "prefs.sqlite3"); ++i) usleep(10000);
     usleep(100000);
-    pid_t second = Start(d.path / "b", d.path / "data", {"--scene", "Release_Game", "--frames", "10"});
+    pid_t second = Start(d.Path() / "b", d.Path() / "data", {"--scene", "Release_Game", "--frames", "10"});
     EXPECT_EQ(Wait(second), 2);
-    EXPECT_NE(ReadAll(d.path / "b" / "err.txt").find("is in use by another copy of the game"), std::string::npos)
-        << ReadAll(d.path / "b" / "err.txt");
+    EXPECT_NE(ReadAll(d.Path() / "b" / "err.txt").find("is in use by another copy of the game"), std::string::npos)
+        << ReadAll(d.Path() / "b" / "err.txt");
     kill(first, SIGKILL);
     Wait(first);
     // The lock died with the first copy.
-    pid_t third = Start(d.path / "b", d.path / "data", {"--scene", "Release_Game", "--frames", "10"});
-    EXPECT_EQ(Wait(third), 0) << ReadAll(d.path / "b" / "err.txt");
+    pid_t third = Start(d.Path() / "b", d.Path() / "data", {"--scene", "Release_Game", "--frames", "10"});
+    EXPECT_EQ(Wait(third), 0) << ReadAll(d.Path() / "b" / "err.txt");
 }
 
 TEST(SaveBinary, ADiskThatFillsUpDuringPlayEndsWithExitThreeAndAWholeSave) {
     testing_support::SmallDisk disk(512);
     if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
-    TempDir d;
+    TempDir d("glintora-savebin");
     fs::path data = disk.Dir() / "data";
-    ASSERT_EQ(Wait(Start(d.path, data, {"--scene", "Release_Game", "--frames", "2"})), 0);
+    ASSERT_EQ(Wait(Start(d.Path(), data, {"--scene", "Release_Game", "--frames", "2"})), 0);
     {
         // Leave room for the opening and a few commits, not for two levels.
         std::ofstream filler(disk.Dir() / "filler", std::ios::binary);
@@ -180,12 +168,12 @@ TEST(SaveBinary, ADiskThatFillsUpDuringPlayEndsWithExitThreeAndAWholeSave) {
         auto space = fs::space(disk.Dir()).available;
         for (std::uintmax_t n = 0; n + 56 * 1024 < space; n += block.size()) filler.write(block.data(), 1024);
     }
-    int code = Wait(Start(d.path, data, {"--autoplay", "2", "--seed", "3"}));
-    std::string err = ReadAll(d.path / "err.txt");
+    int code = Wait(Start(d.Path(), data, {"--autoplay", "2", "--seed", "3"}));
+    std::string err = ReadAll(d.Path() / "err.txt");
     EXPECT_EQ(code, 3) << err.substr(0, 2000);
     EXPECT_NE(err.find("progress could not be saved: the disk is full"), std::string::npos) << err.substr(0, 2000);
     fs::remove(disk.Dir() / "filler");
-    ExpectConsistentSave(d.path, data, "full disk", {}, true);
+    ExpectConsistentSave(d.Path(), data, "full disk", {}, true);
 }
 
 TEST(SaveBinary, KillsAtRandomInstantsNeverPartMoneyFromLevel) {
@@ -197,29 +185,29 @@ TEST(SaveBinary, KillsAtRandomInstantsNeverPartMoneyFromLevel) {
         trials = std::max(1, std::atoi(n));
         levels = "20";
     }
-    TempDir d;
+    TempDir d("glintora-savebin");
     // How long a whole run takes here, to spread the kills over it.
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(Wait(Start(d.path, d.path / "probe", {"--autoplay", levels, "--seed", "11"})), 0)
-        << ReadAll(d.path / "err.txt");
+    ASSERT_EQ(Wait(Start(d.Path(), d.Path() / "probe", {"--autoplay", levels, "--seed", "11"})), 0)
+        << ReadAll(d.Path() / "err.txt");
     double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::mt19937 pick(20261223);
     for (int i = 0; i < trials; ++i) {
-        fs::path data = d.path / ("trial" + std::to_string(i));
+        fs::path data = d.Path() / ("trial" + std::to_string(i));
         // Part of the trials start from a save a killed run left behind.
         Progress before;
-        fs::path previous = d.path / ("trial" + std::to_string(i - 1));
+        fs::path previous = d.Path() / ("trial" + std::to_string(i - 1));
         if (i % 4 == 3 && fs::exists(previous)) {
             fs::copy(previous, data, fs::copy_options::recursive);
             if (fs::exists(data / "prefs.sqlite3")) before = Stored(data);
         }
         double at = whole * static_cast<double>(pick() % 10000) / 10000.0;
-        pid_t game = Start(d.path, data, {"--autoplay", levels, "--seed", "11"});
+        pid_t game = Start(d.Path(), data, {"--autoplay", levels, "--seed", "11"});
         timespec ts{static_cast<time_t>(at), static_cast<long>((at - static_cast<long>(at)) * 1e9)};
         nanosleep(&ts, nullptr);
         kill(game, SIGKILL);
         Wait(game);
-        ExpectConsistentSave(d.path, data, "trial " + std::to_string(i) + " killed at " + std::to_string(at) + " s",
+        ExpectConsistentSave(d.Path(), data, "trial " + std::to_string(i) + " killed at " + std::to_string(at) + " s",
                              before);
         if (fs::exists(data / "prefs.sqlite3")) {
             Progress after = Stored(data);

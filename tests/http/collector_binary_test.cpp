@@ -19,11 +19,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using collectortest::AcknowledgedEvents;
-using collectortest::Collector;
-using collectortest::OfService;
-using collectortest::Request;
+using namespace collectortest;
 using nlohmann::json;
 
 class CollectorBinary : public ::testing::Test {
@@ -66,8 +62,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    smtptest::TempDir dir;
-    smtptest::TestPki pki = smtptest::TestPki::Make(dir.Path());
+    testing_support::TempDir dir{"glintora-delivery"};
+    testing_support::TestPki pki = testing_support::TestPki::Make(dir.Path());
 };
 
 // An event without what changes from run to run (ids, times, session).

@@ -1,19 +1,19 @@
 // Test rig for analytics delivery: the loopback HTTPS collector script run as
-// a child process (certificates from the mail tests' throwaway CA), and what
-// it received, read back from its store folder.
+// a child process, and what it received, read back from its store folder.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
-#include <set>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "smtp/smtp_rig.h"
+#include "support/server_process.h"
+#include "support/temp_dir.h"
+#include "support/test_pki.h"
 
 namespace collectortest {
 
@@ -29,11 +29,9 @@ struct Request {
 class Collector {
 public:
     // port 0: any free port. Throws with a clear message when it does not start.
-    Collector(const smtptest::TestPki& pki, std::string_view mode, int port = 0) : Collector(pki.serverCert, pki.serverKey, mode, port) {}
+    Collector(const testing_support::TestPki& pki, std::string_view mode, int port = 0)
+        : Collector(pki.serverCert, pki.serverKey, mode, port) {}
     Collector(const std::filesystem::path& cert, const std::filesystem::path& key, std::string_view mode, int port = 0);
-    ~Collector();
-    Collector(const Collector&) = delete;
-    Collector& operator=(const Collector&) = delete;
 
     int Port() const { return port_; }
     std::string Url(std::string_view service) const;
@@ -41,16 +39,12 @@ public:
     // Waits until the collector has received at least `count` requests.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout);
     std::vector<Request> Requests() const;
-    void Stop();
+    void Stop() { process_.reset(); }
 
 private:
-    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
-    smtptest::TempDir store_;
-    int pid_ = -1;
-    int out_ = -1;
-    int in_ = -1;
+    testing_support::TempDir store_{"glintora-collector"};
+    std::unique_ptr<testing_support::ServerProcess> process_;
     int port_ = 0;
-    std::string pending_;
 };
 
 // Requests of one path ("/analytics" or "/attribution"), in arrival order.

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "collector_rig.h"
+#include "support/threaded_log_capture.h"
 #include "platform/analytics_clients.h"
 #include "platform/event_pipeline.h"
 #include "platform/http/https_batch_sink.h"
@@ -18,11 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using collectortest::AcknowledgedEvents;
-using collectortest::Collector;
-using collectortest::OfService;
-using collectortest::Request;
+using namespace collectortest;
 using nlohmann::json;
 using platform::EventService;
 
@@ -90,8 +87,8 @@ protected:
         return false;
     }
 
-    smtptest::TempDir dir;
-    smtptest::TestPki pki = smtptest::TestPki::Make(dir.Path());
+    testing_support::TempDir dir{"glintora-delivery"};
+    testing_support::TestPki pki = testing_support::TestPki::Make(dir.Path());
     SetClock clock;
 };
 
@@ -102,7 +99,7 @@ std::vector<std::string> Names(const std::vector<json>& events) {
 }
 
 TEST_F(Delivery, EventsArriveInOrderWithTheirEnvelopeAndSeqGrowsAcrossRuns) {
-    smtptest::LogCapture log;
+    testing_support::ThreadedLogCapture log;
     Collector collector(pki, "ok");
     std::string firstSession, installId;
     std::int64_t lastSeq = 0;
@@ -187,7 +184,7 @@ TEST_F(Delivery, NothingIsLostOrCountedTwiceWhateverTheCollectorDoes) {
         SCOPED_TRACE(mode);
         std::filesystem::remove_all(QueueFile().parent_path() / "events.sqlite3");
         for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(QueueFile().string() + side);
-        smtptest::LogCapture log;
+        testing_support::ThreadedLogCapture log;
         auto collector = std::make_unique<Collector>(pki, mode == "down" ? "ok" : mode);
         const int port = collector->Port();
         if (mode == "down") collector->Stop();
@@ -318,7 +315,7 @@ TEST_F(Delivery, TheBoundDropsTheOldestAndTheNextBatchSaysHowMany) {
 }
 
 TEST_F(Delivery, AnUntrustedCertificateDeliversNothing) {
-    smtptest::LogCapture log;
+    testing_support::ThreadedLogCapture log;
     Collector collector(pki.otherCert, pki.otherKey, "ok");
     auto run = Start(collector.Port());
     run->analytics->ReportEvent("kept");

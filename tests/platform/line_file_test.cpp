@@ -5,32 +5,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::LineFile;
 
 namespace {
 
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/glintora-lines-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::ReadAll;
+using testing_support::TempDir;
 
 void WriteAll(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
@@ -55,8 +42,8 @@ TEST(LineFile, ATornLastLineFromAnEarlierRunIsCutOffOnOpen) {
         {"a\n" + std::string(10000, 'x'), "a\nnew\n"},  // the tear reaches back over several blocks
     };
     for (const Case& c : cases) {
-        TempDir d;
-        fs::path file = d.path / "events.jsonl";
+        TempDir d("glintora-lines");
+        fs::path file = d.Path() / "events.jsonl";
         if (!c.before.empty()) WriteAll(file, c.before);
         LineFile lines(file);
         ASSERT_TRUE(lines.Append("new"));
@@ -65,8 +52,8 @@ TEST(LineFile, ATornLastLineFromAnEarlierRunIsCutOffOnOpen) {
 }
 
 TEST(LineFile, RotatesAtTheBoundKeepingOneOlderCopy) {
-    TempDir d;
-    fs::path file = d.path / "events.jsonl";
+    TempDir d("glintora-lines");
+    fs::path file = d.Path() / "events.jsonl";
     LineFile lines(file, 100);
     const std::string line(29, 'a');  // 30 bytes with its line end
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(lines.Append(line));
@@ -112,18 +99,18 @@ TEST(LineFile, AFullDiskIsReportedOnceAndLeavesOnlyWholeLines) {
 }
 
 TEST(LineFile, LinesThatCannotBeWrittenAreRefusedAndReported) {
-    TempDir d;
+    TempDir d("glintora-lines");
     Reports reports;
-    LineFile nowhere(d.path / "missing-folder" / "events.jsonl", LineFile::kDefaultMaxBytes, reports.Sink());
+    LineFile nowhere(d.Path() / "missing-folder" / "events.jsonl", LineFile::kDefaultMaxBytes, reports.Sink());
     EXPECT_FALSE(nowhere.Append("x"));
     EXPECT_FALSE(nowhere.Append("y"));
     EXPECT_EQ(reports.seen.size(), 1u);
     EXPECT_EQ(nowhere.DroppedLines(), 2u);
 
-    LineFile file(d.path / "events.jsonl", LineFile::kDefaultMaxBytes, reports.Sink());
+    LineFile file(d.Path() / "events.jsonl", LineFile::kDefaultMaxBytes, reports.Sink());
     EXPECT_FALSE(file.Append("two\nlines"));  // would read back as two records
     EXPECT_TRUE(file.Append("one"));
-    EXPECT_EQ(ReadAll(d.path / "events.jsonl"), "one\n");
+    EXPECT_EQ(ReadAll(d.Path() / "events.jsonl"), "one\n");
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <string>
 
 #include "platform/sqlite/sqlite_preferences.h"
+#include "support/killed_child.h"
 #include "support/small_disk.h"
 #include "support/test_engine.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::SaveRefused;
@@ -23,14 +25,7 @@ using platform::SqlitePreferences;
 
 namespace {
 
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/glintora-save-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
+using testing_support::TempDir;
 
 // A save as an older build left it: rollback journal, plain statements.
 void WriteRawSave(const fs::path& file, const std::string& sql) {
@@ -56,8 +51,8 @@ pid_t HoldExclusiveLock(const fs::path& file, double seconds, int readyPipe) {
 }
 
 TEST(SaveTrouble, ALockedSaveIsWaitedForAndThenRefusedNeverThrownAway) {
-    TempDir d;
-    fs::path file = d.path / "prefs.sqlite3";
+    TempDir d("glintora-save");
+    fs::path file = d.Path() / "prefs.sqlite3";
     WriteRawSave(file,
                  "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
                  "INSERT INTO prefs VALUES('current_level', 4), ('PlayerMoney', 827);");
@@ -88,17 +83,17 @@ TEST(SaveTrouble, ALockedSaveIsWaitedForAndThenRefusedNeverThrownAway) {
         close(fds[0]);
         close(fds[1]);
     }
-    for (auto& entry : fs::directory_iterator(d.path))
+    for (auto& entry : fs::directory_iterator(d.Path()))
         EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
     SqlitePreferences after(file);
     EXPECT_EQ(after.GetInt("PlayerMoney"), 827);
 }
 
 TEST(SaveTrouble, AFolderInPlaceOfTheSaveIsRefused) {
-    TempDir d;
-    fs::create_directory(d.path / "prefs.sqlite3");
-    EXPECT_THROW(SqlitePreferences(d.path / "prefs.sqlite3"), SaveRefused);
-    EXPECT_TRUE(fs::is_directory(d.path / "prefs.sqlite3"));
+    TempDir d("glintora-save");
+    fs::create_directory(d.Path() / "prefs.sqlite3");
+    EXPECT_THROW(SqlitePreferences(d.Path() / "prefs.sqlite3"), SaveRefused);
+    EXPECT_TRUE(fs::is_directory(d.Path() / "prefs.sqlite3"));
 }
 
 TEST(SaveTrouble, OlderOrOddTablesAreCarriedOverNotThrownAway) {
@@ -122,8 +117,8 @@ TEST(SaveTrouble, OlderOrOddTablesAreCarriedOverNotThrownAway) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir d;
-        fs::path file = d.path / "prefs.sqlite3";
+        TempDir d("glintora-save");
+        fs::path file = d.Path() / "prefs.sqlite3";
         WriteRawSave(file, c.sql);
         testing_support::LogCapture log;
         {
@@ -141,22 +136,17 @@ TEST(SaveTrouble, OlderOrOddTablesAreCarriedOverNotThrownAway) {
 }
 
 TEST(SaveTrouble, WritesHeldForAFrameGoOutInOneCommitAndSurviveAKill) {
-    TempDir d;
-    fs::path file = d.path / "prefs.sqlite3";
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    TempDir d("glintora-save");
+    fs::path file = d.Path() / "prefs.sqlite3";
+    ASSERT_TRUE(testing_support::DiesKilled([&] {
         SqlitePreferences prefs(file);
         prefs.HoldWrites(true);
         prefs.SetInt("PlayerMoney", 300);
         prefs.SetInts({{"current_level", 2}, {"cur_gem", 1}});
         prefs.Commit();
         prefs.SetInt("PlayerMoney", 999);  // held, never committed
-        raise(SIGKILL);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+        testing_support::KillNow();
+    }));
     SqlitePreferences reopened(file);
     EXPECT_EQ(reopened.GetInt("PlayerMoney"), 300);
     EXPECT_EQ(reopened.GetInt("current_level"), 2);

@@ -10,6 +10,8 @@
 
 #include "platform/smtp/smtp_mail_client.h"
 #include "smtp_rig.h"
+#include "support/test_pki.h"
+#include "support/threaded_log_capture.h"
 
 namespace {
 
@@ -17,9 +19,9 @@ using namespace std::chrono_literals;
 using platform::MailMessage;
 using platform::SmtpAccount;
 using platform::SmtpMailClient;
-using smtptest::LogCapture;
-using smtptest::TestPki;
 using smtptest::TestServer;
+using testing_support::TestPki;
+using LogCapture = testing_support::ThreadedLogCapture;
 
 constexpr const char* kAddress = "feedback@example.test";
 constexpr const char* kPassword = "pw-7Hq2-secret";
@@ -27,7 +29,7 @@ constexpr const char* kPassword = "pw-7Hq2-secret";
 class SmtpMailClientTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::make_unique<smtptest::TempDir>();
+        folder_ = std::make_unique<testing_support::TempDir>("glintora-smtp");
         pki_ = TestPki::Make(folder_->Path());
     }
     static void TearDownTestSuite() { folder_.reset(); }
@@ -59,7 +61,7 @@ protected:
         for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
     }
 
-    static inline std::unique_ptr<smtptest::TempDir> folder_;
+    static inline std::unique_ptr<testing_support::TempDir> folder_;
     static inline TestPki pki_;
 };
 
