@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "crlf_lines.h"
+
 namespace platform {
 namespace {
 
@@ -22,23 +24,6 @@ std::string PercentEncoded(std::string_view text, std::string_view alsoKept = {}
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-// Mail apps expect CR LF between lines of a mailto: body.
-std::string WithCrLf(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
         }
     }
     return out;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "../crlf_lines.h"
+
 namespace platform::mailtext {
 namespace {
 
@@ -151,23 +153,6 @@ std::string EncodeSubject(std::string_view subject) {
     return encoded;
 }
 
-std::string NormaliseLineEndings(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string Base64(std::string_view bytes) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -223,7 +208,7 @@ std::string ComposeMessage(const MailMessage& message, std::time_t when, std::st
     // continuation, no SMTP end marker, no 998-byte line limit).
     out += "Content-Transfer-Encoding: base64\r\n";
     out += "\r\n";
-    const std::string body = Base64(NormaliseLineEndings(message.body));
+    const std::string body = Base64(WithCrLf(message.body));
     for (std::size_t i = 0; i < body.size(); i += 76) out += body.substr(i, 76) + "\r\n";
     return out;
 }

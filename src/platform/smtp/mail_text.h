@@ -30,9 +30,6 @@ std::string CleanText(std::string_view text);
 // encoded-words. The result never holds a CR or LF except the folds it adds.
 std::string EncodeSubject(std::string_view subject);
 
-// Every CRLF, lone CR and lone LF becomes CRLF.
-std::string NormaliseLineEndings(std::string_view text);
-
 std::string Base64(std::string_view bytes);
 
 // "Tue, 22 Dec 2026 20:11:33 +0000", always in UTC and English.
