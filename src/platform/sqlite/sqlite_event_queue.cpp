@@ -2,13 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 
 #include "../entropy.h"
 #include "../log.h"
 #include "../saved_data.h"
+#include "sqlite_file.h"
 
 namespace platform {
 namespace {
@@ -84,6 +84,8 @@ private:
 };
 
 constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+// The frame's connection and the delivery worker's take turns at writing.
+constexpr int kBusyWaitMs = 2000;
 
 }  // namespace
 
@@ -94,19 +96,9 @@ SqliteEventQueue::SqliteEventQueue(std::filesystem::path file, QueueBound bound)
     Close();
     // Not a readable queue: keep the bytes aside and start afresh rather than
     // leave the game without analytics for good.
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    std::filesystem::path aside = file_;
-    aside += ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
-    std::filesystem::rename(file_, aside, ec);
+    const std::filesystem::path aside = sqlitefile::SetAside(file_, ec);
     if (ec) throw std::runtime_error("cannot move the broken event queue " + file_.string() + " aside: " + ec.message());
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        std::filesystem::path side = file_;
-        side += suffix;
-        std::filesystem::remove(side, ec);
-    }
     DebugWarning("the event queue " + file_.string() + " was not readable (" + error + "); it was moved to " +
                  aside.string() + " and a fresh queue was started");
     if (!TryOpen(error)) {
@@ -124,23 +116,16 @@ void SqliteEventQueue::Close() {
 }
 
 bool SqliteEventQueue::TryOpen(std::string& error) {
-    if (sqlite3_open_v2(file_.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlitefile::Open(file_, true, kBusyWaitMs, &db_) != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : "out of memory";
         return false;
     }
-    sqlite3_busy_timeout(db_, 2000);
     try {
+        if (sqlitefile::UseDurableJournal(db_, sqlitefile::InPage::WriteAheadLog) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
         // Checkpoints (the only step that waits for the disk) are left to the
         // delivery connection, never to a frame's commit.
         Exec(db_,
-#ifdef __EMSCRIPTEN__
-             // No shared memory in a page: an exclusive lock keeps the
-             // write-ahead log's index in the heap.
-             "PRAGMA locking_mode=EXCLUSIVE;"
-#endif
-             "PRAGMA journal_mode=WAL;"
-             "PRAGMA synchronous=NORMAL;"
              "PRAGMA wal_autocheckpoint=0;"
              "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
              "CREATE TABLE IF NOT EXISTS events(seq INTEGER PRIMARY KEY, service INTEGER NOT NULL,"
@@ -163,9 +148,8 @@ bool SqliteEventQueue::TryOpen(std::string& error) {
                 if (count.Int(0) == 0 || count.Int(0) == 1) counts_[count.Int(0)] = count.Int(1);
         }
         t.Commit();
-        if (sqlite3_open_v2(file_.string().c_str(), &workDb_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlitefile::Open(file_, false, kBusyWaitMs, &workDb_) != SQLITE_OK)
             throw std::runtime_error(workDb_ ? sqlite3_errmsg(workDb_) : "out of memory");
-        sqlite3_busy_timeout(workDb_, 2000);
         Exec(workDb_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;");
     } catch (const std::exception& e) {
         error = e.what();

@@ -13,6 +13,7 @@
 
 #include "../log.h"
 #include "../saved_data.h"
+#include "sqlite_file.h"
 
 namespace platform {
 namespace {
@@ -107,20 +108,9 @@ SqlitePreferences::SqlitePreferences(std::filesystem::path file, Options options
     Close();
     if (r == OpenResult::Refused) throw SaveRefused("the save " + file_.string() + " " + error);
     // Damaged beyond reading: keep the bytes for whoever wants them, start afresh.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    std::filesystem::path aside = file_;
-    aside += ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
-    std::filesystem::rename(file_, aside, ec);
+    const std::filesystem::path aside = sqlitefile::SetAside(file_, ec);
     if (ec) throw SaveRefused("the broken save " + file_.string() + " cannot be moved aside: " + ec.message());
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        std::filesystem::path side = file_, sideAside = aside;
-        side += suffix;
-        sideAside += suffix;
-        if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, sideAside, ec);
-    }
     setAside_ = aside;
     DebugWarning("the save " + file_.string() + " was not readable (" + error + "); it was moved to " +
                  aside.string() + " and a fresh save was started");
@@ -154,7 +144,7 @@ SqlitePreferences::OpenResult SqlitePreferences::TryOpen(std::string& error) {
         error = "cannot be read: " + std::string(std::strerror(errno));
         return OpenResult::Refused;
     }
-    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlitefile::Open(file_, true, static_cast<int>(options_.lockWait.count()), &db_);
     auto classify = [&](int code, const std::string& what) {
         if (IsDamage(code)) {
             error = what;
@@ -169,8 +159,6 @@ SqlitePreferences::OpenResult SqlitePreferences::TryOpen(std::string& error) {
         return OpenResult::Refused;
     };
     if (rc != SQLITE_OK) return classify(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, static_cast<int>(options_.lockWait.count()));
 
     // Reading the schema first shows damage or a lock before anything is changed.
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -189,20 +177,10 @@ SqlitePreferences::OpenResult SqlitePreferences::TryOpen(std::string& error) {
             return classify(rc, sqlite3_errmsg(db_));
         }
     }
-    // The write-ahead log makes a commit a single append; with it, NORMAL
-    // durability survives a killed process (only a power cut may lose the
-    // last commits, and never splits one).
-#ifdef __EMSCRIPTEN__
-    // No shared memory or file locks in a page: one connection owns the
-    // file, and every commit lands in the file itself (a rollback journal),
-    // so the copy kept in the browser's storage is always the whole save.
-    sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-#else
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-#endif
+    // In a page every commit lands in the file itself, so the copy kept in
+    // the browser's storage is always the whole save.
+    rc = sqlitefile::UseDurableJournal(db_, sqlitefile::InPage::WholeFile);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return classify(rc, sqlite3_errmsg(db_));
-    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 
     if (!EnsureTable(error)) return OpenResult::Refused;
     if (!LoadValues(error)) return OpenResult::Refused;
