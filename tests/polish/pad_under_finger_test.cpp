@@ -17,6 +17,7 @@
 #include "platform/physics.h"
 #include "polish/polish_machine.h"
 #include "support/class_level_state.h"
+#include "support/game_scene.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -45,10 +46,7 @@ TEST(PadUnderFinger, EveryMachinesPadStaysOnTheErasePointThroughARub) {
         SCOPED_TRACE("machine " + std::to_string(id));
         testing_support::ResetClassLevelState();
         testing_support::TestEngine t;
-        content::CreateApplicationObject(*t, t.settings);
-        content::RegisterScenes(*t, tunables);
-        t->LoadScene(content::kGameScene);
-        t.Frames(1, 1.f / 64);
+        testing_support::StartGameScene(t, tunables);
         GameController& gc = *GameController::Instance.Get();
         gc.InitPolishStep();
         t.Frames(1, 1.f / 64);

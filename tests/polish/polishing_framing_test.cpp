@@ -12,6 +12,7 @@
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "support/class_level_state.h"
+#include "support/game_scene.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -45,10 +46,7 @@ TEST(PolishingCamera, TheSpinningGemFillsMostOfTheWidthAndStaysOnScreenOnEveryAs
             testing_support::ResetClassLevelState();
             testing_support::TestEngine t(screen);
             t.prefs.SetInt("cur_gem", gem);
-            content::CreateApplicationObject(*t, t.settings);
-            content::RegisterScenes(*t, tunables);
-            t->LoadScene(content::kGameScene);
-            t.Frames(1, 1.f / 64);
+            testing_support::StartGameScene(t, tunables);
             GameController& gc = *GameController::Instance.Get();
             gc.InitPolishStep();
 

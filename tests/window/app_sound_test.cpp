@@ -18,6 +18,7 @@
 #include "content/scenes.h"
 #include "platform/sqlite/sqlite_preferences.h"
 #include "platform/ui.h"
+#include "support/game_scene.h"
 #include "support/test_engine.h"
 
 using namespace platform;
@@ -28,11 +29,7 @@ namespace {
 // Window pixels (y down) of the grind button's middle, from the scene itself.
 Vector2 GrindButton() {
     testing_support::TestEngine t;
-    content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
-    content::CreateApplicationObject(*t, t.settings);
-    content::RegisterScenes(*t, tunables);
-    t->LoadScene(content::kGameScene);
-    t.Frames(1, 1.f / 60);
+    testing_support::StartGameScene(t, 1.f / 60);
     Vector2 c = UiSystem::RectOf(*t->Find("GrindButton"), t->ScreenSize()).Center();
     return {c.x, t->ScreenSize().y - c.y};
 }

@@ -12,6 +12,7 @@
 #include "game/game_controller.h"
 #include "platform/sqlite/sqlite_preferences.h"
 #include "platform/ui.h"
+#include "support/game_scene.h"
 #include "support/test_engine.h"
 #include "xvfb_session.h"
 
@@ -28,11 +29,7 @@ struct Layout {
 
 Layout GameLayout() {
     testing_support::TestEngine t;
-    content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
-    content::CreateApplicationObject(*t, t.settings);
-    content::RegisterScenes(*t, tunables);
-    t->LoadScene(content::kGameScene);
-    t.Frames(1, 1.f / 60);
+    testing_support::StartGameScene(t, 1.f / 60);
     Layout l;
     Vector2 s{540, 960};
     l.header = UiSystem::RectOf(*t->Find("Header"), s);

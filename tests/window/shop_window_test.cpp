@@ -16,6 +16,7 @@
 #include "shop/polish_shop_controller.h"
 #include "statistics/statistic.h"
 #include "support/class_level_state.h"
+#include "support/game_scene.h"
 #include "support/test_engine.h"
 #include "xvfb_session.h"
 
@@ -50,10 +51,8 @@ Color MeanOf(const Sprite& s) {
 ShopLayout Layout() {
     testing_support::ResetClassLevelState();
     testing_support::TestEngine t;
-    content::CreateApplicationObject(*t, t.settings);
-    content::RegisterScenes(*t, content::Tunables::Load(content::DefaultAssetsDir()));
-    t->LoadScene(content::kGameScene);
-    t.Frames(2, 1.f / 60);
+    testing_support::StartGameScene(t, 1.f / 60);
+    t.Frames(1, 1.f / 60);
     GameController& gc = *GameController::Instance.Get();
     ShopLayout l;
     Vector2 s{540, 960};
