@@ -101,14 +101,7 @@ std::shared_ptr<Mesh> LatticeSoup(Random& rng, int triangles, float jitter, floa
             uvs.push_back({unit(), unit()});
         }
     }
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetPositions(positions);
-    mesh->SetNormals(normals);
-    mesh->SetUvs(uvs);
-    mesh->SetSubmeshCount(2);
-    mesh->SetSubmesh(0, sub0);
-    mesh->SetSubmesh(1, sub1);
-    return mesh;
+    return MeshFrom("Mesh", std::move(positions), std::move(normals), std::move(uvs), {std::move(sub0), std::move(sub1)});
 }
 
 // A grid sheet folded through the plane many times: one long outline whose
@@ -133,12 +126,7 @@ std::shared_ptr<Mesh> ShuffledRibbon(Random& rng, int columns) {
         std::swap(faces[i - 1], faces[static_cast<std::size_t>(rng.Range(0, static_cast<int>(i)))]);
     std::vector<int> triangles;
     for (auto& f : faces) triangles.insert(triangles.end(), f.begin(), f.end());
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetPositions(positions);
-    mesh->SetNormals(normals);
-    mesh->SetUvs(uvs);
-    mesh->SetSubmesh(0, triangles);
-    return mesh;
+    return MeshFrom("Mesh", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
 }
 
 }  // namespace

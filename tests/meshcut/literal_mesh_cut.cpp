@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/mesh_renderer.h"
 
@@ -29,6 +30,210 @@ bool Contains(const std::vector<Vector3>& list, Vector3 p) {
 }
 
 bool Same(Vector3 a, Vector3 b) { return (a - b).SquaredLength() < 9.99999944e-11f; }
+
+struct Plane {
+    Vector3 normal;
+    float distance;
+};
+
+// One corner of a triangle being cut: where it is and what it carries.
+struct Corner {
+    Vector3 point;
+    Vector2 uv;
+    Vector3 normal;
+};
+
+Plane blade{};
+Mesh* victim_mesh = nullptr;
+std::vector<bool> sides;
+std::vector<int> leftGatherSubIndices[2];
+std::vector<Vector3> leftGatherAddedPoints[2];
+std::vector<Vector2> leftGatherAddedUvs[2];
+std::vector<Vector3> leftGatherAddedNormals[2];
+// The kept side's first and last corner of the triangle being cut, and the cut-off side's.
+Corner left1, left2, right1, right2;
+std::vector<Vector3> createdVertexPoints;
+std::vector<Vector3> capVertTracker, capVertpolygon;
+std::vector<int> leftFinalSubIndices[2];
+std::vector<Vector3> leftFinalVertices;
+std::vector<Vector3> leftFinalNormals;
+std::vector<Vector2> leftFinalUvs;
+
+// The victim mesh's lists, read once per cut.
+std::vector<Vector3> victimPositions, victimNormals;
+std::vector<Vector2> victimUvs;
+
+void ResetGatheringValues() {
+    for (int s = 0; s < 2; ++s) {
+        leftGatherSubIndices[s].clear();
+        leftGatherAddedPoints[s].clear();
+        leftGatherAddedUvs[s].clear();
+        leftGatherAddedNormals[s].clear();
+    }
+    createdVertexPoints.clear();
+}
+
+void ResetFaceCuttingTemps() {
+    const Corner none{Vector3::Zero(), Vector2{}, Vector3::Zero()};
+    left1 = left2 = right1 = right2 = none;
+}
+
+void AddLeftTriangle(int submesh, Vector3 faceNormal, std::vector<Vector3> points, std::vector<Vector2> uvs,
+                     std::vector<Vector3> normals) {
+    Vector3 calculated = Vector3::Cross((points[1] - points[0]).Normalized(), (points[2] - points[0]).Normalized());
+    std::vector<int> order = {0, 1, 2};
+    if (Vector3::Dot(calculated, faceNormal) < 0.f) order = {2, 1, 0};
+    for (int i : order) {
+        leftGatherAddedPoints[submesh].push_back(points[static_cast<std::size_t>(i)]);
+        leftGatherAddedUvs[submesh].push_back(uvs[static_cast<std::size_t>(i)]);
+        leftGatherAddedNormals[submesh].push_back(normals[static_cast<std::size_t>(i)]);
+    }
+}
+
+void CutThisFace(int submesh, int index1, int index2, int index3) {
+    bool firstLeft = true, firstRight = true;
+    int corners[3] = {index1, index2, index3};
+    for (int i = 0; i < 3; ++i) {
+        std::size_t v = static_cast<std::size_t>(corners[i]);
+        const Corner corner{victimPositions[v], victimUvs[v], victimNormals[v]};
+        const bool kept = sides[static_cast<std::size_t>(i)];
+        bool& first = kept ? firstLeft : firstRight;
+        Corner& one = kept ? left1 : right1;
+        Corner& two = kept ? left2 : right2;
+        if (first) {
+            first = false;
+            one = corner;
+        }
+        two = corner;
+    }
+
+    float distance = Raycast(blade.normal, blade.distance, left1.point, (right1.point - left1.point).Normalized());
+    float t1 = distance / (right1.point - left1.point).Length();
+    Vector3 newVertex1 = Vector3::Lerp(left1.point, right1.point, t1);
+    Vector2 newUv1 = Vector2::Lerp(left1.uv, right1.uv, t1);
+    Vector3 newNormal1 = Vector3::Lerp(left1.normal, right1.normal, t1);
+    createdVertexPoints.push_back(newVertex1);
+
+    distance = Raycast(blade.normal, blade.distance, left2.point, (right2.point - left2.point).Normalized());
+    float t2 = distance / (right2.point - left2.point).Length();
+    Vector3 newVertex2 = Vector3::Lerp(left2.point, right2.point, t2);
+    Vector2 newUv2 = Vector2::Lerp(left2.uv, right2.uv, t2);
+    Vector3 newNormal2 = Vector3::Lerp(left2.normal, right2.normal, t2);
+    createdVertexPoints.push_back(newVertex2);
+
+    AddLeftTriangle(submesh, newNormal1, {left1.point, newVertex1, newVertex2}, {left1.uv, newUv1, newUv2},
+                    {left1.normal, newNormal1, newNormal2});
+    AddLeftTriangle(submesh, newNormal2, {left1.point, left2.point, newVertex2}, {left1.uv, left2.uv, newUv2},
+                    {left1.normal, left2.normal, newNormal2});
+}
+
+void ResetFinalArrays() {
+    leftFinalSubIndices[0].clear();
+    leftFinalSubIndices[1].clear();
+    leftFinalVertices.clear();
+    leftFinalNormals.clear();
+    leftFinalUvs.clear();
+}
+
+void SetFinalArraysWithOriginals() {
+    for (int s = 0; s < 2; ++s) {
+        for (int index : leftGatherSubIndices[s]) {
+            std::size_t v = static_cast<std::size_t>(index);
+            leftFinalVertices.push_back(victimPositions[v]);
+            leftFinalSubIndices[s].push_back(static_cast<int>(leftFinalVertices.size()) - 1);
+            leftFinalNormals.push_back(victimNormals[v]);
+            leftFinalUvs.push_back(victimUvs[v]);
+        }
+    }
+}
+
+void AddNewTrianglesToFinalArrays() {
+    for (int s = 0; s < 2; ++s) {
+        int base = static_cast<int>(leftFinalVertices.size());
+        for (std::size_t j = 0; j < leftGatherAddedPoints[s].size(); ++j) {
+            leftFinalVertices.push_back(leftGatherAddedPoints[s][j]);
+            leftFinalSubIndices[s].push_back(base + static_cast<int>(j));
+            leftFinalUvs.push_back(leftGatherAddedUvs[s][j]);
+            leftFinalNormals.push_back(leftGatherAddedNormals[s][j]);
+        }
+    }
+}
+
+void FillCap(std::vector<Vector3>& vertices) {
+    Vector3 center = Vector3::Zero();
+    for (const Vector3& p : vertices) center += p;
+    center = center / static_cast<float>(vertices.size());
+
+    Vector3 n = blade.normal;
+    Vector3 upward{n.y, -n.x, n.z};
+    Vector3 left = Vector3::Cross(n, upward);
+
+    std::vector<Vector2> uvs;
+    std::vector<Vector3> normals;
+    for (const Vector3& p : vertices) {
+        Vector3 displacement = p - center;
+        uvs.push_back({0.5f + Vector3::Dot(displacement, left), 0.5f + Vector3::Dot(displacement, upward)});
+        normals.push_back(-n);
+    }
+    vertices.push_back(center);
+    normals.push_back(-n);
+    uvs.push_back({0.5f, 0.5f});
+
+    std::vector<int> triangles;
+    int k = static_cast<int>(vertices.size()) - 1;
+    for (int i = 0; i < static_cast<int>(vertices.size()); ++i) {
+        int next = (i + 1) % k;
+        Vector3 direction = Vector3::Cross((vertices[static_cast<std::size_t>(next)] - vertices[static_cast<std::size_t>(i)]).Normalized(),
+                                           (center - vertices[static_cast<std::size_t>(i)]).Normalized());
+        if (Vector3::Dot(direction, n) < 0.f) {
+            triangles.push_back(i);
+            triangles.push_back(next);
+            triangles.push_back(k);
+        } else {
+            triangles.push_back(k);
+            triangles.push_back(next);
+            triangles.push_back(i);
+        }
+    }
+    for (int corner : triangles) {
+        std::size_t c = static_cast<std::size_t>(corner);
+        leftFinalVertices.push_back(vertices[c]);
+        leftFinalSubIndices[1].push_back(static_cast<int>(leftFinalVertices.size()) - 1);
+        leftFinalNormals.push_back(normals[c]);
+        leftFinalUvs.push_back(uvs[c]);
+    }
+}
+
+void MakeCaps() {
+    capVertTracker.clear();
+    for (std::size_t i = 0; i < createdVertexPoints.size(); ++i) {
+        if (Contains(capVertTracker, createdVertexPoints[i])) continue;
+        if (i + 1 >= createdVertexPoints.size()) continue;  // no point after the last one
+        capVertpolygon.clear();
+        capVertpolygon.push_back(createdVertexPoints[i]);
+        capVertpolygon.push_back(createdVertexPoints[i + 1]);
+        capVertTracker.push_back(createdVertexPoints[i]);
+        capVertTracker.push_back(createdVertexPoints[i + 1]);
+
+        bool isDone = false;
+        while (!isDone) {
+            isDone = true;
+            for (std::size_t k = 0; k < createdVertexPoints.size(); k += 2) {
+                Vector3 last = capVertpolygon[capVertpolygon.size() - 1];
+                if (Same(createdVertexPoints[k], last) && !Contains(capVertTracker, createdVertexPoints[k + 1])) {
+                    isDone = false;
+                    capVertpolygon.push_back(createdVertexPoints[k + 1]);
+                    capVertTracker.push_back(createdVertexPoints[k + 1]);
+                } else if (Same(createdVertexPoints[k + 1], last) && !Contains(capVertTracker, createdVertexPoints[k])) {
+                    isDone = false;
+                    capVertpolygon.push_back(createdVertexPoints[k]);
+                    capVertTracker.push_back(createdVertexPoints[k]);
+                }
+            }
+        }
+        FillCap(capVertpolygon);
+    }
+}
 
 }  // namespace
 
@@ -94,203 +299,4 @@ SceneObject* LiteralMeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vecto
     return victim;
 }
 
-void LiteralMeshCut::ResetGatheringValues() {
-    for (int s = 0; s < 2; ++s) {
-        leftGatherSubIndices[s].clear();
-        leftGatherAddedPoints[s].clear();
-        leftGatherAddedUvs[s].clear();
-        leftGatherAddedNormals[s].clear();
-    }
-    createdVertexPoints.clear();
-}
-
-void LiteralMeshCut::ResetFaceCuttingTemps() {
-    leftPoint1 = Vector3::Zero();
-    leftPoint2 = Vector3::Zero();
-    rightPoint1 = Vector3::Zero();
-    rightPoint2 = Vector3::Zero();
-    leftUv1 = Vector2{};
-    leftUv2 = Vector2{};
-    rightUv1 = Vector2{};
-    rightUv2 = Vector2{};
-    leftNormal1 = Vector3::Zero();
-    leftNormal2 = Vector3::Zero();
-    rightNormal1 = Vector3::Zero();
-    rightNormal2 = Vector3::Zero();
-}
-
-void LiteralMeshCut::CutThisFace(int submesh, int index1, int index2, int index3) {
-    bool firstLeft = true, firstRight = true;
-    int corners[3] = {index1, index2, index3};
-    for (int i = 0; i < 3; ++i) {
-        std::size_t v = static_cast<std::size_t>(corners[i]);
-        if (sides[static_cast<std::size_t>(i)]) {
-            if (firstLeft) {
-                firstLeft = false;
-                leftPoint1 = victimPositions[v];
-                leftPoint2 = leftPoint1;
-                leftUv1 = victimUvs[v];
-                leftUv2 = leftUv1;
-                leftNormal1 = victimNormals[v];
-                leftNormal2 = leftNormal1;
-            } else {
-                leftPoint2 = victimPositions[v];
-                leftUv2 = victimUvs[v];
-                leftNormal2 = victimNormals[v];
-            }
-        } else {
-            if (firstRight) {
-                firstRight = false;
-                rightPoint1 = victimPositions[v];
-                rightPoint2 = rightPoint1;
-                rightUv1 = victimUvs[v];
-                rightUv2 = rightUv1;
-                rightNormal1 = victimNormals[v];
-                rightNormal2 = rightNormal1;
-            } else {
-                rightPoint2 = victimPositions[v];
-                rightUv2 = victimUvs[v];
-                rightNormal2 = victimNormals[v];
-            }
-        }
-    }
-
-    float distance = Raycast(blade.normal, blade.distance, leftPoint1, (rightPoint1 - leftPoint1).Normalized());
-    float t1 = distance / (rightPoint1 - leftPoint1).Length();
-    Vector3 newVertex1 = Vector3::Lerp(leftPoint1, rightPoint1, t1);
-    Vector2 newUv1 = Vector2::Lerp(leftUv1, rightUv1, t1);
-    Vector3 newNormal1 = Vector3::Lerp(leftNormal1, rightNormal1, t1);
-    createdVertexPoints.push_back(newVertex1);
-
-    distance = Raycast(blade.normal, blade.distance, leftPoint2, (rightPoint2 - leftPoint2).Normalized());
-    float t2 = distance / (rightPoint2 - leftPoint2).Length();
-    Vector3 newVertex2 = Vector3::Lerp(leftPoint2, rightPoint2, t2);
-    Vector2 newUv2 = Vector2::Lerp(leftUv2, rightUv2, t2);
-    Vector3 newNormal2 = Vector3::Lerp(leftNormal2, rightNormal2, t2);
-    createdVertexPoints.push_back(newVertex2);
-
-    AddLeftTriangle(submesh, newNormal1, {leftPoint1, newVertex1, newVertex2}, {leftUv1, newUv1, newUv2},
-                    {leftNormal1, newNormal1, newNormal2});
-    AddLeftTriangle(submesh, newNormal2, {leftPoint1, leftPoint2, newVertex2}, {leftUv1, leftUv2, newUv2},
-                    {leftNormal1, leftNormal2, newNormal2});
-}
-
-void LiteralMeshCut::AddLeftTriangle(int submesh, Vector3 faceNormal, std::vector<Vector3> points,
-                                     std::vector<Vector2> uvs, std::vector<Vector3> normals) {
-    Vector3 calculated = Vector3::Cross((points[1] - points[0]).Normalized(), (points[2] - points[0]).Normalized());
-    std::vector<int> order = {0, 1, 2};
-    if (Vector3::Dot(calculated, faceNormal) < 0.f) order = {2, 1, 0};
-    for (int i : order) {
-        leftGatherAddedPoints[submesh].push_back(points[static_cast<std::size_t>(i)]);
-        leftGatherAddedUvs[submesh].push_back(uvs[static_cast<std::size_t>(i)]);
-        leftGatherAddedNormals[submesh].push_back(normals[static_cast<std::size_t>(i)]);
-    }
-}
-
-void LiteralMeshCut::ResetFinalArrays() {
-    leftFinalSubIndices[0].clear();
-    leftFinalSubIndices[1].clear();
-    leftFinalVertices.clear();
-    leftFinalNormals.clear();
-    leftFinalUvs.clear();
-}
-
-void LiteralMeshCut::SetFinalArraysWithOriginals() {
-    for (int s = 0; s < 2; ++s) {
-        for (int index : leftGatherSubIndices[s]) {
-            std::size_t v = static_cast<std::size_t>(index);
-            leftFinalVertices.push_back(victimPositions[v]);
-            leftFinalSubIndices[s].push_back(static_cast<int>(leftFinalVertices.size()) - 1);
-            leftFinalNormals.push_back(victimNormals[v]);
-            leftFinalUvs.push_back(victimUvs[v]);
-        }
-    }
-}
-
-void LiteralMeshCut::AddNewTrianglesToFinalArrays() {
-    for (int s = 0; s < 2; ++s) {
-        int base = static_cast<int>(leftFinalVertices.size());
-        for (std::size_t j = 0; j < leftGatherAddedPoints[s].size(); ++j) {
-            leftFinalVertices.push_back(leftGatherAddedPoints[s][j]);
-            leftFinalSubIndices[s].push_back(base + static_cast<int>(j));
-            leftFinalUvs.push_back(leftGatherAddedUvs[s][j]);
-            leftFinalNormals.push_back(leftGatherAddedNormals[s][j]);
-        }
-    }
-}
-
-void LiteralMeshCut::MakeCaps() {
-    capVertTracker.clear();
-    for (std::size_t i = 0; i < createdVertexPoints.size(); ++i) {
-        if (Contains(capVertTracker, createdVertexPoints[i])) continue;
-        if (i + 1 >= createdVertexPoints.size()) continue;  // no point after the last one
-        capVertpolygon.clear();
-        capVertpolygon.push_back(createdVertexPoints[i]);
-        capVertpolygon.push_back(createdVertexPoints[i + 1]);
-        capVertTracker.push_back(createdVertexPoints[i]);
-        capVertTracker.push_back(createdVertexPoints[i + 1]);
-
-        bool isDone = false;
-        while (!isDone) {
-            isDone = true;
-            for (std::size_t k = 0; k < createdVertexPoints.size(); k += 2) {
-                Vector3 last = capVertpolygon[capVertpolygon.size() - 1];
-                if (Same(createdVertexPoints[k], last) && !Contains(capVertTracker, createdVertexPoints[k + 1])) {
-                    isDone = false;
-                    capVertpolygon.push_back(createdVertexPoints[k + 1]);
-                    capVertTracker.push_back(createdVertexPoints[k + 1]);
-                } else if (Same(createdVertexPoints[k + 1], last) && !Contains(capVertTracker, createdVertexPoints[k])) {
-                    isDone = false;
-                    capVertpolygon.push_back(createdVertexPoints[k]);
-                    capVertTracker.push_back(createdVertexPoints[k]);
-                }
-            }
-        }
-        FillCap(capVertpolygon);
-    }
-}
-
-void LiteralMeshCut::FillCap(std::vector<Vector3>& vertices) {
-    Vector3 center = Vector3::Zero();
-    for (const Vector3& p : vertices) center += p;
-    center = center / static_cast<float>(vertices.size());
-
-    Vector3 n = blade.normal;
-    Vector3 upward{n.y, -n.x, n.z};
-    Vector3 left = Vector3::Cross(n, upward);
-
-    std::vector<Vector2> uvs;
-    std::vector<Vector3> normals;
-    for (const Vector3& p : vertices) {
-        Vector3 displacement = p - center;
-        uvs.push_back({0.5f + Vector3::Dot(displacement, left), 0.5f + Vector3::Dot(displacement, upward)});
-        normals.push_back(-n);
-    }
-    vertices.push_back(center);
-    normals.push_back(-n);
-    uvs.push_back({0.5f, 0.5f});
-
-    std::vector<int> triangles;
-    int k = static_cast<int>(vertices.size()) - 1;
-    for (int i = 0; i < static_cast<int>(vertices.size()); ++i) {
-        int next = (i + 1) % k;
-        Vector3 direction = Vector3::Cross((vertices[static_cast<std::size_t>(next)] - vertices[static_cast<std::size_t>(i)]).Normalized(),
-                                           (center - vertices[static_cast<std::size_t>(i)]).Normalized());
-        if (Vector3::Dot(direction, n) < 0.f) {
-            triangles.push_back(i);
-            triangles.push_back(next);
-            triangles.push_back(k);
-        } else {
-            triangles.push_back(k);
-            triangles.push_back(next);
-            triangles.push_back(i);
-        }
-    }
-    for (int corner : triangles) {
-        std::size_t c = static_cast<std::size_t>(corner);
-        leftFinalVertices.push_back(vertices[c]);
-        leftFinalSubIndices[1].push_back(static_cast<int>(leftFinalVertices.size()) - 1);
-        leftFinalNormals.push_back(normals[c]);
-        leftFinalUvs.push_back(uvs[c]);
-    }
-}
+std::size_t LiteralMeshCut::CreatedVertexPointCount() { return createdVertexPoints.size(); }

@@ -33,14 +33,11 @@ Vector3 FirstEdgesCross(const Mesh& mesh, int submesh, std::size_t triangle) {
 }
 
 std::shared_ptr<Mesh> MeshOf(std::vector<Vector3> positions, std::vector<int> sub0, std::vector<int> sub1 = {}) {
-    auto mesh = std::make_shared<Mesh>();
     const std::size_t n = positions.size();
-    mesh->SetPositions(std::move(positions));
-    mesh->SetNormals(std::vector<Vector3>(n, Vector3{0, 0, -1}));
-    mesh->SetUvs(std::vector<Vector2>(n, Vector2{0.25f, 0.75f}));
-    mesh->SetSubmesh(0, std::move(sub0));
-    if (!sub1.empty()) mesh->SetSubmesh(1, std::move(sub1));
-    return mesh;
+    std::vector<std::vector<int>> submeshes = {std::move(sub0)};
+    if (!sub1.empty()) submeshes.push_back(std::move(sub1));
+    return MeshFrom("Mesh", std::move(positions), std::vector<Vector3>(n, Vector3{0, 0, -1}),
+                    std::vector<Vector2>(n, Vector2{0.25f, 0.75f}), std::move(submeshes));
 }
 
 std::shared_ptr<Mesh> TwoCubes() {
@@ -52,16 +49,11 @@ std::shared_ptr<Mesh> TwoCubes() {
         for (Vector3 p : cube->Positions()) positions.push_back(p + Vector3{dx, 0, 0});
         for (int i : cube->Submesh(0)) triangles.push_back(base + i);
     }
-    auto mesh = std::make_shared<Mesh>();
     std::vector<Vector3> normals = cube->Normals();
     normals.insert(normals.end(), cube->Normals().begin(), cube->Normals().end());
     std::vector<Vector2> uvs = cube->Uvs();
     uvs.insert(uvs.end(), cube->Uvs().begin(), cube->Uvs().end());
-    mesh->SetPositions(positions);
-    mesh->SetNormals(normals);
-    mesh->SetUvs(uvs);
-    mesh->SetSubmesh(0, triangles);
-    return mesh;
+    return MeshFrom("Mesh", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
 }
 
 }  // namespace

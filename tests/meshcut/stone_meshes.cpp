@@ -16,6 +16,17 @@ using platform::Vector3;
 
 namespace meshcut_testing {
 
+std::shared_ptr<Mesh> MeshFrom(std::string name, std::vector<Vector3> positions, std::vector<Vector3> normals,
+                               std::vector<Vector2> uvs, std::vector<std::vector<int>> submeshes) {
+    auto mesh = std::make_shared<Mesh>(std::move(name));
+    mesh->SetPositions(std::move(positions));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetUvs(std::move(uvs));
+    mesh->SetSubmeshCount(static_cast<int>(submeshes.size()));
+    for (std::size_t i = 0; i < submeshes.size(); ++i) mesh->SetSubmesh(static_cast<int>(i), std::move(submeshes[i]));
+    return mesh;
+}
+
 std::shared_ptr<Mesh> UnitCube() {
     std::vector<Vector3> positions, normals;
     std::vector<Vector2> uvs;
@@ -38,12 +49,7 @@ std::shared_ptr<Mesh> UnitCube() {
             else
                 triangles.insert(triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
         }
-    auto mesh = std::make_shared<Mesh>("Cube");
-    mesh->SetPositions(positions);
-    mesh->SetNormals(normals);
-    mesh->SetUvs(uvs);
-    mesh->SetSubmesh(0, triangles);
-    return mesh;
+    return MeshFrom("Cube", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
 }
 
 namespace {
@@ -115,12 +121,7 @@ std::shared_ptr<Mesh> RoughStone(int subdivisions, std::uint32_t seed) {
         const bool outward = Vector3::Dot(Vector3::Cross(b - a, c - a), a + b + c) > 0;
         triangles.insert(triangles.end(), {f[0], outward ? f[1] : f[2], outward ? f[2] : f[1]});
     }
-    auto mesh = std::make_shared<Mesh>("Stone");
-    mesh->SetPositions(std::move(positions));
-    mesh->SetNormals(std::move(normals));
-    mesh->SetUvs(std::move(uvs));
-    mesh->SetSubmesh(0, std::move(triangles));
-    return mesh;
+    return MeshFrom("Stone", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
 }
 
 std::shared_ptr<Mesh> Faceted(const Mesh& stone) {

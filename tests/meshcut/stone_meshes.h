@@ -6,11 +6,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/mesh.h"
 #include "platform/scene_object.h"
 
 namespace meshcut_testing {
+
+// A mesh of these per-vertex lists and index lists, one per submesh.
+std::shared_ptr<platform::Mesh> MeshFrom(std::string name, std::vector<platform::Vector3> positions,
+                                         std::vector<platform::Vector3> normals, std::vector<platform::Vector2> uvs,
+                                         std::vector<std::vector<int>> submeshes);
 
 // 24 vertices, 12 triangles in submesh 0, centred on the origin; each
 // triangle is wound so that the cross product of its first two edges points
