@@ -18,7 +18,9 @@
 #include "polish/draw_lines2.h"
 #include "statistics/statistic.h"
 #include "support/class_level_state.h"
+#include "support/game_scene.h"
 #include "support/test_engine.h"
+#include "stepped_pointer.h"
 #include "xvfb_session.h"
 
 using namespace platform;
@@ -26,16 +28,6 @@ namespace fs = std::filesystem;
 using window_testing::Image;
 
 namespace {
-
-// Ends the run a few frames after the player's drags are done.
-class DragCounter final : public Component {
-public:
-    int wanted = 2, releases = 0, after = -1;
-    void OnFrame() override {
-        if (Runtime().GetInput().PointerUp()) ++releases;
-        if (releases >= wanted && ++after > 6) Runtime().RequestQuit(0);
-    }
-};
 
 class SellStepWindow : public ::testing::Test {
 protected:
@@ -60,10 +52,7 @@ protected:
     // The sell step of level 1 on an engine of its own, with or without coins.
     void StartSellStep(testing_support::TestEngine& e, bool coins) {
         testing_support::ResetClassLevelState();
-        content::CreateApplicationObject(*e, e.settings);
-        content::RegisterScenes(*e, tunables);
-        e->LoadScene(content::kGameScene);
-        e.Frames(1, 1.f / 60);
+        testing_support::StartGameScene(e, tunables, 1.f / 60);
         if (!coins) e->Find("Payout")->GetComponent<CoinsSpawner>()->coinsCount = 0;
         // Only one engine runs at a time, so its controller is the instance.
         GameController& gc = *GameController::Instance;
@@ -137,42 +126,30 @@ TEST_F(SellStepWindow, RealDragsWipeBothSurfacesAlongTheirPathAndTurnTheGem) {
     auto* card = t->Find("GemCard")->GetComponent<DrawLines>();
     auto* plaque = t->Find("HallmarkPlaque")->GetComponent<DrawLines2>();
     SceneObject& stand = *GameController::Instance->refStoneSellSpawn;
-    t->Find("GemCard")->AddComponent<DragCounter>();
     const Quaternion before = stand.LocalRotation();
 
-    // Each drag runs left to right across the middle of a surface.
+    // Each drag runs left to right across the middle of a surface, in window pixels.
     auto across = [&](SceneObject& o) {
         Bounds2D b = WorldBounds(*o.GetComponent<BoxCollider2D>());
         float y = (b.min.y + b.max.y) / 2, z = o.Position().z;
         Vector2 from = OnScreen({b.min.x + 0.15f * b.Size().x, y, z});
         Vector2 to = OnScreen({b.max.x - 0.15f * b.Size().x, y, z});
-        return std::pair{from, to};
+        return std::pair{Vector2{from.x, 960 - from.y}, Vector2{to.x, 960 - from.y}};
     };
     auto [cardFrom, cardTo] = across(card->Object());
     auto [plaqueFrom, plaqueTo] = across(plaque->Object());
-    ASSERT_GT(cardFrom.y, 480) << "the surfaces are in the upper half";
-    auto drag = [](Vector2 a, Vector2 b) {
-        std::string s = "xdotool mousemove --window $W " + std::to_string(static_cast<int>(a.x)) + " " +
-                        std::to_string(static_cast<int>(960 - a.y)) + " sleep 0.1 mousedown 1 sleep 0.3";
-        for (int i = 1; i <= 8; ++i) {
-            float x = a.x + (b.x - a.x) * static_cast<float>(i) / 8.f;
-            s += " mousemove --window $W " + std::to_string(static_cast<int>(x)) + " " +
-                 std::to_string(static_cast<int>(960 - a.y)) + " sleep 0.06";
-        }
-        // The finger rests before it lifts, so the last move has a frame of its own
-        // (moves that arrive with the release belong to no held frame).
-        return s + " sleep 0.3 mouseup 1 sleep 0.2; ";
-    };
-    std::string script = "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glintora Drag$' | head -1) || exit 3; sleep 0.4; " +
-                         drag(cardFrom, cardTo) + drag(plaqueFrom, plaqueTo);
-    window_testing::BackgroundScript player(script);
+    ASSERT_LT(cardFrom.y, 480) << "the surfaces are in the upper half";
+    std::vector<window_testing::PointerStep> steps = window_testing::Drag(cardFrom, cardTo, 8);
+    for (const auto& step : window_testing::Drag(plaqueFrom, plaqueTo, 8)) steps.push_back(step);
+    window_testing::SteppedPointer player("Glintora Drag", steps);
     WindowOptions o;
     o.title = "Glintora Drag";
-    o.frames = 1500;  // a safety net: the drags end the run
+    o.fixedStep = true;
+    o.frames = 60 * 60 * 10;  // a safety net: the player ends the run when its last step is taken
+    o.beforeFrame = player.BeforeFrame();
     o.screenshotPath = (dir / "wiped.png").string();
     EXPECT_EQ(RunWindow(*t, o), 0);
-    ASSERT_EQ(player.Wait(), 0) << "xdotool did not find or drive the window";
-    EXPECT_LT(t->GetTime().FrameIndex(), 1400) << "both drags arrived";
+    ASSERT_EQ(player.Finish(), "");
 
     // Along each path the mask is erased; far above and below it, it is not.
     auto erased = [](const std::vector<Color>& px, int x, int y) {

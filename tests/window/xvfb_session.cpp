@@ -46,10 +46,10 @@ bool XvfbServer::Start(std::string& error, const std::string& framebufferDir) {
         // -displayfd: Xvfb takes the first free display and writes its number.
         if (framebufferDir.empty())
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
         else
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp",
-                   "-fbdir", framebufferDir.c_str(), static_cast<char*>(nullptr));
+                   "-noreset", "-fbdir", framebufferDir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
