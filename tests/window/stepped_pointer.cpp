@@ -86,7 +86,13 @@ void SteppedPointer::Play() {
                 title_ + "$' 2>/dev/null | head -1",
             status);
     const std::string window = found.substr(0, found.find('\n'));
-    if (window.empty()) return fail("xdotool found no window titled \"" + title_ + "\"");
+    if (window.empty()) {
+        // Say whether the display answers at all and what it holds.
+        const std::string seen = Run("timeout 10 xdotool getmouselocation 2>&1; timeout 10 xdotool search --name '.' "
+                                     "2>&1 | head -5 | while read w; do xdotool getwindowname $w; done 2>&1",
+                                     status);
+        return fail("xdotool found no window titled \"" + title_ + "\" on " + (getenv("DISPLAY") ? getenv("DISPLAY") : "?") + "; it sees: " + seen);
+    }
 
     // Bring the pointer in first and let the game run two frames: SDL drops a
     // press that it reads within 10 ms of the focus the pointer brings.
