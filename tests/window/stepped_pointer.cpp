@@ -1,24 +1,14 @@
 #include "stepped_pointer.h"
 
+#include "xvfb_session.h"
+
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace window_testing {
 namespace {
 
-std::string Run(const std::string& command, int& status) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    status = pclose(pipe);
-    return out;
-}
+std::string RunCommand(const std::string& command, int& status) { return CommandOutput(command, &status); }
 
 const char* Name(platform::PointerAction a) {
     switch (a) {
@@ -82,13 +72,13 @@ void SteppedPointer::Play() {
     };
     int status = 0;
     const std::string found =
-        Run("timeout " + std::to_string(stepTimeout_.count()) + " xdotool search --sync --onlyvisible --name '^" +
+        RunCommand("timeout " + std::to_string(stepTimeout_.count()) + " xdotool search --sync --onlyvisible --name '^" +
                 title_ + "$' 2>/dev/null | head -1",
             status);
     const std::string window = found.substr(0, found.find('\n'));
     if (window.empty()) {
         // Say whether the display answers at all and what it holds.
-        const std::string seen = Run("timeout 10 xdotool getmouselocation 2>&1; timeout 10 xdotool search --name '.' "
+        const std::string seen = RunCommand("timeout 10 xdotool getmouselocation 2>&1; timeout 10 xdotool search --name '.' "
                                      "2>&1 | head -5 | while read w; do xdotool getwindowname $w; done 2>&1",
                                      status);
         return fail("xdotool found no window titled \"" + title_ + "\" on " + (getenv("DISPLAY") ? getenv("DISPLAY") : "?") + "; it sees: " + seen);
@@ -104,7 +94,7 @@ void SteppedPointer::Play() {
         }
         const std::string command = "xdotool mousemove --window " + window + " " + std::to_string(steps_[0].x) +
                                     " " + std::to_string(steps_[0].y);
-        Run(command + " 2>&1", status);
+        RunCommand(command + " 2>&1", status);
         if (status != 0) return fail("xdotool could not move the pointer (" + command + ")");
         std::unique_lock lock(mutex_);
         if (!changed_.wait_for(lock, stepTimeout_, [&] { return frames_ >= mark + 2 || runOver_; }) || runOver_) {
@@ -126,7 +116,7 @@ void SteppedPointer::Play() {
                               std::to_string(step.y);
         if (step.action == platform::PointerAction::Down) command += " mousedown 1";
         if (step.action == platform::PointerAction::Up) command += " mouseup 1";
-        Run(command + " 2>&1", status);
+        RunCommand(command + " 2>&1", status);
         if (status != 0) return fail("xdotool could not " + std::string(Name(step.action)) + " (" + command + ")");
         if (!WaitForTaken(step, mark)) {
             std::string took;

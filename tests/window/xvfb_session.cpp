@@ -93,6 +93,24 @@ int BackgroundScript::Wait() {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
+void BackgroundScript::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
+std::string CommandOutput(const std::string& command, int* status) {
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int ended = pclose(pipe);
+    if (status) *status = ended;
+    return out;
+}
+
 BackgroundScript::~BackgroundScript() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);

@@ -32,6 +32,7 @@ public:
     explicit BackgroundScript(const std::string& script);
     ~BackgroundScript();  // kills it if it still runs
     int Wait();           // exit status
+    void Signal(int signal);  // to the script (a script that execs the game: to the game)
 
 private:
     pid_t pid_ = -1;
@@ -39,6 +40,10 @@ private:
 };
 
 bool ToolExists(const std::string& name);
+
+// Runs a shell command and returns what it printed on stdout; its exit
+// status goes to *status when given.
+std::string CommandOutput(const std::string& command, int* status = nullptr);
 
 struct Image {
     int width = 0, height = 0;
