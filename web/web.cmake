@@ -36,7 +36,10 @@ endif()
 
 # Unit tests run under node on the real file system (fixtures, temp folders).
 set(CMAKE_CROSSCOMPILING_EMULATOR "node;--no-experimental-fetch" CACHE STRING "" FORCE)
-set(GLINTORA_WEB_TEST_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
+# The tests link at -O1: the code is already optimised when compiled, and the
+# whole-module pass of -O3 takes half a minute per test program (a second at
+# -O1) for no gain in how fast the tests run. The page keeps -O3.
+set(GLINTORA_WEB_TEST_LINK_OPTIONS -O1 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 
 # The page: index.html, index.js, index.wasm and index.data beside the web
 # app's manifest, icons and service worker.
