@@ -172,6 +172,17 @@ const soundUntouched = `(() => {
            mixed: counts ? counts.mixedFrames : -1 };
 })()`;
 
+// True once `frames` frames in a row were mixed with nothing to hear.
+async function silentFor(page, frames, timeoutMs) {
+  let from = await soundOf(page);
+  for (const until = Date.now() + timeoutMs; Date.now() < until; await wait(100)) {
+    const now = await soundOf(page);
+    if (now.audible !== from.audible) from = now;
+    else if (now.mixed - from.mixed >= frames) return true;
+  }
+  return false;
+}
+
 async function tap(page, x, y) {
   const cdp = await page.createCDPSession();
   const point = [{ x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 }];
@@ -233,14 +244,32 @@ try {
   const humming = await soundOf(page);
   check(await becomes(page, (from) => window.Module.glintoraSound.audibleFrames >= from + 22050, humming.audible, 60000),
     `the level is heard (${JSON.stringify(humming)}, then ${JSON.stringify(await soundOf(page))})`);
+  // The sound switch under the vibration switch: off, the level is mixed on
+  // but nothing is heard, and the choice is saved; on again, it is heard.
+  const soundSwitch = [468, 145];  // just under the vibration switch
+  await tap(page, ...soundSwitch);
+  check(await silentFor(page, 44100, 60000), `switched off, a whole second of the level is silent (${JSON.stringify(await soundOf(page))})`);
+  await page.evaluate(() => window.glintoraSavesStored());
+  check((await savedPrefs(page)).SoundEnabled === 0, 'the switch is saved as SoundEnabled 0');
+  await tap(page, ...soundSwitch);
+  const unmuted = await soundOf(page);
+  check(await becomes(page, (from) => window.Module.glintoraSound.audibleFrames >= from + 22050, unmuted.audible, 60000),
+    'switched on again, the level is heard');
 
-  // 2. A second tab of the same game is turned away while the first is open.
+  // 2. A second tab of the same game is turned away while the first is open;
+  // the first, out of sight meanwhile, is not heard until it is seen again.
   const second = await openGame(context, '/index.html', phone);
   await second.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 30000 }).catch(() => {});
   const notice = await second.evaluate(() => document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent);
   check(/open in another tab/.test(notice), 'a second tab says the game is open elsewhere');
   await shot(second, 'second-tab');
+  const rests = await peekUntil(page, "document.visibilityState === 'hidden' && window.Module.SDL2.audioContext.state === 'suspended'",
+    10000).then(() => true, () => false);
+  check(rests, `the hidden game's sound rests (${await peek(page, '[document.visibilityState, window.Module.SDL2.audioContext.state]')})`);
   await second.close();
+  const seenAgain = await soundOf(page);
+  check(await becomes(page, (from) => window.Module.glintoraSound.audibleFrames >= from + 22050, seenAgain.audible, 60000),
+    `seen again, the level is heard again (${JSON.stringify(await soundOf(page))})`);
 
   // 3. Once visited, the page starts without a network.
   await page.evaluate(() => navigator.serviceWorker.ready);

@@ -8,8 +8,8 @@
 // as theirs, which links them in.
 mergeInto(LibraryManager.library, {
   // Zero when the browser has no Web Audio at all. Otherwise sets up
-  // resuming the sound at the player's first gesture and the page's counts
-  // of mixed sound.
+  // resuming the sound at the player's first gesture, resting it while the
+  // page is hidden, and the page's counts of mixed sound.
   glintora_audio_prepare__deps: ['$autoResumeAudioContext', '$dynCall'],
   glintora_audio_prepare: function () {
     if (typeof AudioContext === 'undefined' && typeof webkitAudioContext === 'undefined') return 0;
@@ -23,6 +23,21 @@ mergeInto(LibraryManager.library, {
     };
     ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (type) {
       window.addEventListener(type, resume, true);
+    });
+    // A page out of sight rests (no frames), and so does its sound: the
+    // wheel's hum must not go on in a tab the player has left.
+    var restedWhileHidden = false;
+    document.addEventListener('visibilitychange', function () {
+      var sdl = Module['SDL2'];
+      var context = sdl && sdl.audioContext;
+      if (!context) return;
+      if (document.hidden && context.state === 'running') {
+        restedWhileHidden = true;
+        context.suspend();
+      } else if (!document.hidden && restedWhileHidden) {
+        restedWhileHidden = false;
+        context.resume();
+      }
     });
     // Frames of sound the game has mixed since the page opened, and how many
     // of them were not silence: the page can tell its sound really plays.
