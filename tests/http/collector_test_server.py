@@ -6,7 +6,8 @@ serves until SIGTERM, end of stdin or --lifetime seconds. Every POST is
 stored as NNNN.json in --store before it is answered: the mode it met, the
 path, the Authorization header and the parsed body. A line "MODE <mode>" on
 stdin changes how later requests are answered and is confirmed with
-"MODE <mode>" on stdout.
+"MODE <mode>" on stdout; a request to /<mode>/<path> is answered in that
+mode whatever the current one (and stored with its path /<path>).
 
 Modes: ok (200), 500, timeout (waits --delay seconds, then closes without an
 answer), close (closes without an answer), partial (a 200 whose body breaks
@@ -41,15 +42,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         raw = self.rfile.read(length)
+        # "/MODE/rest" is answered in MODE whatever the mode is by then, so a
+        # request read late still meets what its sender was meant to meet.
+        path = self.path
+        parts = path.split("/", 2)
         with lock:
             mode = state["mode"]
+            if len(parts) == 3 and parts[1] in MODES:
+                mode, path = parts[1], "/" + parts[2]
             state["count"] += 1
             n = state["count"]
         try:
             body = json.loads(raw.decode("utf-8"))
         except ValueError:
             body = None
-        record = {"mode": mode, "path": self.path, "authorization": self.headers.get("Authorization"),
+        record = {"mode": mode, "path": path, "authorization": self.headers.get("Authorization"),
                   "content_type": self.headers.get("Content-Type"), "body": body}
         path = os.path.join(self.server.store, "%04d.json" % n)
         with open(path + ".tmp", "w", encoding="utf-8") as f:

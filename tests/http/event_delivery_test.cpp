@@ -46,12 +46,16 @@ protected:
         }
     };
 
+    // answeredAs: a collector mode for every request of this run (see
+    // collector_test_server.py), whenever it arrives; empty: the collector's own.
     std::unique_ptr<Run> Start(int port, std::function<bool()> consent = [] { return true; },
-                               platform::QueueBound bound = {}, int transferTimeoutSeconds = 1) {
+                               platform::QueueBound bound = {}, int transferTimeoutSeconds = 1,
+                               const std::string& answeredAs = "") {
         auto run = std::make_unique<Run>();
         const auto sink = [&](const char* service) {
             platform::CollectorAddress a;
-            a.url = "https://127.0.0.1:" + std::to_string(port) + "/" + service;
+            a.url = "https://127.0.0.1:" + std::to_string(port) + "/" + (answeredAs.empty() ? "" : answeredAs + "/") +
+                    service;
             a.caFile = pki.ca.string();
             a.connectTimeoutSeconds = 2;
             a.transferTimeoutSeconds = transferTimeoutSeconds;
@@ -78,13 +82,15 @@ protected:
         return platform::SqliteEventQueue(QueueFile(), {}).Oldest(s, 1000);
     }
 
-    // Polls until the acknowledged events of a service number `count`.
+    // Polls until the acknowledged events of a service number `count`
+    // (generous: a loaded machine is slow at TLS and at python).
     static bool WaitForAcknowledged(const Collector& c, const char* service, std::size_t count) {
-        for (int i = 0; i < 1000; ++i) {
-            if (AcknowledgedEvents(OfService(c.Requests(), service)).size() >= count) return true;
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (AcknowledgedEvents(OfService(c.Requests(), service)).size() < count) {
+            if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(10ms);
         }
-        return false;
+        return true;
     }
 
     testing_support::TempDir dir{"glintora-delivery"};
@@ -185,26 +191,24 @@ TEST_F(Delivery, NothingIsLostOrCountedTwiceWhateverTheCollectorDoes) {
         std::filesystem::remove_all(QueueFile().parent_path() / "events.sqlite3");
         for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(QueueFile().string() + side);
         testing_support::ThreadedLogCapture log;
-        auto collector = std::make_unique<Collector>(pki, mode == "down" ? "ok" : mode);
+        auto collector = std::make_unique<Collector>(pki, "ok");
         const int port = collector->Port();
         if (mode == "down") collector->Stop();
         {
-            auto run = Start(port);
+            // Every request of this run meets the trouble, even one the
+            // collector reads after the run gave up on it and the next began.
+            auto run = Start(port, [] { return true; }, {}, 1, mode == "down" ? "" : mode);
             for (const char* name : {"e1", "e2", "e3"}) run->analytics->ReportEvent(name);
             run->pipeline->CommitFrame();
             run->analytics->ReportEvent("e4");
             run->pipeline->CommitFrame();
             if (mode == "down") {
-                ASSERT_TRUE(log.WaitFor("Warning: analytics events not delivered", 1, 5s));
+                ASSERT_TRUE(log.WaitFor("Warning: analytics events not delivered", 1, 60s));
             } else {
-                ASSERT_TRUE(collector->WaitForRequests(1, 5s));
+                ASSERT_TRUE(collector->WaitForRequests(1, 60s));
             }
         }
-        if (mode == "down") {
-            collector = std::make_unique<Collector>(pki, "ok", port);
-        } else {
-            collector->SetMode("ok");
-        }
+        if (mode == "down") collector = std::make_unique<Collector>(pki, "ok", port);
         {
             auto run = Start(port);
             run->analytics->ReportEvent("e5");
@@ -244,7 +248,7 @@ TEST_F(Delivery, ClosingWhileABatchIsInFlightIsPromptAndKeepsTheBatch) {
     auto run = Start(collector.Port(), [] { return true; }, {}, 30);
     run->analytics->ReportEvent("held");
     run->pipeline->CommitFrame();
-    ASSERT_TRUE(collector.WaitForRequests(1, 5s));
+    ASSERT_TRUE(collector.WaitForRequests(1, 60s));
     auto closing = std::async(std::launch::async, [&run] { run.reset(); });
     // The grace for a delivery under way is one second; the stalled POST is
     // then cut off, long before its 30-second transfer timeout.
@@ -294,7 +298,7 @@ TEST_F(Delivery, TheBoundDropsTheOldestAndTheNextBatchSaysHowMany) {
         clock.wall += 31LL * 24 * 3600 * 1000;
         run->analytics->ReportEvent("new");
         run->pipeline->CommitFrame();
-        ASSERT_TRUE(collector.WaitForRequests(1, 5s));
+        ASSERT_TRUE(collector.WaitForRequests(1, 60s));
     }
     collector.SetMode("ok");
     {
@@ -320,7 +324,7 @@ TEST_F(Delivery, AnUntrustedCertificateDeliversNothing) {
     auto run = Start(collector.Port());
     run->analytics->ReportEvent("kept");
     run->pipeline->CommitFrame();
-    ASSERT_TRUE(log.WaitFor("Warning: analytics events not delivered", 1, 5s));
+    ASSERT_TRUE(log.WaitFor("Warning: analytics events not delivered", 1, 60s));
     run.reset();
     EXPECT_TRUE(collector.Requests().empty());
     EXPECT_EQ(Left(EventService::Analytics).size(), 1u);
