@@ -9,11 +9,11 @@
 #include <cmath>
 #include <utility>
 
+#include "content/shapes.h"
 #include "game/game_controller.h"
 #include "platform/mesh_renderer.h"
 #include "platform/physics.h"
 #include "platform/physics_bvh.h"
-#include "support/mesh_from_lists.h"
 #include "support/test_engine.h"
 
 using namespace platform;
@@ -39,7 +39,7 @@ std::shared_ptr<Mesh> Lumpy(int rings, int segments, float radius, const std::st
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s)
             idx.insert(idx.end(), {at(r, s), at(r, s + 1), at(r + 1, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
-    return testing_support::MeshFromLists(name, std::move(p), std::move(n), std::move(uv), std::move(idx));
+    return content::MeshOfLists(name, std::move(p), std::move(n), std::move(uv), std::move(idx), 2);
 }
 
 struct Level {

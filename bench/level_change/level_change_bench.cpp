@@ -64,9 +64,10 @@ void Report(const char* what, const Frames& f, bool detail = false) {
     for (std::size_t k = 1; k < f.ms.size() && (f.changes.empty() || k < f.changes.front()); ++k)
         worstLoading = std::max(worstLoading, f.ms[k]);
     std::printf("%-34s frames %6zu  level changes %2zu  median %6.2f ms  worst at a level change %6.2f ms (%.1fx median)"
-                "  worst anywhere %6.2f ms  worst loading-screen frame after the first %6.2f ms  budget %.1f ms: %s\n",
+                "  worst anywhere %6.2f ms  worst loading-screen frame after the first %6.2f ms\n"
+                "%-34s budget %.1f ms: worst at a level change %s, median frame %s\n",
                 what, f.ms.size(), f.changes.size(), median, worstChange, median > 0 ? worstChange / median : 0, worst,
-                worstLoading, kBudgetMs, worstChange < kBudgetMs ? "met" : "MISSED");
+                worstLoading, "", kBudgetMs, worstChange < kBudgetMs ? "met" : "MISSED", median < kBudgetMs ? "met" : "MISSED");
 }
 
 int Headless() {
@@ -153,6 +154,7 @@ int Window() {
     for (std::size_t i = 0; i < stats.stepSeconds.size(); ++i) steps.ms[i] = stats.stepSeconds[i] * 1000;
     Report("window (Xvfb, llvmpipe), whole frame", f, std::getenv("GLINTORA_BENCH_DETAIL") != nullptr);
     Report("window, engine step", steps);
+    std::printf("window: shader variants met cold once the warm-up began: %d (0 expected)\n", stats.variantsMetCold);
     return 0;
 }
 #endif

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "content/gems/gem_template.h"
+#include "content/shapes.h"
 #include "content/ui_kit.h"
 #include "game/game_controller.h"
 #include "game/sharp_button_controller.h"
@@ -14,7 +15,6 @@
 #include "platform/mesh_renderer.h"
 #include "statistics/statistic.h"
 #include "support/class_level_state.h"
-#include "support/mesh_from_lists.h"
 #include "support/test_engine.h"
 
 using namespace platform;
@@ -43,7 +43,7 @@ std::shared_ptr<Mesh> Cube(float h, const std::string& name) {
     quad({h, -h, -h}, {0, s, 0}, {0, 0, s});   // right
     quad({-h, -h, -h}, {s, 0, 0}, {0, 0, s});  // bottom
     quad({-h, h, -h}, {0, 0, s}, {s, 0, 0});   // top
-    return testing_support::MeshFromLists(name, std::move(p), std::move(n), std::move(uv), std::move(idx));
+    return content::MeshOfLists(name, std::move(p), std::move(n), std::move(uv), std::move(idx), 2);
 }
 
 constexpr float kRest = 2.91f;
