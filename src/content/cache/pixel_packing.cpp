@@ -12,12 +12,22 @@ enum Kind : std::uint8_t { kZeros = 0, kCrumbs = 1, kNibbles = 2, kBytes = 3 };
 constexpr std::size_t kMaxCount = 64;
 constexpr std::size_t kLongZeros = 8;  // shorter runs go into a group of crumbs
 
-// The prediction from the bytes already known, as wrapping byte arithmetic.
-std::uint8_t Predicted(const std::uint8_t* b, std::size_t i, std::size_t x, std::size_t y, std::size_t row) {
-    const unsigned left = x > 0 ? b[i - 4] : 0;
-    const unsigned up = y > 0 ? b[i - row] : 0;
-    const unsigned upLeft = x > 0 && y > 0 ? b[i - row - 4] : 0;
-    return static_cast<std::uint8_t>(left + up - upLeft);
+// Visits every byte of a picture with its prediction from the bytes known
+// before it (left + up - up-left of the same channel, wrapping; what lies
+// outside the picture counts as 0), row by row so the loop needs no division.
+template <class Visit>
+void Predict(std::uint8_t* b, std::size_t row, std::size_t rows, Visit visit) {
+    for (std::size_t y = 0; y < rows; ++y) {
+        std::uint8_t* line = b + y * row;
+        const std::uint8_t* up = y > 0 ? line - row : nullptr;
+        for (std::size_t i = 0; i < 4 && i < row; ++i) visit(line[i], static_cast<std::uint8_t>(up ? up[i] : 0));
+        if (up) {
+            for (std::size_t i = 4; i < row; ++i)
+                visit(line[i], static_cast<std::uint8_t>(line[i - 4] + up[i] - up[i - 4]));
+        } else {
+            for (std::size_t i = 4; i < row; ++i) visit(line[i], line[i - 4]);
+        }
+    }
 }
 
 // Small differences either way as small numbers: 0, -1, 1, -2 ... -> 0, 1, 2, 3 ...
@@ -58,11 +68,15 @@ void Group(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& v, s
 }  // namespace
 
 std::vector<std::uint8_t> PackPixels(const std::vector<platform::Color32>& pixels, int width, int height) {
-    const std::size_t w = static_cast<std::size_t>(std::max(width, 0)), h = static_cast<std::size_t>(std::max(height, 0));
-    const std::size_t row = 4 * w, n = std::min(row * h, pixels.size() * 4);
-    const auto* b = reinterpret_cast<const std::uint8_t*>(pixels.data());
-    std::vector<std::uint8_t> v(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = Folded(static_cast<std::uint8_t>(b[i] - Predicted(b, i, i % row / 4, i / row, row)));
+    const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+    const std::size_t row = 4 * w, h = row > 0 ? std::min(static_cast<std::size_t>(std::max(height, 0)), pixels.size() * 4 / row) : 0;
+    const std::size_t n = row * h;
+    std::vector<std::uint8_t> b(n), v;
+    if (n > 0) std::memcpy(b.data(), pixels.data(), n);
+    v.reserve(n);
+    Predict(b.data(), row, h, [&v](std::uint8_t actual, std::uint8_t predicted) {
+        v.push_back(Folded(static_cast<std::uint8_t>(actual - predicted)));
+    });
 
     std::vector<std::uint8_t> out;
     auto zeros = [](std::uint8_t x) { return x == 0; };
@@ -128,9 +142,14 @@ bool UnpackPixels(const std::uint8_t* bytes, std::size_t size, int width, int he
         }
     }
     if (in != size) return false;
-    out.assign(w * h, platform::Color32{});
-    auto* b = reinterpret_cast<std::uint8_t*>(out.data());
-    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(Predicted(b, i, i % row / 4, i / row, row) + Unfolded(v[i]));
+    // The differences become the bytes in place, each once those it is
+    // predicted from are made.
+    const std::uint8_t* next = v.data();
+    Predict(v.data(), row, h, [&next](std::uint8_t& slot, std::uint8_t predicted) {
+        slot = static_cast<std::uint8_t>(predicted + Unfolded(*next++));
+    });
+    out.resize(w * h);
+    std::memcpy(out.data(), v.data(), n);
     return true;
 }
 
