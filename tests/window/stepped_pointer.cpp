@@ -1,9 +1,11 @@
 #include "stepped_pointer.h"
 
-#include "xvfb_session.h"
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+
+#include "xvfb_session.h"
 
 namespace window_testing {
 namespace {
@@ -71,10 +73,11 @@ void SteppedPointer::Play() {
         done_ = true;
     };
     int status = 0;
-    const std::string found =
-        RunCommand("timeout " + std::to_string(stepTimeout_.count()) + " xdotool search --sync --onlyvisible --name '^" +
-                title_ + "$' 2>/dev/null | head -1",
-            status);
+    // By title, else by this process (SDL marks its windows with the pid):
+    // on a loaded machine the title has been seen to be missing at first.
+    const std::string wait = "timeout " + std::to_string(stepTimeout_.count() / 2) + " xdotool search --sync --onlyvisible ";
+    std::string found = RunCommand(wait + "--name '^" + title_ + "$' 2>/dev/null | head -1", status);
+    if (found.empty()) found = RunCommand(wait + "--pid " + std::to_string(getpid()) + " 2>/dev/null | head -1", status);
     const std::string window = found.substr(0, found.find('\n'));
     if (window.empty()) {
         // Say whether the display answers at all and what it holds.
