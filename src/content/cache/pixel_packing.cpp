@@ -36,9 +36,8 @@ std::uint8_t Folded(std::uint8_t difference) {
     return static_cast<std::uint8_t>(s >= 0 ? 2 * s : -2 * s - 1);
 }
 
-std::uint8_t Unfolded(std::uint8_t v) {
-    return static_cast<std::uint8_t>(v & 1 ? -(static_cast<int>(v) + 1) / 2 : v / 2);
-}
+// Without a branch: an odd value is the complement of its half.
+std::uint8_t Unfolded(std::uint8_t v) { return static_cast<std::uint8_t>((v >> 1) ^ (0u - (v & 1u))); }
 
 template <class Pred>
 std::size_t RunOf(const std::vector<std::uint8_t>& v, std::size_t at, std::size_t cap, Pred pred) {
@@ -129,13 +128,23 @@ bool UnpackPixels(const std::uint8_t* bytes, std::size_t size, int width, int he
             in += count;
             at += count;
         } else {
-            const unsigned bits = kind == kCrumbs ? 2 : 4, perByte = 8 / bits, mask = (1u << bits) - 1;
-            const std::size_t packed = (count + perByte - 1) / perByte;
+            const bool crumbs = kind == kCrumbs;
+            const std::size_t packed = crumbs ? (count + 3) / 4 : (count + 1) / 2;
             if (packed > size - in) return false;
-            for (std::size_t k = 0; k < count; ++k) {
-                const unsigned byte = bytes[in + k / perByte];
-                const unsigned shift = bits * (perByte - 1 - static_cast<unsigned>(k % perByte));
-                v[at + k] = static_cast<std::uint8_t>(byte >> shift & mask);
+            std::uint8_t* to = v.data() + at;
+            for (std::size_t k = 0; k < packed; ++k) {
+                const unsigned byte = bytes[in + k];
+                const std::size_t left = count - (crumbs ? 4 * k : 2 * k);
+                if (crumbs) {
+                    const std::uint8_t four[4] = {static_cast<std::uint8_t>(byte >> 6), static_cast<std::uint8_t>(byte >> 4 & 3u),
+                                                  static_cast<std::uint8_t>(byte >> 2 & 3u), static_cast<std::uint8_t>(byte & 3u)};
+                    std::memcpy(to, four, std::min<std::size_t>(left, 4));
+                    to += 4;
+                } else {
+                    const std::uint8_t two[2] = {static_cast<std::uint8_t>(byte >> 4), static_cast<std::uint8_t>(byte & 15u)};
+                    std::memcpy(to, two, std::min<std::size_t>(left, 2));
+                    to += 2;
+                }
             }
             in += packed;
             at += count;
