@@ -82,6 +82,7 @@ const TextImage* TextCache::Get(const std::string& text, int pixelSize, bool bol
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     SDL_FreeSurface(rgba);
+    ++made_;
     return &images_.emplace(std::move(key), e).first->second.image;
 }
 

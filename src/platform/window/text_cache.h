@@ -32,6 +32,7 @@ public:
                          TextAlign align = TextAlign::Center);
     void EndFrame();
     std::size_t Size() const { return images_.size(); }
+    long long Made() const { return made_; }  // images rendered since the cache began
 
     // Where the regular and bold faces are (the directory must hold both).
     static std::string RegularFont(const std::string& dir) { return dir + "/DejaVuSans.ttf"; }
@@ -48,6 +49,7 @@ private:
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<Key, Entry> images_;
     long long frame_ = 0;
+    long long made_ = 0;
 };
 
 }  // namespace platform

@@ -96,7 +96,7 @@ void UiRenderer::WarmUp(const DrawVariant& v) {
 }
 
 void UiRenderer::DrawQuad(const Quad& q) {
-    if (q.rect.width <= 0 || q.rect.height <= 0) return;
+    if (!drawing_ || q.rect.width <= 0 || q.rect.height <= 0) return;
     if (q.color.a <= 0.f && q.colorBottom.a <= 0.f) return;
     glUniform4f(program_.Uniform("uRect"), q.rect.x, q.rect.y, q.rect.width, q.rect.height);
     glUniform4f(program_.Uniform("uUvRect"), q.uv[0], q.uv[1], q.uv[2], q.uv[3]);
@@ -151,6 +151,13 @@ void UiRenderer::DrawCanvases(Engine& engine, double seconds) {
         Visit(*canvasObject, ctx, true);
     }
     glDisable(GL_SCISSOR_TEST);
+}
+
+void UiRenderer::Prepare(Engine& engine, Vector2 screen) {
+    screen_ = screen;
+    drawing_ = false;
+    DrawCanvases(engine, seconds_);
+    drawing_ = true;
 }
 
 void UiRenderer::Visit(const SceneObject& o, Context ctx, bool isCanvas) {

@@ -40,7 +40,12 @@ public:
     // shaded under every one of them. Leaves the 2-D state set.
     void DrawBackdropBehind(Vector2 screen);
     void DrawCanvases(Engine& engine, double seconds); // seconds: wall time, for the caret
+    // Walks the canvases as DrawCanvases does but draws nothing: the text
+    // and pictures a frame of them needs are made and uploaded, so a new
+    // screen's first drawn frame finds them ready.
+    void Prepare(Engine& engine, Vector2 screen);
     void EndFrame() { text_.EndFrame(); }
+    long long TextImagesMade() const { return text_.Made(); }
     void DrawQuad(const Quad& q);
 
     // A draw made only so that the driver builds a variant of the screen
@@ -70,6 +75,7 @@ private:
     Vector2 screen_{};
     double seconds_ = 0;
     bool behind_ = false;  // drawing at the far plane
+    bool drawing_ = true;  // false while preparing
 };
 
 }  // namespace platform

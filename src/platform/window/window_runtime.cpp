@@ -312,6 +312,8 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
     auto previous = start;
     PointerTranslator pointer;
     std::vector<PointerEvent> events;
+    int screenLoads = engine.SceneLoadCount();
+    bool held = false;
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         const auto frameStart = Clock::now();
         events.clear();
@@ -347,10 +349,22 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
         // comes on the same frame however fast the machine is.
         if (options.fixedStep && frame > 0) renderers.warmUp.Run(std::chrono::hours(1));
         if (!last && options.framesPerPicture > 1 && frame % options.framesPerPicture != 0) continue;
-        // The first frame shows as soon as it can; getting ready starts after.
-        DrawFrame(renderers, engine, size, shown, frame > 0 && !options.fixedStep);
-        if (last && !options.screenshotPath.empty()) WriteScreenshot(options.screenshotPath, size);  // before the swap
-        SDL_GL_SwapWindow(window.window);
+        // A screen that has just been built is not drawn in the frame that
+        // built it: that frame makes its text and pictures while the last
+        // picture stays up, and the next one draws it. Never two frames in a
+        // row, and not where frames must repeat (a fixed step) or it is the last.
+        const bool newScreen = engine.SceneLoadCount() != screenLoads;
+        screenLoads = engine.SceneLoadCount();
+        const bool hold = newScreen && !held && frame > 0 && !last && !options.fixedStep;
+        held = hold;
+        if (hold) {
+            renderers.ui.Prepare(engine, size);
+        } else {
+            // The first frame shows as soon as it can; getting ready starts after.
+            DrawFrame(renderers, engine, size, shown, frame > 0 && !options.fixedStep);
+            if (last && !options.screenshotPath.empty()) WriteScreenshot(options.screenshotPath, size);  // before the swap
+            SDL_GL_SwapWindow(window.window);
+        }
         if (frame % 120 == 0) {
             renderers.scene.Sweep();
             renderers.textures.Sweep();
@@ -361,6 +375,8 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
             if (frame == 0) options.stats->firstFrameShown = frameEnd;
             options.stats->frameSeconds.push_back(std::chrono::duration<double>(frameEnd - frameStart).count());
             options.stats->stepSeconds.push_back(std::chrono::duration<double>(stepEnd - stepStart).count());
+            options.stats->textImagesMade.push_back(renderers.ui.TextImagesMade());
+            if (hold) options.stats->heldFrames.push_back(frame);
         }
         if (engine.QuitRequested()) break;
 #ifdef __EMSCRIPTEN__

@@ -29,6 +29,8 @@ struct WindowStats {
     std::chrono::steady_clock::time_point firstFrameShown{};  // after the first swap
     std::vector<double> frameSeconds;
     std::vector<double> stepSeconds;  // the engine's share of each frame
+    std::vector<long long> heldFrames;  // frames that built a screen and showed the last picture
+    std::vector<long long> textImagesMade;  // by the end of each frame, since the window opened
     // Shader variants first drawn after the warm-up began that it had not
     // made ahead (each stalls its frame on a software driver).
     int variantsMetCold = 0;
