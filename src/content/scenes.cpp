@@ -1,6 +1,5 @@
 #include "scenes.h"
 
-#include <filesystem>
 #include <future>
 
 #if defined(__linux__)
@@ -79,14 +78,6 @@ void HandOverGems() {
     for (const GemMasks& masks : GameGemMasks()) ahead.Add(masks.dirt);
 }
 
-// The gem shapes and masks were kept by an earlier launch.
-bool GemContentOnDisk() {
-    const std::filesystem::path& folder = DiskCacheFolder();
-    std::error_code ec;
-    return std::filesystem::exists(folder / (std::string(kGemShapesEntry) + ".cache"), ec) &&
-           std::filesystem::exists(folder / (std::string(kGemMasksEntry) + ".cache"), ec);
-}
-
 // The worker (and the threads it starts, which inherit this) gives way to
 // the thread drawing the frames, so the loading screen is not held up.
 void YieldToTheFrames() {
@@ -102,9 +93,11 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
     // the first frame rather than in the middle of a level.
     LoadGemThresholds(tunables.assetsDir / "gems.json", GemNames());
     PolishingDataFile();
-    if (!DiskCacheFolder().empty() && !GemContentOnDisk()) {
-        // The first launch makes the gems while the loading screen shows:
-        // only the game scene needs them, and it waits for them.
+    if (!DiskCacheFolder().empty()) {
+        // The gems are made (the first launch) or read back from the cache
+        // while the loading screen shows: only the game scene needs them,
+        // and it waits for them. Reading and unpacking them is a third of a
+        // launch, so the first frame does not wait for that either.
         GemsBeingMade() = std::async(platform::kOwnThread, [] {
                               YieldToTheFrames();
                               GemCatalog();
