@@ -46,10 +46,19 @@ void DrawWarmUp::Run(std::chrono::duration<double> budget) {
     while (next_ < variants_.size() && log_.WasDrawn(variants_[next_])) ++next_;
     if (next_ < variants_.size()) {
         glViewport(0, 0, 1, 1);
+        bool first = true;
         do {
-            const DrawVariant& v = variants_[next_++];
+            // A program's first draw costs the most (the driver builds it
+            // whole), so it starts a slice of its own rather than overrun one.
+            const DrawVariant& v = variants_[next_];
+            if (!first && v.program != variants_[next_ - 1].program) break;
+            first = false;
+            ++next_;
             if (v.program == kScreenProgram) ui_.WarmUp(v);
             else scene_.WarmUp(v);
+            // A driver may make the variant only when the draw is carried
+            // out, at the frame's swap: finish it here, so the budget counts it.
+            glFinish();
         } while (next_ < variants_.size() && timeLeft());
     }
     while (!textures_.empty() && timeLeft()) {
@@ -61,6 +70,12 @@ void DrawWarmUp::Run(std::chrono::duration<double> budget) {
         meshes_.pop_back();
     }
     DrawAhead::Shared().SetPreparing(!Done());
+}
+
+void DrawWarmUp::RunWhole() {
+    if (!DrawAhead::Shared().AskedToPrepare()) return;
+    do Run(std::chrono::hours(1));
+    while (!Done());
 }
 
 }  // namespace platform

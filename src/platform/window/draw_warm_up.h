@@ -31,6 +31,8 @@ public:
     // Runs steps until `budget` has gone by (at least one while any is
     // left). Call it before the frame's own drawing: it uses the viewport.
     void Run(std::chrono::duration<double> budget);
+    // Everything handed over so far, in one go.
+    void RunWhole();
     bool Done() const { return next_ >= variants_.size() && textures_.empty() && meshes_.empty(); }
 
     // The variants warmed, in order: what the screens and the game draw.

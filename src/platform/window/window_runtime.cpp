@@ -347,7 +347,7 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
         // A fixed-step run is there to repeat: the renderers get ready whole in
         // the first frame that asks, drawn or not, so the way into the game
         // comes on the same frame however fast the machine is.
-        if (options.fixedStep && frame > 0) renderers.warmUp.Run(std::chrono::hours(1));
+        if (options.fixedStep && frame > 0) renderers.warmUp.RunWhole();
         if (!last && options.framesPerPicture > 1 && frame % options.framesPerPicture != 0) continue;
         // A screen that has just been built is not drawn in the frame that
         // built it: that frame makes its text and pictures while the last
