@@ -1,9 +1,12 @@
 // The plane cutter. The results (which triangles are kept, the order of
 // every list, windings, caps, the bounding box) follow the plain algorithms
-// exactly; only the work is arranged differently: one pass lists the kept
-// corners, each attribute's final list is then filled from that list in one
-// stream, the bounds are folded over the finished positions, and the outline
-// chaining goes through a spatial hash of the cut points (mesh_cut_caps.cpp).
+// exactly; only the work is arranged differently: one pass over the vertices
+// finds their sides (four at a time), one pass over the triangles lists the
+// kept ones without branching (as runs of vertices when the mesh shares none,
+// as it never does after a cut), the final lists are filled from those lists
+// in one stream, the bounds come from a fold that needs no order where the
+// order cannot change them, and the outline chaining goes through a spatial
+// hash of the cut points (mesh_cut_caps.cpp).
 // It does not weld, simplify or normalize.
 //
 // The readable reference is the literal cutter in tests/meshcut/
@@ -14,12 +17,14 @@
 #include "meshcut/mesh_cut.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <iterator>
+#include <type_traits>
 
 #include "meshcut/mesh_cut_detail.h"
 #include "platform/mesh_renderer.h"
@@ -30,8 +35,10 @@ using platform::Vector2;
 using platform::Vector3;
 
 using mesh_cut_detail::AppendNumbered;
-using mesh_cut_detail::FoldBounds;
+using mesh_cut_detail::CutBounds;
 using mesh_cut_detail::GatherIterator;
+using mesh_cut_detail::Lanes;
+using mesh_cut_detail::LooseFold;
 
 namespace {
 
@@ -40,9 +47,275 @@ struct CornerRun {
     const int* end;
 };
 
-// One attribute's final list for a cut: the whole triangles' corners of final
-// submesh 0, of submesh 1, then room for the split pieces (zeroed, written
-// next). Every pass reads one source attribute and writes one stream.
+// True when every index of `list` is below `limit` (a negative one is not).
+bool IndicesBelow(const std::vector<int>& list, unsigned limit) {
+    unsigned beyond = 0;
+    for (int index : list) beyond |= static_cast<unsigned>(index) >= limit;
+    return beyond == 0;
+}
+
+// Which final submesh a whole kept triangle of the list being sorted goes to:
+// submesh 0's follow their first corner's membership in submesh 1, submesh
+// 1's all go to 1, and without a submesh 1 everything goes to 0.
+enum class Route { ToFirst, ToSecond, ByFlag };
+
+// Where the kept triangles' corners and the split triangles are listed.
+struct CornerSorting {
+    int* at[2];
+    const int** splitAt;
+    unsigned seen;  // the flags of every corner, or-ed
+};
+
+// Lists the kept triangles' corners and the split triangles of one submesh.
+// Without branches: every triangle's corners are written to the lists it may
+// go to, and a cursor only moves on past those of a kept one.
+template <Route route>
+void SortCorners(const std::vector<int>& list, const std::uint8_t* flags, CornerSorting& out) {
+    const int* corners = list.data();
+    const std::size_t count = list.size();
+    int* at0 = out.at[0];
+    int* at1 = out.at[1];
+    const int** splitAt = out.splitAt;
+    unsigned seen = out.seen;
+    for (std::size_t t = 0; t < count; t += 3) {
+        const int a = corners[t], b = corners[t + 1], c = corners[t + 2];
+        const unsigned fa = flags[a], fb = flags[b], fc = flags[c];
+        const unsigned kept = fa & fb & fc & 1u;
+        seen |= fa | fb | fc;
+        *splitAt = corners + t;
+        splitAt += ((fa | fb | fc) & 1u) ^ kept;
+        if constexpr (route != Route::ToSecond) {
+            at0[0] = a;
+            at0[1] = b;
+            at0[2] = c;
+        }
+        if constexpr (route != Route::ToFirst) {
+            at1[0] = a;
+            at1[1] = b;
+            at1[2] = c;
+        }
+        if constexpr (route == Route::ToFirst) {
+            at0 += 3 * kept;
+        } else if constexpr (route == Route::ToSecond) {
+            at1 += 3 * kept;
+        } else {
+            const unsigned second = kept & (fa >> 1);
+            at0 += 3 * (kept ^ second);
+            at1 += 3 * second;
+        }
+    }
+    out.at[0] = at0;
+    out.at[1] = at1;
+    out.splitAt = splitAt;
+    out.seen = seen;
+}
+
+// A stretch of consecutive vertices that whole kept triangles cover in order.
+struct KeptRun {
+    int first;
+    int count;
+};
+
+// Per final submesh; class-level, like the cutter's other lists.
+std::array<std::vector<KeptRun>, 2> keptRuns;
+
+// The kept triangles of a mesh whose triangles are three consecutive vertices
+// each, as runs per final submesh, and the split triangles in order. A run
+// stays open until a triangle does not continue it, across submeshes too.
+struct RunSorting {
+    explicit RunSorting(const int** splits) : splitAt(splits) {
+        keptRuns[0].clear();
+        keptRuns[1].clear();
+    }
+    void Close() {
+        for (std::size_t l = 0; l < 2; ++l) {
+            if (open[l].count > 0) keptRuns[l].push_back(open[l]);
+            for (const KeptRun& run : keptRuns[l]) whole[l] += static_cast<std::size_t>(run.count);
+        }
+    }
+    KeptRun open[2] = {{-1, 0}, {-1, 0}};
+    std::size_t whole[2] = {0, 0};
+    const int** splitAt;
+};
+
+// As SortCorners, in runs; false at the first kept triangle that is not three
+// consecutive vertices, leaving the lists unfinished.
+template <Route route>
+bool SortRuns(const std::vector<int>& list, const std::uint8_t* flags, RunSorting& out) {
+    const int* corners = list.data();
+    const std::size_t count = list.size();
+    const int** splitAt = out.splitAt;
+    KeptRun open0 = out.open[0], open1 = out.open[1];
+    auto extend = [](KeptRun& open, std::vector<KeptRun>& runs, int a) {
+        if (a == open.first + open.count) {
+            open.count += 3;
+            return;
+        }
+        if (open.count > 0) runs.push_back(open);
+        open = {a, 3};
+    };
+    bool consecutive = true;
+    for (std::size_t t = 0; t < count; t += 3) {
+        const int a = corners[t], b = corners[t + 1], c = corners[t + 2];
+        const unsigned fa = flags[a], fb = flags[b], fc = flags[c];
+        const unsigned kept = fa & fb & fc & 1u;
+        *splitAt = corners + t;
+        splitAt += ((fa | fb | fc) & 1u) ^ kept;
+        if (!kept) continue;
+        const unsigned first = static_cast<unsigned>(a);
+        if (static_cast<unsigned>(b) != first + 1u || static_cast<unsigned>(c) != first + 2u) {
+            consecutive = false;
+            break;
+        }
+        if (route == Route::ToFirst || (route == Route::ByFlag && !((fa >> 1) & 1u)))
+            extend(open0, keptRuns[0], a);
+        else
+            extend(open1, keptRuns[1], a);
+    }
+    out.open[0] = open0;
+    out.open[1] = open1;
+    out.splitAt = splitAt;
+    return consecutive;
+}
+
+void CopyRuns(const Vector3* positions, const Vector3* normals, const Vector2* uvs, Vector3* outPositions,
+              Vector3* outNormals, Vector2* outUvs, LooseFold& fold) {
+    for (const std::vector<KeptRun>& runs : keptRuns)
+        for (const KeptRun& run : runs) {
+            const std::size_t count = static_cast<std::size_t>(run.count);
+            const std::size_t first = static_cast<std::size_t>(run.first);
+            std::memcpy(outPositions, positions + first, count * sizeof(Vector3));
+            fold.AddAll(positions + first, count);
+            std::memcpy(outNormals, normals + first, count * sizeof(Vector3));
+            std::memcpy(outUvs, uvs + first, count * sizeof(Vector2));
+            outPositions += count;
+            outNormals += count;
+            outUvs += count;
+        }
+}
+
+// Four positions as three lanes-wide loads, and their coordinates gathered
+// per axis. Lanes of a, b, c: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+struct FourPositions {
+    Lanes x, y, z;
+    explicit FourPositions(const Vector3* p) {
+        Lanes a, b, c;
+        const float* f = &p->x;
+        std::memcpy(&a, f, sizeof a);
+        std::memcpy(&b, f + 4, sizeof b);
+        std::memcpy(&c, f + 8, sizeof c);
+        x = __builtin_shufflevector(a, __builtin_shufflevector(b, c, 2, 2, 5, 5), 0, 3, 4, 6);
+        y = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 1, 4, 4), __builtin_shufflevector(b, c, 3, 3, 6, 6),
+                                    0, 2, 4, 6);
+        z = __builtin_shufflevector(__builtin_shufflevector(a, b, 2, 2, 5, 5), __builtin_shufflevector(c, c, 0, 0, 3, 3),
+                                    0, 2, 4, 6);
+    }
+};
+
+typedef int Masks __attribute__((vector_size(16)));
+
+// Bit 0 of every vertex's flag byte: its side of the blade, four vertices at
+// a time with the very operations of Plane::GetSide in the same order. With
+// `foldKept`, the kept side's vertices are loosely folded too (`kept`).
+template <bool foldKept>
+void MarkSides(Vector3 normal, float distance, const Vector3* positions, std::size_t count, std::uint8_t* flags,
+               LooseFold& kept) {
+    const Lanes inf{INFINITY, INFINITY, INFINITY, INFINITY};
+    const Lanes nx = Lanes{} + normal.x, ny = Lanes{} + normal.y, nz = Lanes{} + normal.z, d = Lanes{} + distance;
+    Lanes loX = inf, loY = inf, loZ = inf, hiX = -inf, hiY = -inf, hiZ = -inf;
+    const std::size_t wide = count / 4 * 4;
+    for (std::size_t v = 0; v < wide; v += 4) {
+        const FourPositions p(positions + v);
+        const Masks side = nx * p.x + ny * p.y + nz * p.z + d > Lanes{};
+        const std::uint32_t bytes = static_cast<std::uint32_t>((side[0] & 1) | (side[1] & 0x100) | (side[2] & 0x10000) |
+                                                               (side[3] & 0x1000000));
+        std::memcpy(flags + v, &bytes, sizeof bytes);
+        if constexpr (foldKept) {
+            const Lanes lx = side ? p.x : inf, ly = side ? p.y : inf, lz = side ? p.z : inf;
+            const Lanes hx = side ? p.x : -inf, hy = side ? p.y : -inf, hz = side ? p.z : -inf;
+            loX = lx < loX ? lx : loX;
+            loY = ly < loY ? ly : loY;
+            loZ = lz < loZ ? lz : loZ;
+            hiX = hiX < hx ? hx : hiX;
+            hiY = hiY < hy ? hy : hiY;
+            hiZ = hiZ < hz ? hz : hiZ;
+        }
+    }
+    for (std::size_t v = wide; v < count; ++v) {
+        const bool side = Vector3::Dot(normal, positions[v]) + distance > 0.f;
+        flags[v] = side ? 1 : 0;
+        if (foldKept && side) kept.Add(Lanes{positions[v].x, positions[v].y, positions[v].z, 0.f});
+    }
+    if constexpr (foldKept)
+        for (int k = 0; k < 4; ++k) {
+            kept.Low(Lanes{loX[k], loY[k], loZ[k], 0.f});
+            kept.High(Lanes{hiX[k], hiY[k], hiZ[k], 0.f});
+        }
+}
+
+// A loose fold of the kept side's vertices (MarkSides) holds for the final
+// list when every extreme is reached by a vertex that a triangle uses: every
+// such vertex on the kept side ends in the final list, as a corner of a kept
+// triangle or of a split one's pieces. The first kept vertex with each of the
+// six extremes gets a mark in its flags (bits 2 to 7); the sorting of the
+// triangles then sees whether all six marks are used.
+constexpr unsigned kExtremeMarks = 0xfcu;
+
+void MarkExtremes(const Vector3* positions, std::size_t count, std::uint8_t* flags, const LooseFold& kept) {
+    const float extremes[6] = {kept.lo[0], kept.lo[1], kept.lo[2], kept.hi[0], kept.hi[1], kept.hi[2]};
+    unsigned missing = 0x3fu;
+    auto mark = [&](std::size_t v) {
+        if (!(flags[v] & 1u)) return;
+        const float coordinates[6] = {positions[v].x, positions[v].y, positions[v].z,
+                                      positions[v].x, positions[v].y, positions[v].z};
+        for (unsigned e = 0; e < 6; ++e)
+            if ((missing >> e & 1u) && coordinates[e] == extremes[e]) {
+                flags[v] = static_cast<std::uint8_t>(flags[v] | 4u << e);
+                missing &= ~(1u << e);
+            }
+    };
+    const Lanes lx = Lanes{} + extremes[0], ly = Lanes{} + extremes[1], lz = Lanes{} + extremes[2];
+    const Lanes hx = Lanes{} + extremes[3], hy = Lanes{} + extremes[4], hz = Lanes{} + extremes[5];
+    const std::size_t wide = count / 4 * 4;
+    for (std::size_t v = 0; v < wide && missing; v += 4) {
+        const FourPositions p(positions + v);
+        const Masks hit = (p.x == lx) | (p.y == ly) | (p.z == lz) | (p.x == hx) | (p.y == hy) | (p.z == hz);
+        if (hit[0] | hit[1] | hit[2] | hit[3])
+            for (std::size_t k = 0; k < 4; ++k) mark(v + k);
+    }
+    for (std::size_t v = wide; v < count && missing; ++v) mark(v);
+}
+// A corner's position and normal move as four floats: the fourth spills onto
+// the next corner's slot, which is written after it. Four floats are read
+// only from a vertex that is not the last (`lastVertex`), and the run's last
+// corner is written as three, so nothing outside the lists is touched.
+void CopyWhole(const Vector3* positions, const Vector3* normals, const Vector2* uvs, CornerRun run, Vector3* outPositions,
+               Vector3* outNormals, Vector2* outUvs, int lastVertex) {
+    const std::size_t count = static_cast<std::size_t>(run.end - run.begin);
+    if (count == 0) return;
+    for (std::size_t c = 0; c + 1 < count; ++c) {
+        const int v = run.begin[c];
+        if (v == lastVertex) {
+            outPositions[c] = positions[v];
+            outNormals[c] = normals[v];
+        } else {
+            Lanes p, n;
+            std::memcpy(&p, positions + v, sizeof p);
+            std::memcpy(&n, normals + v, sizeof n);
+            std::memcpy(static_cast<void*>(outPositions + c), &p, sizeof p);
+            std::memcpy(static_cast<void*>(outNormals + c), &n, sizeof n);
+        }
+        outUvs[c] = uvs[v];
+    }
+    const int v = run.end[-1];
+    outPositions[count - 1] = positions[v];
+    outNormals[count - 1] = normals[v];
+    outUvs[count - 1] = uvs[v];
+}
+
+// One attribute's final list, grown by inserting the kept corners' values one
+// attribute at a time: for a list that has to grow by far more than the
+// caches hold, cheaper than zeroing the growth first and writing it again.
 template <class T>
 T* FillWhole(std::vector<T>& list, const T* source, CornerRun whole0, CornerRun whole1, std::size_t size,
              std::size_t room) {
@@ -54,22 +327,20 @@ T* FillWhole(std::vector<T>& list, const T* source, CornerRun whole0, CornerRun 
     return list.data();
 }
 
-// A list that is long enough already is only cut to length: nothing to
-// zero, so the three attributes are written in one pass over the corners.
-template <class T>
-bool FitsWithoutZeroing(const std::vector<T>& list, std::size_t size, std::size_t room) {
-    return list.size() >= size && list.capacity() >= room;
-}
+// Growth, in corners, beyond which a list is filled by FillWhole.
+constexpr std::size_t kLargeGrowth = std::size_t{1} << 17;
 
-void CopyWhole(const Vector3* positions, const Vector3* normals, const Vector2* uvs, CornerRun run, Vector3* outPositions,
-               Vector3* outNormals, Vector2* outUvs) {
-    const std::size_t count = static_cast<std::size_t>(run.end - run.begin);
-    for (std::size_t c = 0; c < count; ++c) {
-        const int v = run.begin[c];
-        outPositions[c] = positions[v];
-        outNormals[c] = normals[v];
-        outUvs[c] = uvs[v];
+// A final list at the length of the uncapped mesh, with room for the caps.
+// Where it grows it is zeroed first: one quick pass, and the three attributes
+// are then written in one pass over the corners.
+template <class T>
+T* Sized(std::vector<T>& list, std::size_t size, std::size_t room) {
+    if (list.capacity() < room) {
+        list.clear();
+        list.reserve(room);
     }
+    list.resize(size);
+    return list.data();
 }
 
 }  // namespace
@@ -97,9 +368,9 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
 
     // One flag byte per vertex: bit 0 its side, bit 1 whether it occurs in
     // submesh 1 (the membership test of a triangle reads its first corner).
-    // One byte more, read in place of any index out of range: the range check
-    // rides along with the passes that read the indices anyway, and a broken
-    // mesh is turned away before anything observable has changed.
+    // One byte more, written in place of any index of submesh 1 out of range;
+    // every index is checked before a triangle reads a flag by it, and a
+    // broken mesh is turned away before anything observable has changed.
     // Locals throughout: byte stores may alias anything, class-level state too.
     const Plane plane = blade;
     const Vector3* positions = source.Positions().data();
@@ -107,7 +378,21 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     const unsigned limit = static_cast<unsigned>(vertexCount);
     if (_vertexFlags.size() < vertexCount + 1) _vertexFlags.resize(vertexCount + 1);
     std::uint8_t* flags = _vertexFlags.data();
-    for (std::size_t v = 0; v < vertexCount; ++v) flags[v] = plane.GetSide(positions[v]) ? 1 : 0;
+    // A mesh whose first triangle is three consecutive vertices is taken for
+    // one that shares none (sorted in runs, below); the others share many, and
+    // the bounding box is then folded over their kept side's vertices.
+    const std::vector<int>& list0 = source.Submesh(0);
+    const std::vector<int>& list1 = source.Submesh(1);
+    const std::vector<int>& leading = list0.empty() ? list1 : list0;
+    const bool unshared = leading.size() >= 3 && static_cast<unsigned>(leading[1]) == static_cast<unsigned>(leading[0]) + 1u &&
+                          static_cast<unsigned>(leading[2]) == static_cast<unsigned>(leading[0]) + 2u;
+    LooseFold keptSide;
+    if (unshared) {
+        MarkSides<false>(plane.normal, plane.distance, positions, vertexCount, flags, keptSide);
+    } else {
+        MarkSides<true>(plane.normal, plane.distance, positions, vertexCount, flags, keptSide);
+        MarkExtremes(positions, vertexCount, flags, keptSide);
+    }
     flags[vertexCount] = 0;
     unsigned outOfRange = 0;
     for (int index : source.Submesh(1)) {
@@ -115,13 +400,16 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
         outOfRange |= u >= limit;
         flags[std::min(u, limit)] |= 2;
     }
+    if (outOfRange || !IndicesBelow(list0, limit)) return nullptr;
 
     // Submesh 0's triangles, then submesh 1's: the mesh's full triangle list.
-    // The kept whole triangles' corners are listed per final submesh and the
-    // split triangles in order; the final lists are filled from those: whole
+    // The kept whole triangles are listed per final submesh and the split
+    // triangles in order; the final lists are filled from those: whole
     // triangles of final submesh 0, of submesh 1, the pieces of split
-    // triangles of submesh 0, of submesh 1, then the caps.
-    const std::size_t cornerCount = source.Submesh(0).size() + source.Submesh(1).size();
+    // triangles of submesh 0, of submesh 1, then the caps. A mesh whose
+    // triangles are three consecutive vertices each (every mesh this cutter
+    // made) has its kept triangles listed as runs of vertices, copied whole.
+    const std::size_t cornerCount = list0.size() + list1.size();
     if (_keptCorners[0].size() < cornerCount) {
         _keptCorners[0].resize(cornerCount);
         _keptCorners[1].resize(cornerCount);
@@ -129,82 +417,73 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     if (_splitCorners.size() < cornerCount / 3) _splitCorners.resize(cornerCount / 3);
     int* const kept0 = _keptCorners[0].data();
     int* const kept1 = _keptCorners[1].data();
-    int* at0 = kept0;
-    int* at1 = kept1;
-    const int** splitAt = _splitCorners.data();
-    for (int s = 0; s < 2; ++s) {
-        const std::vector<int>& list = source.Submesh(s);
-        const int* corners = list.data();
-        const std::size_t count = list.size();
-        for (std::size_t t = 0; t < count; t += 3) {
-            const int index1 = corners[t], index2 = corners[t + 1], index3 = corners[t + 2];
-            const unsigned u1 = static_cast<unsigned>(index1), u2 = static_cast<unsigned>(index2),
-                           u3 = static_cast<unsigned>(index3);
-            outOfRange |= (u1 >= limit) | (u2 >= limit) | (u3 >= limit);
-            const unsigned f1 = flags[std::min(u1, limit)], f2 = flags[std::min(u2, limit)],
-                           f3 = flags[std::min(u3, limit)];
-            if (f1 & f2 & f3 & 1u) {
-                // Apart per final submesh, so that both cursors stay in registers.
-                if (f1 >> 1) {
-                    at1[0] = index1;
-                    at1[1] = index2;
-                    at1[2] = index3;
-                    at1 += 3;
-                } else {
-                    at0[0] = index1;
-                    at0[1] = index2;
-                    at0[2] = index3;
-                    at0 += 3;
-                }
-            } else if ((f1 | f2 | f3) & 1u) {
-                *splitAt++ = corners + t;
-            }
+    const int** const splitBegin = _splitCorners.data();
+    RunSorting runs(splitBegin);
+    bool asRuns = unshared;
+    if (asRuns) {
+        asRuns = list1.empty() ? SortRuns<Route::ToFirst>(list0, flags, runs)
+                               : SortRuns<Route::ByFlag>(list0, flags, runs) && SortRuns<Route::ToSecond>(list1, flags, runs);
+        runs.Close();
+    }
+    CornerSorting corners{{kept0, kept1}, splitBegin, 0};
+    if (!asRuns) {
+        if (list1.empty()) {
+            SortCorners<Route::ToFirst>(list0, flags, corners);
+        } else {
+            SortCorners<Route::ByFlag>(list0, flags, corners);
+            SortCorners<Route::ToSecond>(list1, flags, corners);
         }
     }
-    if (outOfRange) return nullptr;
+    const int** const splitAt = asRuns ? runs.splitAt : corners.splitAt;
+    const bool keptSideHolds = !unshared && (corners.seen & kExtremeMarks) == kExtremeMarks;
 
     const std::vector<std::shared_ptr<platform::Material>> materials = renderer->sharedMaterials;
 
-    const std::size_t splitAll = static_cast<std::size_t>(splitAt - _splitCorners.data());
+    const std::size_t splitAll = static_cast<std::size_t>(splitAt - splitBegin);
     std::size_t split1 = 0;
-    for (const int* const* at = _splitCorners.data(); at != splitAt; ++at) split1 += flags[(*at)[0]] >> 1;
-    const std::size_t whole0 = static_cast<std::size_t>(at0 - kept0), whole1 = static_cast<std::size_t>(at1 - kept1);
+    for (const int* const* at = splitBegin; at != splitAt; ++at) split1 += (flags[(*at)[0]] >> 1) & 1u;
+    const std::size_t whole0 = asRuns ? runs.whole[0] : static_cast<std::size_t>(corners.at[0] - kept0);
+    const std::size_t whole1 = asRuns ? runs.whole[1] : static_cast<std::size_t>(corners.at[1] - kept1);
     const std::size_t pieces0 = 6 * (splitAll - split1), pieces1 = 6 * split1;
     const std::size_t uncut = whole0 + whole1, uncapped = uncut + pieces0 + pieces1;
     // Caps of ordinary cuts take a little over three corners per cut point;
     // room for twice that, so that they rarely make the lists regrow.
     const std::size_t room = uncapped + 12 * splitAll;
-    const CornerRun run0{kept0, at0}, run1{kept1, at1};
+    const CornerRun run0{kept0, corners.at[0]}, run1{kept1, corners.at[1]};
     const Vector3* normals = source.Normals().data();
     const Vector2* uvs = source.Uvs().data();
+    LooseFold runFold;
     Vector3* outPositions;
     Vector3* outNormals;
     Vector2* outUvs;
-    if (FitsWithoutZeroing(leftFinalVertices, uncapped, room) && FitsWithoutZeroing(leftFinalNormals, uncapped, room) &&
-        FitsWithoutZeroing(leftFinalUvs, uncapped, room)) {
-        leftFinalVertices.resize(uncapped);
-        leftFinalNormals.resize(uncapped);
-        leftFinalUvs.resize(uncapped);
-        outPositions = leftFinalVertices.data();
-        outNormals = leftFinalNormals.data();
-        outUvs = leftFinalUvs.data();
-        CopyWhole(positions, normals, uvs, run0, outPositions, outNormals, outUvs);
-        CopyWhole(positions, normals, uvs, run1, outPositions + whole0, outNormals + whole0, outUvs + whole0);
-    } else {
+    const std::size_t smallest = std::min({leftFinalVertices.size(), leftFinalNormals.size(), leftFinalUvs.size()});
+    if (!asRuns && uncapped > smallest + kLargeGrowth) {
         outPositions = FillWhole(leftFinalVertices, positions, run0, run1, uncapped, room);
         outNormals = FillWhole(leftFinalNormals, normals, run0, run1, uncapped, room);
         outUvs = FillWhole(leftFinalUvs, uvs, run0, run1, uncapped, room);
+    } else {
+        outPositions = Sized(leftFinalVertices, uncapped, room);
+        outNormals = Sized(leftFinalNormals, uncapped, room);
+        outUvs = Sized(leftFinalUvs, uncapped, room);
+        if (asRuns) {
+            CopyRuns(positions, normals, uvs, outPositions, outNormals, outUvs, runFold);
+        } else {
+            const int lastVertex = static_cast<int>(vertexCount) - 1;
+            CopyWhole(positions, normals, uvs, run0, outPositions, outNormals, outUvs, lastVertex);
+            CopyWhole(positions, normals, uvs, run1, outPositions + whole0, outNormals + whole0, outUvs + whole0,
+                      lastVertex);
+        }
     }
     createdVertexPoints.clear();
     createdVertexPoints.reserve(2 * splitAll);
 
     PieceCursor pieces[2] = {{outPositions + uncut, outNormals + uncut, outUvs + uncut},
                              {outPositions + uncut + pieces0, outNormals + uncut + pieces0, outUvs + uncut + pieces0}};
-    for (const int* const* at = _splitCorners.data(); at != splitAt; ++at) {
+    for (const int* const* at = splitBegin; at != splitAt; ++at) {
         const int index1 = (*at)[0], index2 = (*at)[1], index3 = (*at)[2];
         const unsigned f1 = flags[index1], f2 = flags[index2], f3 = flags[index3];
         const unsigned sides = (f1 & 1u) | (f2 & 1u) << 1 | (f3 & 1u) << 2;
-        CutThisFace(source, sides, index1, index2, index3, pieces[f1 >> 1]);
+        CutThisFace(source, sides, index1, index2, index3, pieces[(f1 >> 1) & 1u]);
     }
 
     MakeCaps();
@@ -221,7 +500,8 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     AppendNumbered(indices1, whole0, whole1);
     AppendNumbered(indices1, uncut + pieces0, pieces1 + capCorners);
 
-    const platform::Bounds bounds = FoldBounds(leftFinalVertices.data(), leftFinalVertices.size());
+    const LooseFold* wholeFold = asRuns ? &runFold : keptSideHolds ? &keptSide : nullptr;
+    const platform::Bounds bounds = CutBounds(leftFinalVertices.data(), leftFinalVertices.size(), uncut, wholeFold);
     auto fresh = std::make_shared<Mesh>();
     fresh->SetName("Split Mesh Right");
     fresh->SetPositionsWithBounds(std::move(leftFinalVertices), bounds);

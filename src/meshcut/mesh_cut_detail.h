@@ -147,4 +147,69 @@ inline platform::Bounds FoldBounds(const Vector3* p, std::size_t count) {
     return all.Result();
 }
 
+// The smallest and largest coordinates of positions none of which has a NaN,
+// in no particular order. Without NaNs the extremes have one value each, and
+// only a zero can come out with bits that depend on the order (-0 against 0):
+// CutBounds checks for that.
+struct LooseFold {
+    Lanes lo{INFINITY, INFINITY, INFINITY, INFINITY};
+    Lanes hi{-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+
+    void Add(Lanes q) {
+        Low(q);
+        High(q);
+    }
+    void Low(Lanes q) { lo = q < lo ? q : lo; }
+    void High(Lanes q) { hi = hi < q ? q : hi; }
+
+    // Four positions are three lanes-wide loads, folded lane by lane; the
+    // lanes that hold the same coordinate are folded together at the end.
+    void AddAll(const Vector3* p, std::size_t count) {
+        const Lanes inf{INFINITY, INFINITY, INFINITY, INFINITY};
+        Lanes lo0 = inf, lo1 = inf, lo2 = inf, hi0 = -inf, hi1 = -inf, hi2 = -inf;
+        const float* f = &p[0].x;
+        const std::size_t wide = count / 4 * 12;
+        for (std::size_t i = 0; i < wide; i += 12) {
+            Lanes a, b, c;
+            std::memcpy(&a, f + i, sizeof a);
+            std::memcpy(&b, f + i + 4, sizeof b);
+            std::memcpy(&c, f + i + 8, sizeof c);
+            lo0 = a < lo0 ? a : lo0;
+            lo1 = b < lo1 ? b : lo1;
+            lo2 = c < lo2 ? c : lo2;
+            hi0 = hi0 < a ? a : hi0;
+            hi1 = hi1 < b ? b : hi1;
+            hi2 = hi2 < c ? c : hi2;
+        }
+        // Lanes of a, b, c: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+        const Lanes lows[4] = {{lo0[0], lo0[1], lo0[2], 0.f}, {lo0[3], lo1[0], lo1[1], 0.f},
+                               {lo1[2], lo1[3], lo2[0], 0.f}, {lo2[1], lo2[2], lo2[3], 0.f}};
+        const Lanes highs[4] = {{hi0[0], hi0[1], hi0[2], 0.f}, {hi0[3], hi1[0], hi1[1], 0.f},
+                                {hi1[2], hi1[3], hi2[0], 0.f}, {hi2[1], hi2[2], hi2[3], 0.f}};
+        for (const Lanes& q : lows) Low(q);
+        for (const Lanes& q : highs) High(q);
+        for (std::size_t v = wide / 3; v < count; ++v) Add(Lanes{p[v].x, p[v].y, p[v].z, 0.f});
+    }
+};
+
+// The bounding box of a cut's `count` final positions, of which the first
+// `whole` are the kept triangles' corners. Those have no NaN coordinate (a
+// NaN never compares above the plane); `wholeFold`, when given, holds their
+// extremes, folded loosely, possibly with other corners of the final list.
+// The rest (pieces and caps, few) are folded in list order. The result has
+// the bits of the ordered fold of the whole list unless an extreme is a
+// zero, whose sign the order decides: then the whole list is folded in order.
+inline platform::Bounds CutBounds(const Vector3* p, std::size_t count, std::size_t whole, const LooseFold* wholeFold) {
+    if (whole == 0 || !wholeFold) return FoldBounds(p, count);
+    BoundsFold rest;
+    for (std::size_t v = whole; v < count; ++v) rest.Add(p[v]);
+    // The rest's fold starts from infinities and never takes a NaN, so
+    // these pick the smaller and the larger value.
+    const Lanes lo = rest.lo < wholeFold->lo ? rest.lo : wholeFold->lo;
+    const Lanes hi = wholeFold->hi < rest.hi ? rest.hi : wholeFold->hi;
+    for (int k = 0; k < 3; ++k)
+        if (lo[k] == 0.f || hi[k] == 0.f) return FoldBounds(p, count);
+    return {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+}
+
 }  // namespace mesh_cut_detail

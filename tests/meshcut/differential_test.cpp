@@ -174,3 +174,22 @@ TEST(MeshCutDifferential, OutlinesRecordedOutOfOrderAndExtremeCoordinates) {
                        "scale " + std::to_string(scale));
     }
 }
+
+TEST(MeshCutDifferential, VerticesNoTriangleUsesStayOutOfTheBounds) {
+    // Shared corners, plus vertices beyond the stone on every side that no
+    // triangle uses: the kept part's bounds must not reach them.
+    auto stone = RoughStone(2);
+    std::vector<Vector3> positions = stone->Positions(), normals = stone->Normals();
+    std::vector<Vector2> uvs = stone->Uvs();
+    for (Vector3 far : {Vector3{0, 5, 0}, Vector3{4, 0.5f, 0}, Vector3{-4, 0.5f, 0}, Vector3{0, 0.5f, 4},
+                        Vector3{0, 0.5f, -4}, Vector3{0, -5, 0}}) {
+        positions.insert(positions.begin() + 7, far);
+        normals.insert(normals.begin() + 7, Vector3{0, 1, 0});
+        uvs.insert(uvs.begin() + 7, Vector2{0.5f, 0.5f});
+    }
+    std::vector<int> triangles = stone->Submesh(0);
+    for (int& index : triangles)
+        if (index >= 7) index += 6;
+    auto mesh = MeshFrom("Mesh", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
+    ExpectSameCuts(mesh, {{{0, 0.2f, 0}, {0, 1, 0}}, {{0.1f, 0, 0}, {1, 0.2f, 0}}}, "unused vertices");
+}
