@@ -67,6 +67,10 @@ bool XvfbServer::Start(std::string& error, const std::string& framebufferDir) {
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // A private display has no session bus. Without an address libdbus forks
+    // to find one when SDL starts its video, and with workers already
+    // running, that child can hang in a sanitizer's allocator before it execs.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
     return true;
 }
 
