@@ -138,6 +138,42 @@ struct RunSorting {
     const int** splitAt;
 };
 
+// Extends the open run by `corners` vertices from `a`, or closes it and opens
+// one there.
+void ExtendRun(KeptRun& open, std::vector<KeptRun>& runs, int a, int corners) {
+    if (a == open.first + open.count) {
+        open.count += corners;
+        return;
+    }
+    if (open.count > 0) runs.push_back(open);
+    open = {a, corners};
+}
+
+// Triangles [t, end) of SortRuns one by one; false at the first kept one
+// that is not three consecutive vertices.
+template <Route route>
+bool SortRunTriangles(const int* corners, std::size_t t, std::size_t end, const std::uint8_t* flags,
+                      const int**& splitAt, KeptRun& open0, KeptRun& open1) {
+    for (; t < end; t += 3) {
+        const int a = corners[t], b = corners[t + 1], c = corners[t + 2];
+        const unsigned fa = flags[a], fb = flags[b], fc = flags[c];
+        const unsigned kept = fa & fb & fc & 1u;
+        *splitAt = corners + t;
+        splitAt += ((fa | fb | fc) & 1u) ^ kept;
+        if (!kept) continue;
+        const unsigned first = static_cast<unsigned>(a);
+        if (static_cast<unsigned>(b) != first + 1u || static_cast<unsigned>(c) != first + 2u) return false;
+        if (route == Route::ToFirst || (route == Route::ByFlag && !((fa >> 1) & 1u)))
+            ExtendRun(open0, keptRuns[0], a, 3);
+        else
+            ExtendRun(open1, keptRuns[1], a, 3);
+    }
+    return true;
+}
+
+// Corners per block that SortRuns tries to take whole: sixteen triangles.
+constexpr std::size_t kRunBlock = 48;
+
 // As SortCorners, in runs; false at the first kept triangle that is not three
 // consecutive vertices, leaving the lists unfinished.
 template <Route route>
@@ -146,31 +182,43 @@ bool SortRuns(const std::vector<int>& list, const std::uint8_t* flags, RunSortin
     const std::size_t count = list.size();
     const int** splitAt = out.splitAt;
     KeptRun open0 = out.open[0], open1 = out.open[1];
-    auto extend = [](KeptRun& open, std::vector<KeptRun>& runs, int a) {
-        if (a == open.first + open.count) {
-            open.count += 3;
-            return;
-        }
-        if (open.count > 0) runs.push_back(open);
-        open = {a, 3};
-    };
     bool consecutive = true;
-    for (std::size_t t = 0; t < count; t += 3) {
-        const int a = corners[t], b = corners[t + 1], c = corners[t + 2];
-        const unsigned fa = flags[a], fb = flags[b], fc = flags[c];
-        const unsigned kept = fa & fb & fc & 1u;
-        *splitAt = corners + t;
-        splitAt += ((fa | fb | fc) & 1u) ^ kept;
-        if (!kept) continue;
-        const unsigned first = static_cast<unsigned>(a);
-        if (static_cast<unsigned>(b) != first + 1u || static_cast<unsigned>(c) != first + 2u) {
+    for (std::size_t t = 0, blockEnd = 0; t < count; t = blockEnd) {
+        // A block of triangles over consecutive vertices whose flags are all
+        // alike is kept or cut away whole: it goes where its triangles would
+        // go one by one, and none of them is split.
+        blockEnd = t + kRunBlock;
+        if (blockEnd > count) {
+            blockEnd = count;
+        } else {
+            const unsigned first = static_cast<unsigned>(corners[t]);
+            unsigned stray = 0;
+            for (std::size_t k = 0; k < kRunBlock; ++k)
+                stray |= static_cast<unsigned>(corners[t + k]) ^ (first + static_cast<unsigned>(k));
+            if (stray == 0) {
+                // Every index was checked against the vertex count already.
+                std::uint8_t bytes[kRunBlock];
+                std::memcpy(bytes, flags + first, kRunBlock);
+                unsigned all = 0xffu, any = 0;
+                for (std::uint8_t f : bytes) {
+                    all &= f;
+                    any |= f;
+                }
+                if ((any & 1u) == 0) continue;
+                if (all == any) {
+                    const int a = static_cast<int>(first), block = static_cast<int>(kRunBlock);
+                    if (route == Route::ToFirst || (route == Route::ByFlag && !((all >> 1) & 1u)))
+                        ExtendRun(open0, keptRuns[0], a, block);
+                    else
+                        ExtendRun(open1, keptRuns[1], a, block);
+                    continue;
+                }
+            }
+        }
+        if (!SortRunTriangles<route>(corners, t, blockEnd, flags, splitAt, open0, open1)) {
             consecutive = false;
             break;
         }
-        if (route == Route::ToFirst || (route == Route::ByFlag && !((fa >> 1) & 1u)))
-            extend(open0, keptRuns[0], a);
-        else
-            extend(open1, keptRuns[1], a);
     }
     out.open[0] = open0;
     out.open[1] = open1;
