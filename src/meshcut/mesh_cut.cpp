@@ -37,8 +37,10 @@ using platform::Vector3;
 using mesh_cut_detail::AppendNumbered;
 using mesh_cut_detail::CutBounds;
 using mesh_cut_detail::GatherIterator;
+using mesh_cut_detail::Higher;
 using mesh_cut_detail::Lanes;
 using mesh_cut_detail::LooseFold;
+using mesh_cut_detail::Lower;
 
 namespace {
 
@@ -281,12 +283,12 @@ void MarkSides(Vector3 normal, float distance, const Vector3* positions, std::si
         if constexpr (foldKept) {
             const Lanes lx = side ? p.x : inf, ly = side ? p.y : inf, lz = side ? p.z : inf;
             const Lanes hx = side ? p.x : -inf, hy = side ? p.y : -inf, hz = side ? p.z : -inf;
-            loX = lx < loX ? lx : loX;
-            loY = ly < loY ? ly : loY;
-            loZ = lz < loZ ? lz : loZ;
-            hiX = hiX < hx ? hx : hiX;
-            hiY = hiY < hy ? hy : hiY;
-            hiZ = hiZ < hz ? hz : hiZ;
+            loX = Lower(lx, loX);
+            loY = Lower(ly, loY);
+            loZ = Lower(lz, loZ);
+            hiX = Higher(hx, hiX);
+            hiY = Higher(hy, hiY);
+            hiZ = Higher(hz, hiZ);
         }
     }
     for (std::size_t v = wide; v < count; ++v) {

@@ -96,6 +96,11 @@ private:
 // side, not three: the lanes select exactly as the scalar comparisons do.
 typedef float Lanes __attribute__((vector_size(16)));
 
+// One step of a fold, lane by lane: the running extreme gives way only to a
+// value strictly beyond it.
+inline Lanes Lower(Lanes value, Lanes running) { return value < running ? value : running; }
+inline Lanes Higher(Lanes value, Lanes running) { return running < value ? value : running; }
+
 struct BoundsFold {
     Lanes lo{INFINITY, INFINITY, INFINITY, INFINITY};
     Lanes hi{-INFINITY, -INFINITY, -INFINITY, -INFINITY};
@@ -114,8 +119,8 @@ struct BoundsFold {
 
 private:
     void Take(Lanes low, Lanes high) {
-        lo = low < lo ? low : lo;
-        hi = hi < high ? high : hi;
+        lo = Lower(low, lo);
+        hi = Higher(high, hi);
     }
 };
 
@@ -159,8 +164,8 @@ struct LooseFold {
         Low(q);
         High(q);
     }
-    void Low(Lanes q) { lo = q < lo ? q : lo; }
-    void High(Lanes q) { hi = hi < q ? q : hi; }
+    void Low(Lanes q) { lo = Lower(q, lo); }
+    void High(Lanes q) { hi = Higher(q, hi); }
 
     // Four positions are three lanes-wide loads, folded lane by lane; the
     // lanes that hold the same coordinate are folded together at the end.
@@ -174,12 +179,12 @@ struct LooseFold {
             std::memcpy(&a, f + i, sizeof a);
             std::memcpy(&b, f + i + 4, sizeof b);
             std::memcpy(&c, f + i + 8, sizeof c);
-            lo0 = a < lo0 ? a : lo0;
-            lo1 = b < lo1 ? b : lo1;
-            lo2 = c < lo2 ? c : lo2;
-            hi0 = hi0 < a ? a : hi0;
-            hi1 = hi1 < b ? b : hi1;
-            hi2 = hi2 < c ? c : hi2;
+            lo0 = Lower(a, lo0);
+            lo1 = Lower(b, lo1);
+            lo2 = Lower(c, lo2);
+            hi0 = Higher(a, hi0);
+            hi1 = Higher(b, hi1);
+            hi2 = Higher(c, hi2);
         }
         // Lanes of a, b, c: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
         const Lanes lows[4] = {{lo0[0], lo0[1], lo0[2], 0.f}, {lo0[3], lo1[0], lo1[1], 0.f},
