@@ -6,7 +6,8 @@
 // as it never does after a cut), the final lists are filled from those lists
 // in one stream, the bounds come from a fold that needs no order where the
 // order cannot change them, and the outline chaining goes through a spatial
-// hash of the cut points (mesh_cut_caps.cpp).
+// hash of the cut points (mesh_cut_caps.cpp). The split triangles' pieces
+// are cut in mesh_cut_pieces.cpp.
 // It does not weld, simplify or normalize.
 //
 // The readable reference is the literal cutter in tests/meshcut/
@@ -395,13 +396,6 @@ T* Sized(std::vector<T>& list, std::size_t size, std::size_t room) {
 
 }  // namespace
 
-float MeshCut::Plane::Raycast(Vector3 origin, Vector3 direction) const {
-    const float along = Vector3::Dot(direction, normal);
-    const float toPlane = -Vector3::Dot(origin, normal) - distance;
-    if (along == 0.f) return 0.f;
-    return toPlane / along;
-}
-
 SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 normalDirection) {
     if (!victim) return nullptr;
     auto* renderer = victim->GetComponent<platform::MeshRenderer>();
@@ -529,12 +523,7 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
 
     PieceCursor pieces[2] = {{outPositions + uncut, outNormals + uncut, outUvs + uncut},
                              {outPositions + uncut + pieces0, outNormals + uncut + pieces0, outUvs + uncut + pieces0}};
-    for (const int* const* at = splitBegin; at != splitAt; ++at) {
-        const int index1 = (*at)[0], index2 = (*at)[1], index3 = (*at)[2];
-        const unsigned f1 = flags[index1], f2 = flags[index2], f3 = flags[index3];
-        const unsigned sides = (f1 & 1u) | (f2 & 1u) << 1 | (f3 & 1u) << 2;
-        CutThisFace(source, sides, index1, index2, index3, pieces[(f1 >> 1) & 1u]);
-    }
+    CutPieces(source, flags, splitBegin, splitAt, pieces);
 
     MakeCaps();
 
@@ -575,58 +564,9 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     return victim;
 }
 
-void MeshCut::ResetFaceCuttingTemps() { leftSide = rightSide = Side{}; }
-
 bool MeshCut::CheckVictim(const Mesh& mesh) {
     const std::size_t vertexCount = mesh.Positions().size();
     if (mesh.Normals().size() != vertexCount || mesh.Uvs().size() != vertexCount) return false;
     if (vertexCount > static_cast<std::size_t>(INT_MAX)) return false;
     return mesh.Submesh(0).size() % 3 == 0 && mesh.Submesh(1).size() % 3 == 0;
-}
-
-void MeshCut::CutThisFace(const Mesh& mesh, unsigned sides, int index1, int index2, int index3, PieceCursor& out) {
-    const Vector3* positions = mesh.Positions().data();
-    const Vector3* normals = mesh.Normals().data();
-    const Vector2* uvs = mesh.Uvs().data();
-
-    // Class-level temporaries, as the plain cutter has them: the arithmetic
-    // below must compile to the same operations in the same order, down to
-    // which NaN a sum of two NaNs passes on.
-    ResetFaceCuttingTemps();
-    const int corners[3] = {index1, index2, index3};
-    for (int c = 0; c < 3; ++c) {
-        const std::size_t v = static_cast<std::size_t>(corners[c]);
-        ((sides >> c) & 1u ? leftSide : rightSide).Take({positions[v], normals[v], uvs[v]});
-    }
-    const Corner cut1 = Crossing(leftSide.first, rightSide.first);
-    const Corner cut2 = Crossing(leftSide.last, rightSide.last);
-    createdVertexPoints.push_back(cut1.point);
-    createdVertexPoints.push_back(cut2.point);
-
-    // Each piece is wound so that its first two edges' cross product agrees
-    // with the normal of its cut point.
-    auto addPiece = [&out](Vector3 faceNormal, const Corner (&corners)[3]) {
-        const Vector3 cross = Vector3::Cross((corners[1].point - corners[0].point).Normalized(),
-                                             (corners[2].point - corners[0].point).Normalized());
-        const bool reversed = Vector3::Dot(cross, faceNormal) < 0.f;
-        for (int c = 0; c < 3; ++c) {
-            const Corner& from = corners[reversed ? 2 - c : c];
-            out.positions[c] = from.point;
-            out.normals[c] = from.normal;
-            out.uvs[c] = from.uv;
-        }
-        out.positions += 3;
-        out.normals += 3;
-        out.uvs += 3;
-    };
-    addPiece(cut1.normal, {leftSide.first, cut1, cut2});
-    addPiece(cut2.normal, {leftSide.first, leftSide.last, cut2});
-}
-
-// Where the blade crosses the edge from a kept corner to a cut-away one.
-MeshCut::Corner MeshCut::Crossing(const Corner& left, const Corner& right) {
-    const Vector3 edge = right.point - left.point;
-    const float t = blade.Raycast(left.point, edge.Normalized()) / edge.Length();
-    return {Vector3::Lerp(left.point, right.point, t), Vector3::Lerp(left.normal, right.normal, t),
-            Vector2::Lerp(left.uv, right.uv, t)};
 }

@@ -63,6 +63,10 @@ private:
     };
 
     static bool CheckVictim(const platform::Mesh& mesh);
+    // The split triangles' pieces, each into the cursor of its final submesh
+    // (bit 1 of its first corner's flag byte); bit 0 of a flag is its side.
+    static void CutPieces(const platform::Mesh& source, const std::uint8_t* flags, const int* const* splitBegin,
+                          const int* const* splitEnd, PieceCursor (&pieces)[2]);
     static void ResetFaceCuttingTemps();
     static void CutThisFace(const platform::Mesh& mesh, unsigned sides, int index1, int index2, int index3,
                             PieceCursor& out);
