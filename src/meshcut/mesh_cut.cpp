@@ -43,6 +43,18 @@ using mesh_cut_detail::Lanes;
 using mesh_cut_detail::LooseFold;
 using mesh_cut_detail::Lower;
 
+// The passes that mostly write memory get a second build for processors with
+// 32-byte stores, chosen once at start-up; the arithmetic is the same
+// operations on the same values either way (no fused multiply-add), so the
+// results are too. Elsewhere (the browser, other processors) there is one.
+#if defined(__x86_64__) && defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_STORES
+#endif
+// Inlined where called, so that it takes the caller's build.
+#define INTO_WIDE __attribute__((always_inline)) inline
+
 namespace {
 
 struct CornerRun {
@@ -51,7 +63,7 @@ struct CornerRun {
 };
 
 // True when every index of `list` is below `limit` (a negative one is not).
-bool IndicesBelow(const std::vector<int>& list, unsigned limit) {
+WIDE_STORES bool IndicesBelow(const std::vector<int>& list, unsigned limit) {
     unsigned beyond = 0;
     for (int index : list) beyond |= static_cast<unsigned>(index) >= limit;
     return beyond == 0;
@@ -368,8 +380,8 @@ void CopyWhole(const Vector3* positions, const Vector3* normals, const Vector2* 
 // attribute at a time: for a list that has to grow by far more than the
 // caches hold, cheaper than zeroing the growth first and writing it again.
 template <class T>
-T* FillWhole(std::vector<T>& list, const T* source, CornerRun whole0, CornerRun whole1, std::size_t size,
-             std::size_t room) {
+INTO_WIDE T* FillWhole(std::vector<T>& list, const T* source, CornerRun whole0, CornerRun whole1,
+                       std::size_t size, std::size_t room) {
     list.clear();
     if (list.capacity() < room) list.reserve(room);
     list.insert(list.end(), GatherIterator<T>(source, whole0.begin), GatherIterator<T>(source, whole0.end));
@@ -385,13 +397,62 @@ constexpr std::size_t kLargeGrowth = std::size_t{1} << 17;
 // Where it grows it is zeroed first: one quick pass, and the three attributes
 // are then written in one pass over the corners.
 template <class T>
-T* Sized(std::vector<T>& list, std::size_t size, std::size_t room) {
+INTO_WIDE T* Sized(std::vector<T>& list, std::size_t size, std::size_t room) {
     if (list.capacity() < room) {
         list.clear();
         list.reserve(room);
     }
     list.resize(size);
     return list.data();
+}
+
+struct FinalLists {
+    std::vector<Vector3>& positions;
+    std::vector<Vector3>& normals;
+    std::vector<Vector2>& uvs;
+};
+
+// The final lists at the length of the uncapped mesh, the kept triangles'
+// corners in place (as `runs`, else from the two corner lists).
+WIDE_STORES void FillKept(FinalLists lists, const Mesh& source, bool runs, CornerRun run0, CornerRun run1,
+                          std::size_t uncapped, std::size_t room, LooseFold& runFold) {
+    const Vector3* positions = source.Positions().data();
+    const Vector3* normals = source.Normals().data();
+    const Vector2* uvs = source.Uvs().data();
+    const std::size_t smallest = std::min({lists.positions.size(), lists.normals.size(), lists.uvs.size()});
+    if (!runs && uncapped > smallest + kLargeGrowth) {
+        FillWhole(lists.positions, positions, run0, run1, uncapped, room);
+        FillWhole(lists.normals, normals, run0, run1, uncapped, room);
+        FillWhole(lists.uvs, uvs, run0, run1, uncapped, room);
+        return;
+    }
+    Vector3* outPositions = Sized(lists.positions, uncapped, room);
+    Vector3* outNormals = Sized(lists.normals, uncapped, room);
+    Vector2* outUvs = Sized(lists.uvs, uncapped, room);
+    if (runs) {
+        CopyRuns(positions, normals, uvs, outPositions, outNormals, outUvs, runFold);
+    } else {
+        const int lastVertex = static_cast<int>(source.Positions().size()) - 1;
+        const std::size_t whole0 = static_cast<std::size_t>(run0.end - run0.begin);
+        CopyWhole(positions, normals, uvs, run0, outPositions, outNormals, outUvs, lastVertex);
+        CopyWhole(positions, normals, uvs, run1, outPositions + whole0, outNormals + whole0, outUvs + whole0,
+                  lastVertex);
+    }
+}
+
+// The final index lists: the kept triangles of final submesh 0, then its
+// pieces; those of submesh 1, then its pieces and the caps.
+WIDE_STORES void NumberIndices(std::vector<int>& indices0, std::vector<int>& indices1, std::size_t whole0,
+                               std::size_t whole1, std::size_t pieces0, std::size_t pieces1, std::size_t capCorners) {
+    const std::size_t uncut = whole0 + whole1;
+    indices0.clear();
+    indices0.reserve(whole0 + pieces0);
+    AppendNumbered(indices0, 0, whole0);
+    AppendNumbered(indices0, uncut, pieces0);
+    indices1.clear();
+    indices1.reserve(whole1 + pieces1 + capCorners);
+    AppendNumbered(indices1, whole0, whole1);
+    AppendNumbered(indices1, uncut + pieces0, pieces1 + capCorners);
 }
 
 }  // namespace
@@ -494,30 +555,11 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     // room for twice that, so that they rarely make the lists regrow.
     const std::size_t room = uncapped + 12 * splitAll;
     const CornerRun run0{kept0, corners.at[0]}, run1{kept1, corners.at[1]};
-    const Vector3* normals = source.Normals().data();
-    const Vector2* uvs = source.Uvs().data();
     LooseFold runFold;
-    Vector3* outPositions;
-    Vector3* outNormals;
-    Vector2* outUvs;
-    const std::size_t smallest = std::min({leftFinalVertices.size(), leftFinalNormals.size(), leftFinalUvs.size()});
-    if (!asRuns && uncapped > smallest + kLargeGrowth) {
-        outPositions = FillWhole(leftFinalVertices, positions, run0, run1, uncapped, room);
-        outNormals = FillWhole(leftFinalNormals, normals, run0, run1, uncapped, room);
-        outUvs = FillWhole(leftFinalUvs, uvs, run0, run1, uncapped, room);
-    } else {
-        outPositions = Sized(leftFinalVertices, uncapped, room);
-        outNormals = Sized(leftFinalNormals, uncapped, room);
-        outUvs = Sized(leftFinalUvs, uncapped, room);
-        if (asRuns) {
-            CopyRuns(positions, normals, uvs, outPositions, outNormals, outUvs, runFold);
-        } else {
-            const int lastVertex = static_cast<int>(vertexCount) - 1;
-            CopyWhole(positions, normals, uvs, run0, outPositions, outNormals, outUvs, lastVertex);
-            CopyWhole(positions, normals, uvs, run1, outPositions + whole0, outNormals + whole0, outUvs + whole0,
-                      lastVertex);
-        }
-    }
+    FillKept({leftFinalVertices, leftFinalNormals, leftFinalUvs}, source, asRuns, run0, run1, uncapped, room, runFold);
+    Vector3* const outPositions = leftFinalVertices.data();
+    Vector3* const outNormals = leftFinalNormals.data();
+    Vector2* const outUvs = leftFinalUvs.data();
     createdVertexPoints.clear();
     createdVertexPoints.reserve(2 * splitAll);
 
@@ -530,14 +572,7 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     const std::size_t capCorners = leftFinalVertices.size() - uncapped;
     std::vector<int>& indices0 = leftFinalSubIndices[0];
     std::vector<int>& indices1 = leftFinalSubIndices[1];
-    indices0.clear();
-    indices0.reserve(whole0 + pieces0);
-    AppendNumbered(indices0, 0, whole0);
-    AppendNumbered(indices0, uncut, pieces0);
-    indices1.clear();
-    indices1.reserve(whole1 + pieces1 + capCorners);
-    AppendNumbered(indices1, whole0, whole1);
-    AppendNumbered(indices1, uncut + pieces0, pieces1 + capCorners);
+    NumberIndices(indices0, indices1, whole0, whole1, pieces0, pieces1, capCorners);
 
     const LooseFold* wholeFold = asRuns ? &runFold : keptSideHolds ? &keptSide : nullptr;
     const platform::Bounds bounds = CutBounds(leftFinalVertices.data(), leftFinalVertices.size(), uncut, wholeFold);
