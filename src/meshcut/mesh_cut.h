@@ -96,14 +96,27 @@ private:
     static inline std::array<std::vector<int>, 2> _keptCorners;  // whole kept triangles, per final submesh
     static inline std::vector<std::vector<int>> _recycledSubmeshes;
 
-    // Cap index: a spatial hash of the cut points for the "same point"
-    // tolerance, and one id per exactly equal point value for "already placed".
-    static inline std::vector<std::uint64_t> _cellKeys;
-    static inline std::vector<int> _cellHeads;
+    // Cap index: the cut points grouped by exact value (a group is placed or
+    // not, as a value is), the groups hashed by grid cell, and the pairs of
+    // groups within the "same point" tolerance of each other.
+    struct CapCell {
+        std::uint32_t tag;
+        int firstGroup;  // -1: free
+    };
+    struct CapGroup {
+        platform::Vector3 value;
+        int firstMember;  // its points, linked through _entryNext
+        int nextInCell;
+        int firstNear;    // into _nearGroups / _nearNext, -1: none
+        int placed;
+    };
+    static void LinkNearGroups(int a, int b);
+    static inline std::vector<CapCell> _capCells;
+    static inline std::vector<CapGroup> _capGroups;
+    static inline std::vector<int> _pointIds;   // group of each cut point, -1 for one with a NaN
     static inline std::vector<int> _entryNext;
-    static inline std::vector<int> _exactSlots;
-    static inline std::vector<int> _pointIds;
-    static inline std::vector<std::uint8_t> _placedIds;
+    static inline std::vector<int> _nearGroups;
+    static inline std::vector<int> _nearNext;
     static inline std::vector<platform::Vector2> _capUvs;
     static inline std::vector<platform::Vector3> _capNormals;
     static inline std::vector<int> _capTriangles;

@@ -1,7 +1,11 @@
 // The caps of a cut: the cut points chained into outlines, each outline
-// closed by a fan of triangles in submesh 1. The chaining looks points up in
-// a spatial hash for the "same point" tolerance instead of scanning every
-// segment, with the results of the plain scan (see mesh_cut.cpp's header).
+// closed by a fan of triangles in submesh 1. Instead of scanning every
+// segment, the chaining groups the cut points by exact value and links the
+// groups that lie within the "same point" tolerance of each other (found
+// through a grid of cells, once per value), so a step reads only its last
+// point's candidates, with the results of the plain scan (see mesh_cut.cpp's
+// header).
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -20,120 +24,163 @@ bool SamePoint(Vector3 a, Vector3 b) { return (a - b).SquaredLength() < kSamePoi
 
 bool IsFinite(Vector3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Cells of 1/8192 (about 1.2e-4), ten times the tolerance, so a lookup mostly
-// reads one cell. From 2^20 on, floats lie further apart than the tolerance,
-// so only equal coordinates can match there and the coordinate's bits are the
-// key. A point with a non-finite coordinate is the same point as nothing
-// (its differences are inf or NaN), so it never enters the grid.
-constexpr double kCellsPerUnit = 8192.0;
-constexpr double kReach = 1.5e-5;  // above the largest coordinate gap that still matches
-constexpr float kGridLimit = 1048576.f;
-constexpr std::int64_t kWideKeyBase = std::int64_t{1} << 40;
+// Cells of 1/1024 (about 1e-3), a hundred times the tolerance, so that a
+// point rarely lies near enough to a cell's side to match one in the next
+// cell; only such points look beyond their own cell. From 8192 on, floats lie
+// further apart than the tolerance, so only equal coordinates can match there
+// and the coordinate's bits are the cell (infinities too). Two cells whose
+// hashes agree share one list of groups: every candidate is checked exactly.
+constexpr float kCellsPerUnit = 1024.f;
+constexpr float kFineLimit = 8192.f;
+// Points that are the same point lie less than 1.0001e-5 apart on every axis
+// (the squared distance bounds each axis' square): 0.0103 of a cell.
+constexpr float kSideMargin = 1.f / 64.f;
 
-std::uint32_t Bits(float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+typedef float CapLanes __attribute__((vector_size(16)));
+typedef std::int32_t CapInts __attribute__((vector_size(16)));
 
-struct CellRange {
-    std::int64_t lo, hi;
+// A point's cell, three axes at once, and per axis -1 in `low` (`high`) when
+// the coordinate lies within the margin of the cell's lower (upper) side.
+struct PointCell {
+    CapInts cell, low, high;
+    explicit PointCell(Vector3 p) {
+        const CapLanes v{p.x, p.y, p.z, 0.f};
+        CapInts bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        const CapInts magnitude = bits & 0x7fffffff;
+        CapLanes size;
+        std::memcpy(&size, &magnitude, sizeof size);
+        const CapInts fine = size < kFineLimit;
+        // Below 2^23 every whole number on the way is exact; the other lanes
+        // are converted as zeros.
+        const CapLanes s = fine ? v * kCellsPerUnit : CapLanes{};
+        const CapInts truncated = __builtin_convertvector(s, CapInts);
+        const CapInts floored = truncated + (s < __builtin_convertvector(truncated, CapLanes));
+        const CapLanes within = s - __builtin_convertvector(floored, CapLanes);
+        cell = fine ? floored : bits;
+        low = fine & (within < kSideMargin);
+        high = fine & (within > 1.f - kSideMargin);
+    }
+    bool NearASide() const {
+        const CapInts any = low | high;
+        return (any[0] | any[1] | any[2]) != 0;
+    }
 };
 
-// std::floor for the grid's range (|d| below 2^34, finite), without a call.
-std::int64_t Floor(double d) {
-    const std::int64_t i = static_cast<std::int64_t>(d);
-    return d < static_cast<double>(i) ? i - 1 : i;
-}
-
-CellRange CellsNear(float v) {
-    if (std::fabs(v) >= kGridLimit) {
-        std::int64_t key = kWideKeyBase + Bits(v);
-        return {key, key};
-    }
-    const double d = v;
-    return {Floor((d - kReach) * kCellsPerUnit), Floor((d + kReach) * kCellsPerUnit)};
-}
-
-std::int64_t CellOf(float v) {
-    if (std::fabs(v) >= kGridLimit) return kWideKeyBase + Bits(v);
-    return Floor(static_cast<double>(v) * kCellsPerUnit);
-}
-
-std::uint64_t Mix(std::uint64_t h) {
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
+std::uint64_t CellHash(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    std::uint64_t h = std::uint64_t{x} * 0x9E3779B97F4A7C15ull + y * 0xC2B2AE3D27D4EB4Full + z * 0x165667B19E3779F9ull;
     h ^= h >> 29;
-    h *= 0x94D049BB133111EBull;
-    h ^= h >> 32;
-    return h;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
 }
 
-// Two cells sharing a key would only share a chain: every candidate is still
-// checked against the tolerance, so one mixing round is enough.
-std::uint64_t CellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
-    return Mix(static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full +
-               static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull);
-}
-
-// Exact equality treats -0 and +0 as equal, so both hash alike.
-std::uint64_t ExactKey(Vector3 p) {
-    auto b = [](float v) { return static_cast<std::uint64_t>(Bits(v == 0.f ? 0.f : v)); };
-    return Mix(Mix(b(p.x) * 0x9E3779B97F4A7C15ull ^ b(p.y)) ^ (b(p.z) << 17));
-}
-
-// A cell slot never used; a used cell whose points all left holds -1, so
-// that probing goes on past it.
-constexpr int kFreeSlot = -2;
-
-std::size_t TableSize(std::size_t entries) {
+// Room for every point in a cell of its own, with a third of the slots free.
+std::size_t TableSize(std::size_t points) {
     std::size_t n = 16;
-    while (n < entries * 2) n <<= 1;
+    while (n < points + points / 2 + 1) n <<= 1;
     return n;
 }
 
 }  // namespace
 
+void MeshCut::LinkNearGroups(int a, int b) {
+    for (int from : {a, b}) {
+        CapGroup& g = _capGroups[static_cast<std::size_t>(from)];
+        _nearGroups.push_back(from == a ? b : a);
+        _nearNext.push_back(g.firstNear);
+        g.firstNear = static_cast<int>(_nearGroups.size()) - 1;
+    }
+}
+
 void MeshCut::BuildCapIndex() {
     const std::size_t n = createdVertexPoints.size();
     const std::size_t size = TableSize(n);
-
-    if (_cellKeys.size() < size) _cellKeys.resize(size);  // read only where a head is set
-    _cellHeads.assign(size, kFreeSlot);
-    _entryNext.assign(n, -1);
-    _exactSlots.assign(size, -1);
-    _pointIds.assign(n, -1);
-    _placedIds.assign(n, 0);
+    if (_capCells.size() < size) _capCells.resize(size);
+    if (_capGroups.size() < n) _capGroups.resize(n);
+    if (_pointIds.size() < n) _pointIds.resize(n);
+    if (_entryNext.size() < n) _entryNext.resize(n);
+    _nearGroups.clear();
+    _nearNext.clear();
+    CapCell* const cells = _capCells.data();
+    std::fill(cells, cells + size, CapCell{0, -1});
+    CapGroup* const groups = _capGroups.data();
+    int* const ids = _pointIds.data();
+    int* const next = _entryNext.data();
+    const Vector3* const points = createdVertexPoints.data();
     const std::size_t mask = size - 1;
 
-    for (std::size_t j = 0; j < n; ++j) {
-        const Vector3 p = createdVertexPoints[j];
-        if (p.x != p.x || p.y != p.y || p.z != p.z) continue;  // NaN equals nothing, so it is never placed
-        std::size_t slot = ExactKey(p) & mask;
-        while (_exactSlots[slot] >= 0 && !(createdVertexPoints[static_cast<std::size_t>(_exactSlots[slot])] == p))
-            slot = (slot + 1) & mask;
-        if (_exactSlots[slot] < 0) _exactSlots[slot] = static_cast<int>(j);
-        _pointIds[j] = _exactSlots[slot];
+    auto find = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z, bool insert) -> CapCell* {
+        const std::uint64_t h = CellHash(x, y, z);
+        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
+            CapCell& c = cells[slot];
+            if (c.firstGroup < 0) {
+                if (!insert) return nullptr;
+                c.tag = tag;
+                return &c;
+            }
+            if (c.tag == tag) return &c;
+        }
+    };
 
-        if (!IsFinite(p)) continue;
-        const std::uint64_t key = CellKey(CellOf(p.x), CellOf(p.y), CellOf(p.z));
-        slot = key & mask;
-        while (_cellHeads[slot] != kFreeSlot && _cellKeys[slot] != key) slot = (slot + 1) & mask;
-        if (_cellHeads[slot] == kFreeSlot) _cellHeads[slot] = -1;
-        _cellKeys[slot] = key;
-        _entryNext[j] = _cellHeads[slot];
-        _cellHeads[slot] = static_cast<int>(j);
+    for (std::size_t j = 0; j < n; ++j) {
+        const Vector3 p = points[j];
+        if (p.x != p.x || p.y != p.y || p.z != p.z) {  // NaN equals nothing, so it is never placed
+            ids[j] = -1;
+            continue;
+        }
+        const PointCell at(p);
+        const std::uint32_t cx = static_cast<std::uint32_t>(at.cell[0]), cy = static_cast<std::uint32_t>(at.cell[1]),
+                            cz = static_cast<std::uint32_t>(at.cell[2]);
+        CapCell* cell = find(cx, cy, cz, true);
+        int g = cell->firstGroup;
+        while (g >= 0 && !(groups[g].value == p)) g = groups[g].nextInCell;
+        if (g >= 0) {
+            ids[j] = g;
+            next[j] = groups[g].firstMember;
+            groups[g].firstMember = static_cast<int>(j);
+            continue;
+        }
+        // A new value: linked with the groups within the tolerance that came
+        // before it; those after it link with it when they come.
+        g = static_cast<int>(j);
+        ids[j] = g;
+        next[j] = -1;
+        groups[g] = {p, static_cast<int>(j), cell->firstGroup, -1, 0};
+        if (!IsFinite(p)) {
+            cell->firstGroup = g;
+            continue;
+        }
+        for (int other = cell->firstGroup; other >= 0; other = groups[other].nextInCell)
+            if (SamePoint(groups[other].value, p)) LinkNearGroups(g, other);
+        cell->firstGroup = g;
+        if (!at.NearASide()) continue;
+        // The cells beside it on the sides it is near: -1 or +1 per such axis.
+        const CapInts step = at.low - at.high;
+        const std::uint32_t xs[2] = {cx, cx + static_cast<std::uint32_t>(step[0])};
+        const std::uint32_t ys[2] = {cy, cy + static_cast<std::uint32_t>(step[1])};
+        const std::uint32_t zs[2] = {cz, cz + static_cast<std::uint32_t>(step[2])};
+        const int xn = step[0] ? 2 : 1, yn = step[1] ? 2 : 1, zn = step[2] ? 2 : 1;
+        for (int a = 0; a < xn; ++a)
+            for (int b = 0; b < yn; ++b)
+                for (int c = 0; c < zn; ++c) {
+                    if ((a | b | c) == 0) continue;
+                    const CapCell* beside = find(xs[a], ys[b], zs[c], false);
+                    if (!beside) continue;
+                    for (int other = beside->firstGroup; other >= 0; other = groups[other].nextInCell)
+                        if (SamePoint(groups[other].value, p)) LinkNearGroups(g, other);
+                }
     }
 }
 
 bool MeshCut::IsPlaced(int point) {
     const int id = _pointIds[static_cast<std::size_t>(point)];
-    return id >= 0 && _placedIds[static_cast<std::size_t>(id)] != 0;
+    return id >= 0 && _capGroups[static_cast<std::size_t>(id)].placed != 0;
 }
 
 void MeshCut::Place(int point) {
     const int id = _pointIds[static_cast<std::size_t>(point)];
-    if (id >= 0) _placedIds[static_cast<std::size_t>(id)] = 1;
+    if (id >= 0) _capGroups[static_cast<std::size_t>(id)].placed = 1;
 }
 
 void MeshCut::AppendToOutline(int point) {
@@ -142,35 +189,34 @@ void MeshCut::AppendToOutline(int point) {
 }
 
 // The first segment at or after `fromSegment` that a pass would extend the
-// outline with, its last point being `lastPoint`; -1 when there is none. A
-// cut point whose partner in its segment is placed can never extend an
-// outline again, so it leaves the grid when met.
+// outline with, its last point being `lastPoint`; -1 when there is none. The
+// candidates are the points of its value's group and of the groups near it.
+// A cut point whose partner in its segment is placed can never extend an
+// outline again, so it leaves its group when met.
 int MeshCut::NextSegment(int lastPoint, int fromSegment) {
-    const Vector3 last = createdVertexPoints[static_cast<std::size_t>(lastPoint)];
-    if (!IsFinite(last)) return -1;
-    const CellRange rx = CellsNear(last.x), ry = CellsNear(last.y), rz = CellsNear(last.z);
-    const std::size_t mask = _cellHeads.size() - 1;
+    if (!IsFinite(createdVertexPoints[static_cast<std::size_t>(lastPoint)])) return -1;  // the same point as nothing
+    CapGroup* const groups = _capGroups.data();
+    const int* const ids = _pointIds.data();
+    int* const next = _entryNext.data();
     int best = INT_MAX;
-    for (std::int64_t cx = rx.lo; cx <= rx.hi; ++cx)
-        for (std::int64_t cy = ry.lo; cy <= ry.hi; ++cy)
-            for (std::int64_t cz = rz.lo; cz <= rz.hi; ++cz) {
-                const std::uint64_t key = CellKey(cx, cy, cz);
-                std::size_t slot = key & mask;
-                while (_cellHeads[slot] != kFreeSlot && _cellKeys[slot] != key) slot = (slot + 1) & mask;
-                if (_cellHeads[slot] == kFreeSlot) continue;
-                int* link = &_cellHeads[slot];
-                while (*link >= 0) {
-                    const int j = *link;
-                    if (IsPlaced(j ^ 1)) {
-                        *link = _entryNext[static_cast<std::size_t>(j)];
-                        continue;
-                    }
-                    const int k = j >> 1;
-                    if (k >= fromSegment && k < best && SamePoint(createdVertexPoints[static_cast<std::size_t>(j)], last))
-                        best = k;
-                    link = &_entryNext[static_cast<std::size_t>(j)];
-                }
+    auto scan = [&](int group) {
+        int* link = &groups[group].firstMember;
+        while (*link >= 0) {
+            const int j = *link;
+            const int partner = ids[j ^ 1];
+            if (partner >= 0 && groups[partner].placed) {
+                *link = next[j];
+                continue;
             }
+            const int k = j >> 1;
+            if (k >= fromSegment && k < best) best = k;
+            link = &next[j];
+        }
+    };
+    const int own = ids[lastPoint];
+    scan(own);
+    for (int e = groups[own].firstNear; e >= 0; e = _nearNext[static_cast<std::size_t>(e)])
+        scan(_nearGroups[static_cast<std::size_t>(e)]);
     return best == INT_MAX ? -1 : best;
 }
 
