@@ -93,21 +93,24 @@ void SortCorners(const std::vector<int>& list, const std::uint8_t* flags, Corner
     const int** splitAt = out.splitAt;
     unsigned seen = out.seen;
     for (std::size_t t = 0; t < count; t += 3) {
-        const int a = corners[t], b = corners[t + 1], c = corners[t + 2];
+        // Read unsigned: every index was checked against the vertex count.
+        const unsigned a = static_cast<unsigned>(corners[t]), b = static_cast<unsigned>(corners[t + 1]),
+                       c = static_cast<unsigned>(corners[t + 2]);
         const unsigned fa = flags[a], fb = flags[b], fc = flags[c];
-        const unsigned kept = fa & fb & fc & 1u;
-        seen |= fa | fb | fc;
+        const unsigned all = fa & fb & fc, any = fa | fb | fc;
+        const unsigned kept = all & 1u;
+        seen |= any;
         *splitAt = corners + t;
-        splitAt += ((fa | fb | fc) & 1u) ^ kept;
+        splitAt += (any ^ all) & 1u;
         if constexpr (route != Route::ToSecond) {
-            at0[0] = a;
-            at0[1] = b;
-            at0[2] = c;
+            at0[0] = static_cast<int>(a);
+            at0[1] = static_cast<int>(b);
+            at0[2] = static_cast<int>(c);
         }
         if constexpr (route != Route::ToFirst) {
-            at1[0] = a;
-            at1[1] = b;
-            at1[2] = c;
+            at1[0] = static_cast<int>(a);
+            at1[1] = static_cast<int>(b);
+            at1[2] = static_cast<int>(c);
         }
         if constexpr (route == Route::ToFirst) {
             at0 += 3 * kept;
