@@ -34,26 +34,6 @@ private:
         platform::Vector3 normal;
         float distance;
         bool GetSide(platform::Vector3 p) const { return platform::Vector3::Dot(normal, p) + distance > 0.f; }
-        float Raycast(platform::Vector3 origin, platform::Vector3 direction) const;
-    };
-    // A corner with its attributes; also a cut point, lerped from two corners.
-    struct Corner {
-        platform::Vector3 point;
-        platform::Vector3 normal;
-        platform::Vector2 uv;
-    };
-    // The corners a split triangle has on one side of the blade, in corner
-    // order: one side has two, the other one (then first and last are it).
-    struct Side {
-        Corner first, last;
-        // Cleared by `Side{}`; a default here would keep the class-level
-        // pair below from being defined inside the class.
-        bool taken;
-        void Take(const Corner& c) {
-            if (!taken) first = c;
-            taken = true;
-            last = c;
-        }
     };
     // Where one cut triangle's two kept pieces go in the final lists.
     struct PieceCursor {
@@ -67,10 +47,6 @@ private:
     // (bit 1 of its first corner's flag byte); bit 0 of a flag is its side.
     static void CutPieces(const platform::Mesh& source, const std::uint8_t* flags, const int* const* splitBegin,
                           const int* const* splitEnd, PieceCursor (&pieces)[2]);
-    static void ResetFaceCuttingTemps();
-    static void CutThisFace(const platform::Mesh& mesh, unsigned sides, int index1, int index2, int index3,
-                            PieceCursor& out);
-    static Corner Crossing(const Corner& left, const Corner& right);
     static void MakeCaps();
     static void FillCap(std::vector<platform::Vector3>& vertices);
 
@@ -83,7 +59,6 @@ private:
     static void AppendToOutline(int point);
 
     static inline Plane blade;
-    static inline Side leftSide, rightSide;
     static inline std::vector<platform::Vector3> createdVertexPoints;
     static inline std::vector<platform::Vector3> capVertpolygon;
     static inline std::array<std::vector<int>, 2> leftFinalSubIndices;

@@ -193,3 +193,22 @@ TEST(MeshCutDifferential, VerticesNoTriangleUsesStayOutOfTheBounds) {
     auto mesh = MeshFrom("Mesh", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
     ExpectSameCuts(mesh, {{{0, 0.2f, 0}, {0, 1, 0}}, {{0.1f, 0, 0}, {1, 0.2f, 0}}}, "unused vertices");
 }
+
+TEST(MeshCutDifferential, CornersAtInfinityAndEdgesThatOverflow) {
+    // Stones with some coordinates at +-infinity, near the largest float (their
+    // edges overflow), denormal or signed zero: cut points become infinite or
+    // NaN through every branch of the crossing and the winding.
+    const float odd[] = {INFINITY, -INFINITY, 3e38f, -3e38f, 1e30f, -2e30f, 1e-38f, 5e-39f, 0.f, -0.f};
+    Random rng(9);
+    for (int round = 0; round < 40; ++round) {
+        auto stone = RoughStone(2, static_cast<std::uint32_t>(round));
+        std::vector<Vector3> positions = stone->Positions();
+        for (int k = 0; k < 40; ++k) {
+            float* p = &positions[static_cast<std::size_t>(rng.Range(0, static_cast<int>(positions.size())))].x;
+            for (int n = 1 + rng.Range(0, 2); n > 0; --n) p[rng.Range(0, 3)] = odd[rng.Range(0, 10)];
+        }
+        stone->SetPositions(positions);
+        ExpectSameCuts(stone, {{{0, 0.2f, 0}, {0, 1, 0}}, {{0.1f, 0, 0}, {1, 0.2f, 0.3f}}, {{0, 0, 0.1f}, {0, 0, -1}}},
+                       "odd corners " + std::to_string(round));
+    }
+}
