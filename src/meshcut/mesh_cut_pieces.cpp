@@ -90,29 +90,23 @@ Lanes Row(const void* from) {
     return row;
 }
 
-Lanes HalfRow(const void* from) {
-    Lanes row{};
-    std::memcpy(&row, from, 2 * sizeof(float));
-    return row;
-}
-
-// The corners one role picks out of the batch's triangles: a position and a
-// normal read as four floats (the fourth is the next vertex's or, for the
-// last vertex, the padding of a copy of it), two texture coordinates.
+// The corners one role picks out of the batch's triangles, each attribute
+// read as four floats: the rest is the next vertex's or, for the last
+// vertex, the padding of a copy of it.
 struct RoleRows {
     const float* position[kLanes];
     const float* normal[kLanes];
     const float* uv[kLanes];
 };
 
-LaneCorner Gather(const RoleRows& rows) {
+[[gnu::always_inline]] inline LaneCorner Gather(const RoleRows& rows) {
     Lanes p0 = Row(rows.position[0]), p1 = Row(rows.position[1]), p2 = Row(rows.position[2]),
           p3 = Row(rows.position[3]);
     Transpose(p0, p1, p2, p3);
     Lanes n0 = Row(rows.normal[0]), n1 = Row(rows.normal[1]), n2 = Row(rows.normal[2]), n3 = Row(rows.normal[3]);
     Transpose(n0, n1, n2, n3);
-    const Lanes uv01 = __builtin_shufflevector(HalfRow(rows.uv[0]), HalfRow(rows.uv[1]), 0, 4, 1, 5);
-    const Lanes uv23 = __builtin_shufflevector(HalfRow(rows.uv[2]), HalfRow(rows.uv[3]), 0, 4, 1, 5);
+    const Lanes uv01 = __builtin_shufflevector(Row(rows.uv[0]), Row(rows.uv[1]), 0, 4, 1, 5);
+    const Lanes uv23 = __builtin_shufflevector(Row(rows.uv[2]), Row(rows.uv[3]), 0, 4, 1, 5);
     return {{p0, p1, p2, n0, n1, n2, __builtin_shufflevector(uv01, uv23, 0, 1, 4, 5),
              __builtin_shufflevector(uv01, uv23, 2, 3, 6, 7)}};
 }
@@ -120,7 +114,7 @@ LaneCorner Gather(const RoleRows& rows) {
 // Lanes of `count` consecutive floats of each lane's row, written out as
 // the rows (lane k's at to[k]).
 template <int count>
-void Scatter(Lanes (&slots)[count], float* const (&to)[kLanes]) {
+[[gnu::always_inline]] inline void Scatter(Lanes (&slots)[count], float* const (&to)[kLanes]) {
     int s = 0;
     for (; s + 4 <= count; s += 4) {
         Lanes a = slots[s], b = slots[s + 1], c = slots[s + 2], d = slots[s + 3];
@@ -146,7 +140,7 @@ void Scatter(Lanes (&slots)[count], float* const (&to)[kLanes]) {
 
 // MeshCut::Crossing and Plane::Raycast: where the blade crosses the edge
 // from a kept corner to a cut-away one, and the attributes lerped there.
-LaneCorner Crossing(const LaneCorner& left, const LaneCorner& right, const LaneVector& blade, Lanes bladeDistance) {
+[[gnu::always_inline]] inline LaneCorner Crossing(const LaneCorner& left, const LaneCorner& right, const LaneVector& blade, Lanes bladeDistance) {
     const LaneVector edge{right.value[0] - left.value[0], right.value[1] - left.value[1],
                           right.value[2] - left.value[2]};
     const Lanes length = Length(edge);
@@ -164,7 +158,7 @@ LaneCorner Crossing(const LaneCorner& left, const LaneCorner& right, const LaneV
 // Set in the lanes whose piece (corners at `a`, `b`, `c`) must be wound the
 // other way round: its first two edges' cross product disagrees with
 // `faceNormal`.
-LaneMask Reversed(const LaneVector& a, const LaneVector& b, const LaneVector& c, const LaneVector& faceNormal) {
+[[gnu::always_inline]] inline LaneMask Reversed(const LaneVector& a, const LaneVector& b, const LaneVector& c, const LaneVector& faceNormal) {
     const LaneVector ab{b.x - a.x, b.y - a.y, b.z - a.z};
     const LaneVector ac{c.x - a.x, c.y - a.y, c.z - a.z};
     const LaneVector u = Normalized(ab, Length(ab));
@@ -205,11 +199,11 @@ void MeshCut::CutPieces(const Mesh& source, const std::uint8_t* flags, const int
     const float* uvs = &source.Uvs().data()->x;
     const std::size_t splitCount = static_cast<std::size_t>(splitEnd - splitBegin);
     if (splitCount == 0) return;
-    // The last vertex is read as four floats from padded copies.
     const std::size_t lastVertex = positionList.size() - 1;
-    float lastPosition[4] = {}, lastNormal[4] = {};
+    float lastPosition[4] = {}, lastNormal[4] = {}, lastUv[4] = {};
     std::memcpy(lastPosition, positions + 3 * lastVertex, 3 * sizeof(float));
     std::memcpy(lastNormal, normals + 3 * lastVertex, 3 * sizeof(float));
+    std::memcpy(lastUv, uvs + 2 * lastVertex, 2 * sizeof(float));
 
     const std::size_t madeAt = createdVertexPoints.size();
     createdVertexPoints.resize(madeAt + 2 * splitCount);
@@ -238,7 +232,7 @@ void MeshCut::CutPieces(const Mesh& source, const std::uint8_t* flags, const int
                 const bool last = v == lastVertex;
                 roles[r].position[k] = last ? lastPosition : positions + 3 * v;
                 roles[r].normal[k] = last ? lastNormal : normals + 3 * v;
-                roles[r].uv[k] = uvs + 2 * v;
+                roles[r].uv[k] = last ? lastUv : uvs + 2 * v;
             }
             PieceCursor& cursor = cursors[(f1 >> 1) & 1u];
             positionsTo[k] = real ? &cursor.positions->x : spill.positions;
