@@ -67,6 +67,25 @@ struct PointCell {
     }
 };
 
+// Four points' coordinates per axis, from three loads of four floats.
+struct FourPoints {
+    CapLanes x, y, z;
+    explicit FourPoints(const Vector3* p) {
+        CapLanes a, b, c;
+        const float* f = &p->x;
+        std::memcpy(&a, f, sizeof a);
+        std::memcpy(&b, f + 4, sizeof b);
+        std::memcpy(&c, f + 8, sizeof c);
+        x = __builtin_shufflevector(a, __builtin_shufflevector(b, c, 2, 2, 5, 5), 0, 3, 4, 6);
+        y = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 1, 4, 4), __builtin_shufflevector(b, c, 3, 3, 6, 6),
+                                    0, 2, 4, 6);
+        z = __builtin_shufflevector(__builtin_shufflevector(a, b, 2, 2, 5, 5), __builtin_shufflevector(c, c, 0, 0, 3, 3),
+                                    0, 2, 4, 6);
+    }
+};
+
+CapLanes Roots(CapLanes v) { return CapLanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])}; }
+
 std::uint64_t CellHash(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     std::uint64_t h = std::uint64_t{x} * 0x9E3779B97F4A7C15ull + y * 0xC2B2AE3D27D4EB4Full + z * 0x165667B19E3779F9ull;
     h ^= h >> 29;
@@ -189,16 +208,19 @@ void MeshCut::AppendToOutline(int point) {
 }
 
 // The first segment at or after `fromSegment` that a pass would extend the
-// outline with, its last point being `lastPoint`; -1 when there is none. The
-// candidates are the points of its value's group and of the groups near it.
+// outline with, its last point being `lastPoint`; -1 when there is none. In
+// `firstOfAll` the first such segment of a pass from the start, which the
+// next pass takes when this one ends here. The candidates are the points of
+// its value's group and of the groups near it.
 // A cut point whose partner in its segment is placed can never extend an
 // outline again, so it leaves its group when met.
-int MeshCut::NextSegment(int lastPoint, int fromSegment) {
+int MeshCut::NextSegment(int lastPoint, int fromSegment, int& firstOfAll) {
+    firstOfAll = -1;
     if (!IsFinite(createdVertexPoints[static_cast<std::size_t>(lastPoint)])) return -1;  // the same point as nothing
     CapGroup* const groups = _capGroups.data();
     const int* const ids = _pointIds.data();
     int* const next = _entryNext.data();
-    int best = INT_MAX;
+    int best = INT_MAX, first = INT_MAX;
     auto scan = [&](int group) {
         int* link = &groups[group].firstMember;
         while (*link >= 0) {
@@ -210,6 +232,7 @@ int MeshCut::NextSegment(int lastPoint, int fromSegment) {
             }
             const int k = j >> 1;
             if (k >= fromSegment && k < best) best = k;
+            if (k < first) first = k;
             link = &next[j];
         }
     };
@@ -217,6 +240,7 @@ int MeshCut::NextSegment(int lastPoint, int fromSegment) {
     scan(own);
     for (int e = groups[own].firstNear; e >= 0; e = _nearNext[static_cast<std::size_t>(e)])
         scan(_nearGroups[static_cast<std::size_t>(e)]);
+    firstOfAll = first == INT_MAX ? -1 : first;
     return best == INT_MAX ? -1 : best;
 }
 
@@ -235,15 +259,15 @@ void MeshCut::MakeCaps() {
 
         // Passes over the segments in order; a pass resumes after the segment
         // that extended the outline, and a pass that extends nothing ends it.
+        // Where a pass ends, the next one (from the start) extends the outline
+        // with the first candidate of all, or, there being none, ends it too.
         int from = 0;
-        bool grewThisPass = false;
         for (;;) {
-            const int k = NextSegment(last, from);
+            int firstOfAll;
+            int k = NextSegment(last, from, firstOfAll);
             if (k < 0) {
-                if (!grewThisPass) break;
-                grewThisPass = false;
-                from = 0;
-                continue;
+                if (firstOfAll < 0) break;
+                k = firstOfAll;
             }
             const int first = 2 * k, second = 2 * k + 1;
             const Vector3 lastPoint = createdVertexPoints[static_cast<std::size_t>(last)];
@@ -251,7 +275,6 @@ void MeshCut::MakeCaps() {
                        ? second
                        : first;
             AppendToOutline(last);
-            grewThisPass = true;
             from = k + 1;
         }
         FillCap(capVertpolygon);
@@ -267,35 +290,61 @@ void MeshCut::FillCap(std::vector<Vector3>& vertices) {
 
     const Vector3 upward{n.y, -n.x, n.z};
     const Vector3 left = Vector3::Cross(n, upward);
-    _capUvs.clear();
-    _capNormals.clear();
-    for (const Vector3& p : vertices) {
-        const Vector3 d = p - center;
-        _capUvs.push_back({0.5f + Vector3::Dot(d, left), 0.5f + Vector3::Dot(d, upward)});
-        _capNormals.push_back(-n);
+    const Vector3 down = -n;
+    if (_capUvs.size() < k + 1) _capUvs.resize(k + 1);
+    Vector2* const uvs = _capUvs.data();
+    for (std::size_t i = 0; i < k; ++i) {
+        const Vector3 d = vertices[i] - center;
+        uvs[i] = {0.5f + Vector3::Dot(d, left), 0.5f + Vector3::Dot(d, upward)};
     }
+    uvs[k] = {0.5f, 0.5f};
     vertices.push_back(center);
-    _capUvs.push_back({0.5f, 0.5f});
-    _capNormals.push_back(-n);
+    const Vector3* const v = vertices.data();
 
-    _capTriangles.clear();
-    for (std::size_t i = 0; i <= k; ++i) {
+    // The fan's triangles go straight into the final lists; their indices,
+    // which just count on, are written with the rest later.
+    const std::size_t at = leftFinalVertices.size(), corners = 3 * (k + 1);
+    leftFinalVertices.resize(at + corners);
+    leftFinalNormals.resize(at + corners);
+    leftFinalUvs.resize(at + corners);
+    Vector3* outPositions = leftFinalVertices.data() + at;
+    Vector3* outNormals = leftFinalNormals.data() + at;
+    Vector2* outUvs = leftFinalUvs.data() + at;
+    auto put = [&](std::size_t i, std::size_t next, bool facing) {
+        const std::size_t a = facing ? i : k, c = facing ? k : i;
+        outPositions[0] = v[a];
+        outPositions[1] = v[next];
+        outPositions[2] = v[c];
+        outNormals[0] = outNormals[1] = outNormals[2] = down;
+        outUvs[0] = uvs[a];
+        outUvs[1] = uvs[next];
+        outUvs[2] = uvs[c];
+        outPositions += 3;
+        outNormals += 3;
+        outUvs += 3;
+    };
+    // Four triangles at a time while their next points follow on without
+    // wrapping: the same operations per lane as below. Only the sign test
+    // leaves the lanes, so which NaN an operation passes on cannot matter.
+    std::size_t i = 0;
+    const CapLanes cx = CapLanes{} + center.x, cy = CapLanes{} + center.y, cz = CapLanes{} + center.z;
+    const CapLanes nx = CapLanes{} + n.x, ny = CapLanes{} + n.y, nz = CapLanes{} + n.z;
+    for (; i + 5 <= k; i += 4) {
+        const FourPoints p(v + i), q(v + i + 1);
+        const CapLanes ex = q.x - p.x, ey = q.y - p.y, ez = q.z - p.z;
+        const CapLanes sx = cx - p.x, sy = cy - p.y, sz = cz - p.z;
+        const CapLanes el = Roots(ex * ex + ey * ey + ez * ez), sl = Roots(sx * sx + sy * sy + sz * sz);
+        const CapInts eLong = el > platform::kNormalizeEpsilon, sLong = sl > platform::kNormalizeEpsilon;
+        const CapLanes ax = eLong ? ex / el : CapLanes{}, ay = eLong ? ey / el : CapLanes{}, az = eLong ? ez / el : CapLanes{};
+        const CapLanes bx = sLong ? sx / sl : CapLanes{}, by = sLong ? sy / sl : CapLanes{}, bz = sLong ? sz / sl : CapLanes{};
+        const CapLanes wx = ay * bz - az * by, wy = az * bx - ax * bz, wz = ax * by - ay * bx;
+        const CapInts facing = wx * nx + wy * ny + wz * nz < 0.f;
+        for (std::size_t l = 0; l < 4; ++l) put(i + l, i + l + 1, facing[l] != 0);
+    }
+    for (; i <= k; ++i) {
         std::size_t next = i + 1;  // (i + 1) % k, an outline having two points at least
         if (next >= k) next -= k;
-        const Vector3 w = Vector3::Cross((vertices[next] - vertices[i]).Normalized(), (center - vertices[i]).Normalized());
-        const int a = static_cast<int>(i), b = static_cast<int>(next), c = static_cast<int>(k);
-        if (Vector3::Dot(w, n) < 0.f) {
-            _capTriangles.insert(_capTriangles.end(), {a, b, c});
-        } else {
-            _capTriangles.insert(_capTriangles.end(), {c, b, a});
-        }
-    }
-
-    // Their indices, which just count on, are written with the rest later.
-    for (int corner : _capTriangles) {
-        const std::size_t c = static_cast<std::size_t>(corner);
-        leftFinalVertices.push_back(vertices[c]);
-        leftFinalNormals.push_back(_capNormals[c]);
-        leftFinalUvs.push_back(_capUvs[c]);
+        const Vector3 w = Vector3::Cross((v[next] - v[i]).Normalized(), (center - v[i]).Normalized());
+        put(i, next, Vector3::Dot(w, n) < 0.f);
     }
 }
