@@ -55,7 +55,7 @@ private:
     static void BuildCapIndex();
     static bool IsPlaced(int point);
     static void Place(int point);
-    static int NextSegment(int lastPoint, int fromSegment, int& firstOfAll);
+    static int NextCandidate(int lastPoint, int fromSegment, int& firstOfAll);
     static void AppendToOutline(int point);
 
     static inline Plane blade;

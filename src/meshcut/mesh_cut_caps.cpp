@@ -207,19 +207,22 @@ void MeshCut::AppendToOutline(int point) {
     Place(point);
 }
 
-// The first segment at or after `fromSegment` that a pass would extend the
-// outline with, its last point being `lastPoint`; -1 when there is none. In
-// `firstOfAll` the first such segment of a pass from the start, which the
-// next pass takes when this one ends here. The candidates are the points of
-// its value's group and of the groups near it.
-// A cut point whose partner in its segment is placed can never extend an
-// outline again, so it leaves its group when met.
-int MeshCut::NextSegment(int lastPoint, int fromSegment, int& firstOfAll) {
+// The point a pass would extend the outline at after `lastPoint` with (by
+// its partner), looking from segment `fromSegment` on; -1 when there is
+// none. In `firstOfAll` the one of a pass from the start, which the next pass
+// takes when this one ends here. A candidate is the same point as the last
+// one and its partner is not placed yet; the pass takes the first segment
+// having one, and of a segment having two, the first point. The candidates
+// are the points of the last one's group and of the groups near it; a point
+// whose partner is placed can never be one again, so it leaves its group when
+// met.
+int MeshCut::NextCandidate(int lastPoint, int fromSegment, int& firstOfAll) {
     firstOfAll = -1;
     if (!IsFinite(createdVertexPoints[static_cast<std::size_t>(lastPoint)])) return -1;  // the same point as nothing
     CapGroup* const groups = _capGroups.data();
     const int* const ids = _pointIds.data();
     int* const next = _entryNext.data();
+    const int from = 2 * fromSegment;
     int best = INT_MAX, first = INT_MAX;
     auto scan = [&](int group) {
         int* link = &groups[group].firstMember;
@@ -230,9 +233,8 @@ int MeshCut::NextSegment(int lastPoint, int fromSegment, int& firstOfAll) {
                 *link = next[j];
                 continue;
             }
-            const int k = j >> 1;
-            if (k >= fromSegment && k < best) best = k;
-            if (k < first) first = k;
+            if (j >= from && j < best) best = j;
+            if (j < first) first = j;
             link = &next[j];
         }
     };
@@ -264,18 +266,14 @@ void MeshCut::MakeCaps() {
         int from = 0;
         for (;;) {
             int firstOfAll;
-            int k = NextSegment(last, from, firstOfAll);
-            if (k < 0) {
+            int j = NextCandidate(last, from, firstOfAll);
+            if (j < 0) {
                 if (firstOfAll < 0) break;
-                k = firstOfAll;
+                j = firstOfAll;
             }
-            const int first = 2 * k, second = 2 * k + 1;
-            const Vector3 lastPoint = createdVertexPoints[static_cast<std::size_t>(last)];
-            last = SamePoint(createdVertexPoints[static_cast<std::size_t>(first)], lastPoint) && !IsPlaced(second)
-                       ? second
-                       : first;
+            last = j ^ 1;
             AppendToOutline(last);
-            from = k + 1;
+            from = (j >> 1) + 1;
         }
         FillCap(capVertpolygon);
     }
