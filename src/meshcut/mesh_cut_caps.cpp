@@ -192,17 +192,17 @@ void MeshCut::BuildCapIndex() {
     }
 }
 
-bool MeshCut::IsPlaced(int point) {
+inline bool MeshCut::IsPlaced(int point) {
     const int id = _pointIds[static_cast<std::size_t>(point)];
     return id >= 0 && _capGroups[static_cast<std::size_t>(id)].placed != 0;
 }
 
-void MeshCut::Place(int point) {
+inline void MeshCut::Place(int point) {
     const int id = _pointIds[static_cast<std::size_t>(point)];
     if (id >= 0) _capGroups[static_cast<std::size_t>(id)].placed = 1;
 }
 
-void MeshCut::AppendToOutline(int point) {
+inline void MeshCut::AppendToOutline(int point) {
     capVertpolygon.push_back(createdVertexPoints[static_cast<std::size_t>(point)]);
     Place(point);
 }
@@ -216,7 +216,7 @@ void MeshCut::AppendToOutline(int point) {
 // are the points of the last one's group and of the groups near it; a point
 // whose partner is placed can never be one again, so it leaves its group when
 // met.
-int MeshCut::NextCandidate(int lastPoint, int fromSegment, int& firstOfAll) {
+inline int MeshCut::NextCandidate(int lastPoint, int fromSegment, int& firstOfAll) {
     firstOfAll = -1;
     if (!IsFinite(createdVertexPoints[static_cast<std::size_t>(lastPoint)])) return -1;  // the same point as nothing
     CapGroup* const groups = _capGroups.data();
