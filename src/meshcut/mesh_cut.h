@@ -51,12 +51,13 @@ private:
     static void FillCap(std::vector<platform::Vector3>& vertices);
 
     // Lookup helpers that keep the results of the plain algorithms while
-    // avoiding their linear searches.
+    // avoiding their linear searches. The inline ones are defined (and used)
+    // in mesh_cut_caps.cpp only.
     static void BuildCapIndex();
-    static bool IsPlaced(int point);
-    static void Place(int point);
-    static int NextCandidate(int lastPoint, int fromSegment, int& firstOfAll);
-    static void AppendToOutline(int point);
+    static inline bool IsPlaced(int point);
+    static inline void Place(int point);
+    static inline int NextCandidate(int lastPoint, int fromSegment, int& firstOfAll);
+    static inline void AppendToOutline(int point);
 
     static inline Plane blade;
     static inline std::vector<platform::Vector3> createdVertexPoints;

@@ -84,6 +84,7 @@ struct FourPoints {
     }
 };
 
+// Lane by lane, each as Vector3::Length takes it.
 CapLanes Roots(CapLanes v) { return CapLanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])}; }
 
 std::uint64_t CellHash(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
