@@ -11,10 +11,12 @@
 #include <cstring>
 
 #include "meshcut/mesh_cut.h"
+#include "meshcut/mesh_cut_detail.h"
 
 using platform::Mesh;
 using platform::Vector2;
 using platform::Vector3;
+using mesh_cut_detail::FourPositions;
 
 namespace {
 
@@ -64,23 +66,6 @@ struct PointCell {
     bool NearASide() const {
         const CapInts any = low | high;
         return (any[0] | any[1] | any[2]) != 0;
-    }
-};
-
-// Four points' coordinates per axis, from three loads of four floats.
-struct FourPoints {
-    CapLanes x, y, z;
-    explicit FourPoints(const Vector3* p) {
-        CapLanes a, b, c;
-        const float* f = &p->x;
-        std::memcpy(&a, f, sizeof a);
-        std::memcpy(&b, f + 4, sizeof b);
-        std::memcpy(&c, f + 8, sizeof c);
-        x = __builtin_shufflevector(a, __builtin_shufflevector(b, c, 2, 2, 5, 5), 0, 3, 4, 6);
-        y = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 1, 4, 4), __builtin_shufflevector(b, c, 3, 3, 6, 6),
-                                    0, 2, 4, 6);
-        z = __builtin_shufflevector(__builtin_shufflevector(a, b, 2, 2, 5, 5), __builtin_shufflevector(c, c, 0, 0, 3, 3),
-                                    0, 2, 4, 6);
     }
 };
 
@@ -329,7 +314,7 @@ void MeshCut::FillCap(std::vector<Vector3>& vertices) {
     const CapLanes cx = CapLanes{} + center.x, cy = CapLanes{} + center.y, cz = CapLanes{} + center.z;
     const CapLanes nx = CapLanes{} + n.x, ny = CapLanes{} + n.y, nz = CapLanes{} + n.z;
     for (; i + 5 <= k; i += 4) {
-        const FourPoints p(v + i), q(v + i + 1);
+        const FourPositions p(v + i), q(v + i + 1);
         const CapLanes ex = q.x - p.x, ey = q.y - p.y, ez = q.z - p.z;
         const CapLanes sx = cx - p.x, sy = cy - p.y, sz = cz - p.z;
         const CapLanes el = Roots(ex * ex + ey * ey + ez * ez), sl = Roots(sx * sx + sy * sy + sz * sz);

@@ -96,6 +96,24 @@ private:
 // side, not three: the lanes select exactly as the scalar comparisons do.
 typedef float Lanes __attribute__((vector_size(16)));
 
+// Four positions as three lanes-wide loads, and their coordinates gathered
+// per axis. Lanes of a, b, c: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+struct FourPositions {
+    Lanes x, y, z;
+    explicit FourPositions(const Vector3* p) {
+        Lanes a, b, c;
+        const float* f = &p->x;
+        std::memcpy(&a, f, sizeof a);
+        std::memcpy(&b, f + 4, sizeof b);
+        std::memcpy(&c, f + 8, sizeof c);
+        x = __builtin_shufflevector(a, __builtin_shufflevector(b, c, 2, 2, 5, 5), 0, 3, 4, 6);
+        y = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 1, 4, 4), __builtin_shufflevector(b, c, 3, 3, 6, 6),
+                                    0, 2, 4, 6);
+        z = __builtin_shufflevector(__builtin_shufflevector(a, b, 2, 2, 5, 5), __builtin_shufflevector(c, c, 0, 0, 3, 3),
+                                    0, 2, 4, 6);
+    }
+};
+
 // One step of a fold, lane by lane: the running extreme gives way only to a
 // value strictly beyond it.
 inline Lanes Lower(Lanes value, Lanes running) { return value < running ? value : running; }
