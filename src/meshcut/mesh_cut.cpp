@@ -362,6 +362,13 @@ void CopyWhole(const Vector3* positions, const Vector3* normals, const Vector2* 
     outUvs[count - 1] = uvs[v];
 }
 
+// The kept corners' values of one attribute, appended.
+template <class T>
+INTO_WIDE void AppendGathered(std::vector<T>& list, const T* source, CornerRun whole0, CornerRun whole1) {
+    list.insert(list.end(), GatherIterator<T>(source, whole0.begin), GatherIterator<T>(source, whole0.end));
+    list.insert(list.end(), GatherIterator<T>(source, whole1.begin), GatherIterator<T>(source, whole1.end));
+}
+
 // One attribute's final list, grown by inserting the kept corners' values one
 // attribute at a time: for a list that has to grow by far more than the
 // caches hold, cheaper than zeroing the growth first and writing it again.
@@ -370,13 +377,12 @@ INTO_WIDE T* FillWhole(std::vector<T>& list, const T* source, CornerRun whole0, 
                        std::size_t size, std::size_t room) {
     list.clear();
     if (list.capacity() < room) list.reserve(room);
-    list.insert(list.end(), GatherIterator<T>(source, whole0.begin), GatherIterator<T>(source, whole0.end));
-    list.insert(list.end(), GatherIterator<T>(source, whole1.begin), GatherIterator<T>(source, whole1.end));
+    AppendGathered(list, source, whole0, whole1);
     list.resize(size);
     return list.data();
 }
 
-// Growth, in corners, beyond which a list is filled by FillWhole.
+// Growth, in corners, beyond which a list is filled by inserts (FillKept).
 constexpr std::size_t kLargeGrowth = std::size_t{1} << 17;
 
 // A final list at the length of the uncapped mesh, with room for the caps.
@@ -406,6 +412,32 @@ WIDE_STORES void FillKept(FinalLists lists, const Mesh& source, bool runs, Corne
     const Vector3* normals = source.Normals().data();
     const Vector2* uvs = source.Uvs().data();
     const std::size_t smallest = std::min({lists.positions.size(), lists.normals.size(), lists.uvs.size()});
+    const bool roomy = lists.positions.capacity() >= room && lists.normals.capacity() >= room &&
+                       lists.uvs.capacity() >= room;
+    if (!runs && roomy && uncapped > smallest + kLargeGrowth) {
+        // The corners that fit in the lists as they are go in one stream; the
+        // rest one attribute at a time, each constructed as it is inserted.
+        const int lastVertex = static_cast<int>(source.Positions().size()) - 1;
+        const std::size_t whole0 = static_cast<std::size_t>(run0.end - run0.begin);
+        const std::size_t uncut = whole0 + static_cast<std::size_t>(run1.end - run1.begin);
+        const std::size_t head = std::min(smallest, uncut);
+        lists.positions.resize(head);
+        lists.normals.resize(head);
+        lists.uvs.resize(head);
+        const std::size_t head0 = std::min(head, whole0), head1 = head - head0;
+        CopyWhole(positions, normals, uvs, {run0.begin, run0.begin + head0}, lists.positions.data(),
+                  lists.normals.data(), lists.uvs.data(), lastVertex);
+        CopyWhole(positions, normals, uvs, {run1.begin, run1.begin + head1}, lists.positions.data() + head0,
+                  lists.normals.data() + head0, lists.uvs.data() + head0, lastVertex);
+        const CornerRun rest0{run0.begin + head0, run0.end}, rest1{run1.begin + head1, run1.end};
+        AppendGathered(lists.positions, positions, rest0, rest1);
+        AppendGathered(lists.normals, normals, rest0, rest1);
+        AppendGathered(lists.uvs, uvs, rest0, rest1);
+        lists.positions.resize(uncapped);
+        lists.normals.resize(uncapped);
+        lists.uvs.resize(uncapped);
+        return;
+    }
     if (!runs && uncapped > smallest + kLargeGrowth) {
         FillWhole(lists.positions, positions, run0, run1, uncapped, room);
         FillWhole(lists.normals, normals, run0, run1, uncapped, room);

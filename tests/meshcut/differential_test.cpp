@@ -212,3 +212,40 @@ TEST(MeshCutDifferential, CornersAtInfinityAndEdgesThatOverflow) {
                        "odd corners " + std::to_string(round));
     }
 }
+
+// The victim's mesh refilled with the same stone in its own buffers before
+// every cut, as a stone whose previous mesh dies with each cut: the final
+// lists then come from buffers roomy enough for the cut but holding far fewer
+// corners, and must grow by more than the caches hold while they are filled.
+// A large stone that shares vertices (the plain cutter's submesh 1 lookups
+// make one with a large submesh 1 far too slow to compare here).
+TEST(MeshCutDifferential, LargeStoneRefilledInItsOwnBuffersBetweenCuts) {
+    const auto stone = RoughStone(6);
+    auto fast = MakeVictim(std::make_shared<Mesh>(*stone));
+    std::vector<Vector3> positions, normals;
+    std::vector<Vector2> uvs;
+    std::vector<std::vector<int>> submeshes;
+    for (int cut = 0; cut < 4; ++cut) {
+        // Low planes that keep ever less of the stone: every cut fits in the
+        // buffers of the one two before it.
+        const Vector3 anchor{0, -0.7f + 0.05f * static_cast<float>(cut), 0};
+        const Vector3 normal{0.05f * static_cast<float>(cut), 1, 0};
+        ASSERT_NE(MeshCut::Cut(fast.get(), anchor, normal), nullptr);
+        auto plain = MakeVictim(std::make_shared<Mesh>(*stone));
+        ASSERT_NE(LiteralMeshCut::Cut(plain.get(), anchor, normal), nullptr);
+        ASSERT_TRUE(Identical(*fast->GetComponent<MeshComponent>()->mesh, *plain->GetComponent<MeshComponent>()->mesh))
+            << "cut " << cut;
+        Mesh& drawn = *fast->GetComponent<MeshComponent>()->mesh;
+        drawn.TakeStorage(positions, normals, uvs, submeshes);
+        positions.assign(stone->Positions().begin(), stone->Positions().end());
+        normals.assign(stone->Normals().begin(), stone->Normals().end());
+        uvs.assign(stone->Uvs().begin(), stone->Uvs().end());
+        drawn.SetPositions(std::move(positions));
+        drawn.SetNormals(std::move(normals));
+        drawn.SetUvs(std::move(uvs));
+        submeshes.resize(1);
+        submeshes[0].assign(stone->Submesh(0).begin(), stone->Submesh(0).end());
+        drawn.SetSubmeshCount(1);
+        drawn.SetSubmesh(0, std::move(submeshes[0]));
+    }
+}
