@@ -39,10 +39,9 @@ using mesh_cut_detail::AppendNumbered;
 using mesh_cut_detail::CutBounds;
 using mesh_cut_detail::FourPositions;
 using mesh_cut_detail::GatherIterator;
-using mesh_cut_detail::Higher;
 using mesh_cut_detail::Lanes;
 using mesh_cut_detail::LooseFold;
-using mesh_cut_detail::Lower;
+using mesh_cut_detail::ThreeFolds;
 
 // The passes that mostly write memory get a second build for processors with
 // 32-byte stores, chosen once at start-up; the arithmetic is the same
@@ -271,7 +270,7 @@ void MarkSides(Vector3 normal, float distance, const Vector3* positions, std::si
                LooseFold& kept) {
     const Lanes inf{INFINITY, INFINITY, INFINITY, INFINITY};
     const Lanes nx = Lanes{} + normal.x, ny = Lanes{} + normal.y, nz = Lanes{} + normal.z, d = Lanes{} + distance;
-    Lanes loX = inf, loY = inf, loZ = inf, hiX = -inf, hiY = -inf, hiZ = -inf;
+    ThreeFolds folds;  // x, y, z
     const std::size_t wide = count / 4 * 4;
     for (std::size_t v = 0; v < wide; v += 4) {
         const FourPositions p(positions + v);
@@ -282,12 +281,7 @@ void MarkSides(Vector3 normal, float distance, const Vector3* positions, std::si
         if constexpr (foldKept) {
             const Lanes lx = side ? p.x : inf, ly = side ? p.y : inf, lz = side ? p.z : inf;
             const Lanes hx = side ? p.x : -inf, hy = side ? p.y : -inf, hz = side ? p.z : -inf;
-            loX = Lower(lx, loX);
-            loY = Lower(ly, loY);
-            loZ = Lower(lz, loZ);
-            hiX = Higher(hx, hiX);
-            hiY = Higher(hy, hiY);
-            hiZ = Higher(hz, hiZ);
+            folds.Take(lx, ly, lz, hx, hy, hz);
         }
     }
     for (std::size_t v = wide; v < count; ++v) {
@@ -297,8 +291,8 @@ void MarkSides(Vector3 normal, float distance, const Vector3* positions, std::si
     }
     if constexpr (foldKept)
         for (int k = 0; k < 4; ++k) {
-            kept.Low(Lanes{loX[k], loY[k], loZ[k], 0.f});
-            kept.High(Lanes{hiX[k], hiY[k], hiZ[k], 0.f});
+            kept.Low(Lanes{folds.lo[0][k], folds.lo[1][k], folds.lo[2][k], 0.f});
+            kept.High(Lanes{folds.hi[0][k], folds.hi[1][k], folds.hi[2][k], 0.f});
         }
 }
 
@@ -369,33 +363,17 @@ INTO_WIDE void AppendGathered(std::vector<T>& list, const T* source, CornerRun w
     list.insert(list.end(), GatherIterator<T>(source, whole1.begin), GatherIterator<T>(source, whole1.end));
 }
 
-// One attribute's final list, grown by inserting the kept corners' values one
-// attribute at a time: for a list that has to grow by far more than the
-// caches hold, cheaper than zeroing the growth first and writing it again.
-template <class T>
-INTO_WIDE T* FillWhole(std::vector<T>& list, const T* source, CornerRun whole0, CornerRun whole1,
-                       std::size_t size, std::size_t room) {
-    list.clear();
-    if (list.capacity() < room) list.reserve(room);
-    AppendGathered(list, source, whole0, whole1);
-    list.resize(size);
-    return list.data();
-}
-
-// Growth, in corners, beyond which a list is filled by inserts (FillKept).
+// Growth, in corners, beyond which the final lists take inserts (FillKept).
 constexpr std::size_t kLargeGrowth = std::size_t{1} << 17;
 
-// A final list at the length of the uncapped mesh, with room for the caps.
-// Where it grows it is zeroed first: one quick pass, and the three attributes
-// are then written in one pass over the corners.
+// Room for `room` values; a list without it is emptied first, as nothing in
+// it needs keeping, so that making room copies nothing.
 template <class T>
-INTO_WIDE T* Sized(std::vector<T>& list, std::size_t size, std::size_t room) {
+INTO_WIDE void MakeRoom(std::vector<T>& list, std::size_t room) {
     if (list.capacity() < room) {
         list.clear();
         list.reserve(room);
     }
-    list.resize(size);
-    return list.data();
 }
 
 struct FinalLists {
@@ -404,6 +382,18 @@ struct FinalLists {
     std::vector<Vector2>& uvs;
 };
 
+// The kept corners (run0's, then run1's) from the `count`-th on, appended
+// to the final lists one attribute at a time.
+INTO_WIDE void AppendKept(FinalLists lists, const Vector3* positions, const Vector3* normals, const Vector2* uvs,
+                          CornerRun run0, CornerRun run1, std::size_t count) {
+    const std::size_t whole0 = static_cast<std::size_t>(run0.end - run0.begin);
+    const std::size_t from0 = std::min(count, whole0), from1 = count - from0;
+    const CornerRun rest0{run0.begin + from0, run0.end}, rest1{run1.begin + from1, run1.end};
+    AppendGathered(lists.positions, positions, rest0, rest1);
+    AppendGathered(lists.normals, normals, rest0, rest1);
+    AppendGathered(lists.uvs, uvs, rest0, rest1);
+}
+
 // The final lists at the length of the uncapped mesh, the kept triangles'
 // corners in place (as `runs`, else from the two corner lists).
 WIDE_STORES void FillKept(FinalLists lists, const Mesh& source, bool runs, CornerRun run0, CornerRun run1,
@@ -411,51 +401,40 @@ WIDE_STORES void FillKept(FinalLists lists, const Mesh& source, bool runs, Corne
     const Vector3* positions = source.Positions().data();
     const Vector3* normals = source.Normals().data();
     const Vector2* uvs = source.Uvs().data();
+    MakeRoom(lists.positions, room);
+    MakeRoom(lists.normals, room);
+    MakeRoom(lists.uvs, room);
     const std::size_t smallest = std::min({lists.positions.size(), lists.normals.size(), lists.uvs.size()});
-    const bool roomy = lists.positions.capacity() >= room && lists.normals.capacity() >= room &&
-                       lists.uvs.capacity() >= room;
-    if (!runs && roomy && uncapped > smallest + kLargeGrowth) {
-        // The corners that fit in the lists as they are go in one stream; the
-        // rest one attribute at a time, each constructed as it is inserted.
-        const int lastVertex = static_cast<int>(source.Positions().size()) - 1;
-        const std::size_t whole0 = static_cast<std::size_t>(run0.end - run0.begin);
-        const std::size_t uncut = whole0 + static_cast<std::size_t>(run1.end - run1.begin);
-        const std::size_t head = std::min(smallest, uncut);
-        lists.positions.resize(head);
-        lists.normals.resize(head);
-        lists.uvs.resize(head);
-        const std::size_t head0 = std::min(head, whole0), head1 = head - head0;
-        CopyWhole(positions, normals, uvs, {run0.begin, run0.begin + head0}, lists.positions.data(),
-                  lists.normals.data(), lists.uvs.data(), lastVertex);
-        CopyWhole(positions, normals, uvs, {run1.begin, run1.begin + head1}, lists.positions.data() + head0,
-                  lists.normals.data() + head0, lists.uvs.data() + head0, lastVertex);
-        const CornerRun rest0{run0.begin + head0, run0.end}, rest1{run1.begin + head1, run1.end};
-        AppendGathered(lists.positions, positions, rest0, rest1);
-        AppendGathered(lists.normals, normals, rest0, rest1);
-        AppendGathered(lists.uvs, uvs, rest0, rest1);
-        lists.positions.resize(uncapped);
-        lists.normals.resize(uncapped);
-        lists.uvs.resize(uncapped);
-        return;
-    }
-    if (!runs && uncapped > smallest + kLargeGrowth) {
-        FillWhole(lists.positions, positions, run0, run1, uncapped, room);
-        FillWhole(lists.normals, normals, run0, run1, uncapped, room);
-        FillWhole(lists.uvs, uvs, run0, run1, uncapped, room);
-        return;
-    }
-    Vector3* outPositions = Sized(lists.positions, uncapped, room);
-    Vector3* outNormals = Sized(lists.normals, uncapped, room);
-    Vector2* outUvs = Sized(lists.uvs, uncapped, room);
+    const std::size_t whole0 = static_cast<std::size_t>(run0.end - run0.begin);
+    const std::size_t uncut = whole0 + static_cast<std::size_t>(run1.end - run1.begin);
+    // Where the lists must grow by far more than the caches hold, the corners
+    // that fit in them as they are go in one stream and the rest one attribute
+    // at a time, each constructed as it is inserted: cheaper than zeroing the
+    // growth first and writing it again. Otherwise the growth is zeroed and
+    // every corner goes in one stream.
+    const bool large = !runs && uncapped > smallest + kLargeGrowth;
+    const std::size_t streamed = large ? std::min(smallest, uncut) : uncut;
+    const std::size_t first = large ? streamed : uncapped;
+    lists.positions.resize(first);
+    lists.normals.resize(first);
+    lists.uvs.resize(first);
+    Vector3* outPositions = lists.positions.data();
+    Vector3* outNormals = lists.normals.data();
+    Vector2* outUvs = lists.uvs.data();
     if (runs) {
         CopyRuns(positions, normals, uvs, outPositions, outNormals, outUvs, runFold);
-    } else {
-        const int lastVertex = static_cast<int>(source.Positions().size()) - 1;
-        const std::size_t whole0 = static_cast<std::size_t>(run0.end - run0.begin);
-        CopyWhole(positions, normals, uvs, run0, outPositions, outNormals, outUvs, lastVertex);
-        CopyWhole(positions, normals, uvs, run1, outPositions + whole0, outNormals + whole0, outUvs + whole0,
-                  lastVertex);
+        return;
     }
+    const int lastVertex = static_cast<int>(source.Positions().size()) - 1;
+    const std::size_t head0 = std::min(streamed, whole0), head1 = streamed - head0;
+    CopyWhole(positions, normals, uvs, {run0.begin, run0.begin + head0}, outPositions, outNormals, outUvs, lastVertex);
+    CopyWhole(positions, normals, uvs, {run1.begin, run1.begin + head1}, outPositions + head0, outNormals + head0,
+              outUvs + head0, lastVertex);
+    if (!large) return;
+    AppendKept(lists, positions, normals, uvs, run0, run1, streamed);
+    lists.positions.resize(uncapped);
+    lists.normals.resize(uncapped);
+    lists.uvs.resize(uncapped);
 }
 
 // The final index lists: the kept triangles of final submesh 0, then its

@@ -119,6 +119,26 @@ struct FourPositions {
 inline Lanes Lower(Lanes value, Lanes running) { return value < running ? value : running; }
 inline Lanes Higher(Lanes value, Lanes running) { return running < value ? value : running; }
 
+// Three running extremes a lane-wide each, folded side by side so that
+// none waits on another.
+struct ThreeFolds {
+    Lanes lo[3] = {{INFINITY, INFINITY, INFINITY, INFINITY},
+                   {INFINITY, INFINITY, INFINITY, INFINITY},
+                   {INFINITY, INFINITY, INFINITY, INFINITY}};
+    Lanes hi[3] = {{-INFINITY, -INFINITY, -INFINITY, -INFINITY},
+                   {-INFINITY, -INFINITY, -INFINITY, -INFINITY},
+                   {-INFINITY, -INFINITY, -INFINITY, -INFINITY}};
+
+    void Take(Lanes low0, Lanes low1, Lanes low2, Lanes high0, Lanes high1, Lanes high2) {
+        lo[0] = Lower(low0, lo[0]);
+        lo[1] = Lower(low1, lo[1]);
+        lo[2] = Lower(low2, lo[2]);
+        hi[0] = Higher(high0, hi[0]);
+        hi[1] = Higher(high1, hi[1]);
+        hi[2] = Higher(high2, hi[2]);
+    }
+};
+
 struct BoundsFold {
     Lanes lo{INFINITY, INFINITY, INFINITY, INFINITY};
     Lanes hi{-INFINITY, -INFINITY, -INFINITY, -INFINITY};
@@ -188,8 +208,7 @@ struct LooseFold {
     // Four positions are three lanes-wide loads, folded lane by lane; the
     // lanes that hold the same coordinate are folded together at the end.
     void AddAll(const Vector3* p, std::size_t count) {
-        const Lanes inf{INFINITY, INFINITY, INFINITY, INFINITY};
-        Lanes lo0 = inf, lo1 = inf, lo2 = inf, hi0 = -inf, hi1 = -inf, hi2 = -inf;
+        ThreeFolds folds;
         const float* f = &p[0].x;
         const std::size_t wide = count / 4 * 12;
         for (std::size_t i = 0; i < wide; i += 12) {
@@ -197,13 +216,10 @@ struct LooseFold {
             std::memcpy(&a, f + i, sizeof a);
             std::memcpy(&b, f + i + 4, sizeof b);
             std::memcpy(&c, f + i + 8, sizeof c);
-            lo0 = Lower(a, lo0);
-            lo1 = Lower(b, lo1);
-            lo2 = Lower(c, lo2);
-            hi0 = Higher(a, hi0);
-            hi1 = Higher(b, hi1);
-            hi2 = Higher(c, hi2);
+            folds.Take(a, b, c, a, b, c);
         }
+        const Lanes lo0 = folds.lo[0], lo1 = folds.lo[1], lo2 = folds.lo[2];
+        const Lanes hi0 = folds.hi[0], hi1 = folds.hi[1], hi2 = folds.hi[2];
         // Lanes of a, b, c: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
         const Lanes lows[4] = {{lo0[0], lo0[1], lo0[2], 0.f}, {lo0[3], lo1[0], lo1[1], 0.f},
                                {lo1[2], lo1[3], lo2[0], 0.f}, {lo2[1], lo2[2], lo2[3], 0.f}};
