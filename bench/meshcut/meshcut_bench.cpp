@@ -187,6 +187,11 @@ private:
     const SurfaceMesh* closed_ = nullptr;
 };
 
+// The floor: every triangle's corners copied in order into lists of their
+// own, the least any cutter keeping the whole mesh would write. Stretches of
+// consecutive vertices (every mesh a cut made) go as one block copy each, as
+// a plain copy of such data would; a mesh that shares vertices goes corner by
+// corner. Both ways give the same lists; that is checked once.
 class CopyContender final : public Contender {
 public:
     explicit CopyContender(const Mesh& source) : source_(source) {
@@ -194,9 +199,43 @@ public:
         positions_.resize(corners);
         normals_.resize(corners);
         uvs_.resize(corners);
+        for (int s = 0; s < source.SubmeshCount(); ++s)
+            for (int index : source.Submesh(s)) {
+                if (!stretches_.empty() && index == stretches_.back().first + stretches_.back().count)
+                    ++stretches_.back().count;
+                else
+                    stretches_.push_back({index, 1});
+            }
+        blocks_ = corners >= 8 * stretches_.size();
+        if (!blocks_) return;
+        CopyByCorner();
+        const std::vector<Vector3> positions = positions_, normals = normals_;
+        const std::vector<Vector2> uvs = uvs_;
+        CopyByStretch();
+        auto same = [](const auto& a, const auto& b) {
+            return std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+        };
+        if (!same(positions, positions_) || !same(normals, normals_) || !same(uvs, uvs_)) {
+            std::fprintf(stderr, "the floor's block copy differs from its corner copy\n");
+            std::exit(1);
+        }
     }
     double TimeOne() override {
         const auto start = Clock::now();
+        if (blocks_) CopyByStretch();
+        else CopyByCorner();
+        const double s = Seconds(start);
+        volatile float keep = positions_[positions_.size() / 2].x;
+        (void)keep;
+        return s;
+    }
+
+private:
+    struct Stretch {
+        int first;
+        int count;
+    };
+    void CopyByCorner() {
         std::size_t out = 0;
         const Vector3* p = source_.Positions().data();
         const Vector3* n = source_.Normals().data();
@@ -208,16 +247,22 @@ public:
                 uvs_[out] = u[index];
                 ++out;
             }
-        const double s = Seconds(start);
-        volatile float keep = positions_[out / 2].x;
-        (void)keep;
-        return s;
     }
-
-private:
+    void CopyByStretch() {
+        std::size_t out = 0;
+        for (const Stretch& stretch : stretches_) {
+            const auto first = static_cast<std::size_t>(stretch.first), count = static_cast<std::size_t>(stretch.count);
+            std::memcpy(positions_.data() + out, source_.Positions().data() + first, count * sizeof(Vector3));
+            std::memcpy(normals_.data() + out, source_.Normals().data() + first, count * sizeof(Vector3));
+            std::memcpy(uvs_.data() + out, source_.Uvs().data() + first, count * sizeof(Vector2));
+            out += count;
+        }
+    }
     const Mesh& source_;
     std::vector<Vector3> positions_, normals_;
     std::vector<Vector2> uvs_;
+    std::vector<Stretch> stretches_;
+    bool blocks_ = false;
 };
 
 // Per size and method: the mean seconds of a cut, one entry per round.
