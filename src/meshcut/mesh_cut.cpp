@@ -250,8 +250,7 @@ void CopyRuns(const Vector3* positions, const Vector3* normals, const Vector2* u
         for (const KeptRun& run : runs) {
             const std::size_t count = static_cast<std::size_t>(run.count);
             const std::size_t first = static_cast<std::size_t>(run.first);
-            std::memcpy(outPositions, positions + first, count * sizeof(Vector3));
-            fold.AddAll(positions + first, count);
+            fold.CopyAndAddAll(positions + first, count, outPositions);
             std::memcpy(outNormals, normals + first, count * sizeof(Vector3));
             std::memcpy(outUvs, uvs + first, count * sizeof(Vector2));
             outPositions += count;
