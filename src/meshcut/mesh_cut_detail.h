@@ -206,16 +206,11 @@ struct LooseFold {
     void Low(Lanes q) { lo = Lower(q, lo); }
     void High(Lanes q) { hi = Higher(q, hi); }
 
-    void AddAll(const Vector3* p, std::size_t count) { Fold<false>(p, count, nullptr); }
-    // The same, copying the positions to `out` from the very loads it folds,
+    // Copies `count` positions to `out` and folds them, from the same loads,
     // so that a long run is read once, not once to copy and again to fold.
-    void CopyAndAddAll(const Vector3* p, std::size_t count, Vector3* out) { Fold<true>(p, count, out); }
-
-private:
     // Four positions are three lanes-wide loads, folded lane by lane; the
     // lanes that hold the same coordinate are folded together at the end.
-    template <bool copy>
-    void Fold(const Vector3* p, std::size_t count, Vector3* out) {
+    void CopyAndAddAll(const Vector3* p, std::size_t count, Vector3* out) {
         ThreeFolds folds;
         const float* f = &p[0].x;
         const std::size_t wide = count / 4 * 12;
@@ -224,15 +219,13 @@ private:
             std::memcpy(&a, f + i, sizeof a);
             std::memcpy(&b, f + i + 4, sizeof b);
             std::memcpy(&c, f + i + 8, sizeof c);
-            if constexpr (copy) {
-                float* o = &out[0].x + i;
-                std::memcpy(o, &a, sizeof a);
-                std::memcpy(o + 4, &b, sizeof b);
-                std::memcpy(o + 8, &c, sizeof c);
-            }
+            float* o = &out[0].x + i;
+            std::memcpy(o, &a, sizeof a);
+            std::memcpy(o + 4, &b, sizeof b);
+            std::memcpy(o + 8, &c, sizeof c);
             folds.Take(a, b, c, a, b, c);
         }
-        if constexpr (copy) std::copy(p + wide / 3, p + count, out + wide / 3);
+        std::copy(p + wide / 3, p + count, out + wide / 3);
         const Lanes lo0 = folds.lo[0], lo1 = folds.lo[1], lo2 = folds.lo[2];
         const Lanes hi0 = folds.hi[0], hi1 = folds.hi[1], hi2 = folds.hi[2];
         // Lanes of a, b, c: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
