@@ -22,8 +22,8 @@ namespace {
 
 // A lumpy sphere of 2 * rings * segments triangles with normals and UVs.
 std::shared_ptr<Mesh> Lumpy(int rings, int segments, float radius, const std::string& name) {
-    std::vector<Vector3> p, n;
-    std::vector<Vector2> uv;
+    platform::VertexList<Vector3> p, n;
+    platform::VertexList<Vector2> uv;
     for (int r = 0; r <= rings; ++r)
         for (int s = 0; s <= segments; ++s) {
             float th = 3.14159265f * static_cast<float>(r) / static_cast<float>(rings);

@@ -160,8 +160,8 @@ private:
     CutFunction cut_;
     std::unique_ptr<platform::SceneObject> victim_;
     platform::MeshComponent* drawn_ = nullptr;
-    std::vector<Vector3> positions_, normals_;
-    std::vector<Vector2> uvs_;
+    platform::VertexList<Vector3> positions_, normals_;
+    platform::VertexList<Vector2> uvs_;
     std::vector<std::vector<int>> submeshes_;
 };
 

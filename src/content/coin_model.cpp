@@ -19,8 +19,8 @@ using platform::Vector3;
 namespace {
 
 struct CoinBuilder {
-    std::vector<Vector3> pos, nrm;
-    std::vector<Vector2> uv;
+    platform::VertexList<Vector3> pos, nrm;
+    platform::VertexList<Vector2> uv;
     std::vector<int> idx;
     void Vertex(Vector3 p, Vector3 n) {
         idx.push_back(static_cast<int>(pos.size()));

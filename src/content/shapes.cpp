@@ -16,8 +16,8 @@ using platform::Vector3;
 // away from the part's centre, so callers need not mind the winding.
 struct PartBuilder {
     Vector3 centre{};
-    std::vector<Vector3> pos, nrm;
-    std::vector<Vector2> uv;
+    platform::VertexList<Vector3> pos, nrm;
+    platform::VertexList<Vector2> uv;
     std::vector<int> idx;
 
     void Tri(Vector3 a, Vector3 b, Vector3 c) {
@@ -76,8 +76,8 @@ std::shared_ptr<platform::Mesh> Lathe(const std::string& name, const std::vector
 
 }  // namespace
 
-std::shared_ptr<platform::Mesh> MeshOfLists(const std::string& name, std::vector<Vector3> positions,
-                                            std::vector<Vector3> normals, std::vector<Vector2> uvs,
+std::shared_ptr<platform::Mesh> MeshOfLists(const std::string& name, platform::VertexList<Vector3> positions,
+                                            platform::VertexList<Vector3> normals, platform::VertexList<Vector2> uvs,
                                             std::vector<int> triangles, int submeshCount) {
     auto m = std::make_shared<platform::Mesh>(name);
     m->SetPositions(std::move(positions));
@@ -96,7 +96,7 @@ std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float w, float
         auto m = std::make_shared<platform::Mesh>(name);
         // Two triangles facing -z; v grows upwards.
         m->SetPositions({{-x, -y, 0}, {-x, y, 0}, {x, y, 0}, {-x, -y, 0}, {x, y, 0}, {x, -y, 0}});
-        m->SetNormals(std::vector<Vector3>(6, Vector3{0, 0, -1}));
+        m->SetNormals(platform::VertexList<Vector3>(6, Vector3{0, 0, -1}));
         m->SetUvs({{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}});
         m->SetSubmeshCount(1);
         m->SetSubmesh(0, {0, 1, 2, 3, 4, 5});

@@ -17,8 +17,8 @@ enum class Axis { X, Y, Z };
 
 // A mesh of these lists, the triangles in submesh 0 of `submeshCount` (the
 // gems keep an empty submesh 1, where the cutter puts its caps).
-std::shared_ptr<platform::Mesh> MeshOfLists(const std::string& name, std::vector<platform::Vector3> positions,
-                                            std::vector<platform::Vector3> normals, std::vector<platform::Vector2> uvs,
+std::shared_ptr<platform::Mesh> MeshOfLists(const std::string& name, platform::VertexList<platform::Vector3> positions,
+                                            platform::VertexList<platform::Vector3> normals, platform::VertexList<platform::Vector2> uvs,
                                             std::vector<int> triangles, int submeshCount = 1);
 
 // Facing -z (the camera's side), texture coordinates 0..1 across it.

@@ -38,7 +38,6 @@ using platform::Vector3;
 using mesh_cut_detail::AppendNumbered;
 using mesh_cut_detail::CutBounds;
 using mesh_cut_detail::FourPositions;
-using mesh_cut_detail::GatherIterator;
 using mesh_cut_detail::Lanes;
 using mesh_cut_detail::LooseFold;
 using mesh_cut_detail::ThreeFolds;
@@ -355,20 +354,10 @@ void CopyWhole(const Vector3* positions, const Vector3* normals, const Vector2* 
     outUvs[count - 1] = uvs[v];
 }
 
-// The kept corners' values of one attribute, appended.
-template <class T>
-INTO_WIDE void AppendGathered(std::vector<T>& list, const T* source, CornerRun whole0, CornerRun whole1) {
-    list.insert(list.end(), GatherIterator<T>(source, whole0.begin), GatherIterator<T>(source, whole0.end));
-    list.insert(list.end(), GatherIterator<T>(source, whole1.begin), GatherIterator<T>(source, whole1.end));
-}
-
-// Growth, in corners, beyond which the final lists take inserts (FillKept).
-constexpr std::size_t kLargeGrowth = std::size_t{1} << 17;
-
 // Room for `room` values; a list without it is emptied first, as nothing in
 // it needs keeping, so that making room copies nothing.
 template <class T>
-INTO_WIDE void MakeRoom(std::vector<T>& list, std::size_t room) {
+INTO_WIDE void MakeRoom(platform::VertexList<T>& list, std::size_t room) {
     if (list.capacity() < room) {
         list.clear();
         list.reserve(room);
@@ -376,61 +365,37 @@ INTO_WIDE void MakeRoom(std::vector<T>& list, std::size_t room) {
 }
 
 struct FinalLists {
-    std::vector<Vector3>& positions;
-    std::vector<Vector3>& normals;
-    std::vector<Vector2>& uvs;
+    platform::VertexList<Vector3>& positions;
+    platform::VertexList<Vector3>& normals;
+    platform::VertexList<Vector2>& uvs;
 };
 
-// The kept corners (run0's, then run1's) from the `count`-th on, appended
-// to the final lists one attribute at a time.
-INTO_WIDE void AppendKept(FinalLists lists, const Vector3* positions, const Vector3* normals, const Vector2* uvs,
-                          CornerRun run0, CornerRun run1, std::size_t count) {
-    const std::size_t whole0 = static_cast<std::size_t>(run0.end - run0.begin);
-    const std::size_t from0 = std::min(count, whole0), from1 = count - from0;
-    const CornerRun rest0{run0.begin + from0, run0.end}, rest1{run1.begin + from1, run1.end};
-    AppendGathered(lists.positions, positions, rest0, rest1);
-    AppendGathered(lists.normals, normals, rest0, rest1);
-    AppendGathered(lists.uvs, uvs, rest0, rest1);
-}
-
 // The final lists at the length of the uncapped mesh, the kept triangles'
-// corners in place (as `runs`, else from the two corner lists).
+// corners in place (as `runs`, else from the two corner lists). Those are
+// written once, in one stream, over lists grown without zeroing; the split
+// triangles' pieces after them start zeroed, as they always have.
 WIDE_STORES void FillKept(FinalLists lists, const Mesh& source, bool runs, CornerRun run0, CornerRun run1,
-                          std::size_t uncapped, std::size_t room, LooseFold& runFold) {
+                          std::size_t uncut, std::size_t uncapped, std::size_t room, LooseFold& runFold) {
     const Vector3* positions = source.Positions().data();
     const Vector3* normals = source.Normals().data();
     const Vector2* uvs = source.Uvs().data();
     MakeRoom(lists.positions, room);
     MakeRoom(lists.normals, room);
     MakeRoom(lists.uvs, room);
-    const std::size_t smallest = std::min({lists.positions.size(), lists.normals.size(), lists.uvs.size()});
     const std::size_t whole0 = static_cast<std::size_t>(run0.end - run0.begin);
-    const std::size_t uncut = whole0 + static_cast<std::size_t>(run1.end - run1.begin);
-    // Where the lists must grow by far more than the caches hold, the corners
-    // that fit in them as they are go in one stream and the rest one attribute
-    // at a time, each constructed as it is inserted: cheaper than zeroing the
-    // growth first and writing it again. Otherwise the growth is zeroed and
-    // every corner goes in one stream.
-    const bool large = !runs && uncapped > smallest + kLargeGrowth;
-    const std::size_t streamed = large ? std::min(smallest, uncut) : uncut;
-    const std::size_t first = large ? streamed : uncapped;
-    lists.positions.resize(first);
-    lists.normals.resize(first);
-    lists.uvs.resize(first);
+    platform::ResizeForOverwrite(lists.positions, uncut);
+    platform::ResizeForOverwrite(lists.normals, uncut);
+    platform::ResizeForOverwrite(lists.uvs, uncut);
     Vector3* outPositions = lists.positions.data();
     Vector3* outNormals = lists.normals.data();
     Vector2* outUvs = lists.uvs.data();
     if (runs) {
         CopyRuns(positions, normals, uvs, outPositions, outNormals, outUvs, runFold);
-        return;
+    } else {
+        const int lastVertex = static_cast<int>(source.Positions().size()) - 1;
+        CopyWhole(positions, normals, uvs, run0, outPositions, outNormals, outUvs, lastVertex);
+        CopyWhole(positions, normals, uvs, run1, outPositions + whole0, outNormals + whole0, outUvs + whole0, lastVertex);
     }
-    const int lastVertex = static_cast<int>(source.Positions().size()) - 1;
-    const std::size_t head0 = std::min(streamed, whole0), head1 = streamed - head0;
-    CopyWhole(positions, normals, uvs, {run0.begin, run0.begin + head0}, outPositions, outNormals, outUvs, lastVertex);
-    CopyWhole(positions, normals, uvs, {run1.begin, run1.begin + head1}, outPositions + head0, outNormals + head0,
-              outUvs + head0, lastVertex);
-    if (!large) return;
-    AppendKept(lists, positions, normals, uvs, run0, run1, streamed);
     lists.positions.resize(uncapped);
     lists.normals.resize(uncapped);
     lists.uvs.resize(uncapped);
@@ -552,7 +517,8 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     const std::size_t room = uncapped + 12 * splitAll;
     const CornerRun run0{kept0, corners.at[0]}, run1{kept1, corners.at[1]};
     LooseFold runFold;
-    FillKept({leftFinalVertices, leftFinalNormals, leftFinalUvs}, source, asRuns, run0, run1, uncapped, room, runFold);
+    FillKept({leftFinalVertices, leftFinalNormals, leftFinalUvs}, source, asRuns, run0, run1, uncut, uncapped, room,
+             runFold);
     Vector3* const outPositions = leftFinalVertices.data();
     Vector3* const outNormals = leftFinalNormals.data();
     Vector2* const outUvs = leftFinalUvs.data();

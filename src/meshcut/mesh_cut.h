@@ -63,9 +63,9 @@ private:
     static inline std::vector<platform::Vector3> createdVertexPoints;
     static inline std::vector<platform::Vector3> capVertpolygon;
     static inline std::array<std::vector<int>, 2> leftFinalSubIndices;
-    static inline std::vector<platform::Vector3> leftFinalVertices;
-    static inline std::vector<platform::Vector3> leftFinalNormals;
-    static inline std::vector<platform::Vector2> leftFinalUvs;
+    static inline platform::VertexList<platform::Vector3> leftFinalVertices;
+    static inline platform::VertexList<platform::Vector3> leftFinalNormals;
+    static inline platform::VertexList<platform::Vector2> leftFinalUvs;
 
     static inline std::vector<std::uint8_t> _vertexFlags;
     static inline std::vector<const int*> _splitCorners;  // first index of each split triangle

@@ -1,6 +1,6 @@
-// Pieces of the plane cutter that only its passes use: iterators that let a
-// final list take a run of indices or the gathered corners of one attribute
-// in one sized insert, and the bounding-box fold over finished positions.
+// Pieces of the plane cutter that only its passes use: an iterator that lets
+// an index list take a run of numbers in one sized insert, and the
+// bounding-box fold over finished positions.
 // They live apart so that mesh_cut.cpp reads as the passes themselves.
 #pragma once
 
@@ -66,26 +66,6 @@ inline void AppendNumbered(std::vector<int>& out, std::size_t first, std::size_t
     const int from = static_cast<int>(first);
     out.insert(out.end(), NumberIterator(from), NumberIterator(from + static_cast<int>(count)));
 }
-
-// source[corners[0]], source[corners[1]], ...: lets a final list take the
-// kept corners of one attribute in one sized insert, constructing each in
-// place instead of zeroing the list first and overwriting it.
-template <class T>
-class GatherIterator : public SteppingIterator<GatherIterator<T>, const int*> {
-    using Base = SteppingIterator<GatherIterator<T>, const int*>;
-
-public:
-    using value_type = T;
-    using pointer = const T*;
-    using reference = const T&;
-
-    GatherIterator(const T* source, const int* corner) : Base(corner), source_(source) {}
-    const T& operator*() const { return source_[*this->at_]; }
-    const T& operator[](typename Base::difference_type k) const { return source_[this->at_[k]]; }
-
-private:
-    const T* source_;
-};
 
 // The bounding box as Mesh::RecalculateBounds folds it: a coordinate replaces
 // the running one only when strictly beyond it, so of equal values (0 and -0)

@@ -193,7 +193,7 @@ struct Spill {
 
 void MeshCut::CutPieces(const Mesh& source, const std::uint8_t* flags, const int* const* splitBegin,
                         const int* const* splitEnd, PieceCursor (&pieces)[2]) {
-    const std::vector<Vector3>& positionList = source.Positions();
+    const platform::VertexList<Vector3>& positionList = source.Positions();
     const float* positions = &positionList.data()->x;
     const float* normals = &source.Normals().data()->x;
     const float* uvs = &source.Uvs().data()->x;

@@ -4,13 +4,13 @@
 
 namespace platform {
 
-void Mesh::SetPositions(std::vector<Vector3> p) {
+void Mesh::SetPositions(VertexList<Vector3> p) {
     positions_ = std::move(p);
     RecalculateBounds();
     ++version_;
 }
 
-void Mesh::SetPositionsWithBounds(std::vector<Vector3> p, const Bounds& bounds) {
+void Mesh::SetPositionsWithBounds(VertexList<Vector3> p, const Bounds& bounds) {
     positions_ = std::move(p);
     bounds_ = bounds;
     ++version_;

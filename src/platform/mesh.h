@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vector.h"
+#include "vertex_list.h"
 
 namespace platform {
 
@@ -25,17 +26,17 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
 
-    const std::vector<Vector3>& Positions() const { return positions_; }
-    const std::vector<Vector3>& Normals() const { return normals_; }
-    const std::vector<Vector2>& Uvs() const { return uvs_; }
-    void SetPositions(std::vector<Vector3> p);
+    const VertexList<Vector3>& Positions() const { return positions_; }
+    const VertexList<Vector3>& Normals() const { return normals_; }
+    const VertexList<Vector2>& Uvs() const { return uvs_; }
+    void SetPositions(VertexList<Vector3> p);
     // For a caller that already folded the bounding box while writing the
     // positions: it must equal what RecalculateBounds gives for `p` (min/max in
     // list order, the first position as the start). Taken on trust, unchecked,
     // to spare a second pass over large lists.
-    void SetPositionsWithBounds(std::vector<Vector3> p, const Bounds& bounds);
-    void SetNormals(std::vector<Vector3> n) { normals_ = std::move(n); ++version_; }
-    void SetUvs(std::vector<Vector2> uv) { uvs_ = std::move(uv); ++version_; }
+    void SetPositionsWithBounds(VertexList<Vector3> p, const Bounds& bounds);
+    void SetNormals(VertexList<Vector3> n) { normals_ = std::move(n); ++version_; }
+    void SetUvs(VertexList<Vector2> uv) { uvs_ = std::move(uv); ++version_; }
 
     int SubmeshCount() const { return static_cast<int>(submeshes_.size()); }
     void SetSubmeshCount(int n);  // new submeshes start empty; extra ones are dropped
@@ -55,7 +56,7 @@ public:
     // Moves the vertex and index lists out to the caller and leaves the mesh
     // empty (no vertices; the submesh count stays, each list emptied). For the
     // last owner of a mesh being replaced, so its buffers are reused, not freed.
-    void TakeStorage(std::vector<Vector3>& positions, std::vector<Vector3>& normals, std::vector<Vector2>& uvs,
+    void TakeStorage(VertexList<Vector3>& positions, VertexList<Vector3>& normals, VertexList<Vector2>& uvs,
                      std::vector<std::vector<int>>& submeshLists) {
         positions = std::move(positions_);
         normals = std::move(normals_);
@@ -72,9 +73,9 @@ public:
 
 private:
     std::string name_;
-    std::vector<Vector3> positions_;
-    std::vector<Vector3> normals_;
-    std::vector<Vector2> uvs_;
+    VertexList<Vector3> positions_;
+    VertexList<Vector3> normals_;
+    VertexList<Vector2> uvs_;
     std::vector<std::vector<int>> submeshes_{1};
     Bounds bounds_;
     std::uint64_t version_ = 1;

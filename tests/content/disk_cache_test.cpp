@@ -156,8 +156,8 @@ TEST(ByteCodec, MeshesRoundTripAndBrokenOnesAreRefused) {
     // An index past the vertices, or a list cut short, is never a mesh.
     platform::Mesh bad("bad");
     bad.SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    bad.SetNormals(std::vector<platform::Vector3>(3));
-    bad.SetUvs(std::vector<platform::Vector2>(3));
+    bad.SetNormals(platform::VertexList<platform::Vector3>(3));
+    bad.SetUvs(platform::VertexList<platform::Vector2>(3));
     bad.SetSubmesh(0, {0, 1, 3});
     content::ByteWriter wb;
     content::WriteMesh(wb, bad);

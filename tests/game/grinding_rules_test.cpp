@@ -22,8 +22,8 @@ using namespace platform;
 namespace {
 
 std::shared_ptr<Mesh> Cube(float h, const std::string& name) {
-    std::vector<Vector3> p, n;
-    std::vector<Vector2> uv;
+    platform::VertexList<Vector3> p, n;
+    platform::VertexList<Vector2> uv;
     std::vector<int> idx;
     auto quad = [&](Vector3 o, Vector3 u, Vector3 v) {
         Vector3 normal = Vector3::Cross(u, v).Normalized();

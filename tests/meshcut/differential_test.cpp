@@ -22,9 +22,9 @@ using namespace meshcut_testing;
 
 namespace {
 
-template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+template <class List>
+bool SameBits(const List& a, const List& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
 }
 
 ::testing::AssertionResult Identical(const Mesh& fast, const Mesh& plain) {
@@ -79,15 +79,15 @@ std::shared_ptr<Mesh> LatticeSoup(Random& rng, int triangles, float jitter, floa
     auto cell = [&] { return static_cast<float>(rng.Range(-2, 3)); };
     auto shake = [&] { return rng.Range(-jitter, jitter); };
     auto unit = [&] { return rng.Range(0.f, 1.f); };
-    std::vector<Vector3> lattice;
+    platform::VertexList<Vector3> lattice;
     for (int i = 0; i < 14; ++i) {
         Vector3 p{cell() * 0.5f, cell() * 0.5f, cell() * 0.5f};
         if (jitter > 0 && unit() < 0.5f) p += Vector3{shake(), shake(), shake()};
         lattice.push_back(p);
     }
     auto pick = [&] { return rng.Range(0, static_cast<int>(lattice.size())); };
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector2> uvs;
+    platform::VertexList<Vector3> positions, normals;
+    platform::VertexList<Vector2> uvs;
     std::vector<int> sub0, sub1;
     for (int t = 0; t < triangles; ++t) {
         int corners[3] = {pick(), pick(), pick()};
@@ -107,8 +107,8 @@ std::shared_ptr<Mesh> LatticeSoup(Random& rng, int triangles, float jitter, floa
 // A grid sheet folded through the plane many times: one long outline whose
 // segments are recorded far from their order along it.
 std::shared_ptr<Mesh> ShuffledRibbon(Random& rng, int columns) {
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector2> uvs;
+    platform::VertexList<Vector3> positions, normals;
+    platform::VertexList<Vector2> uvs;
     for (int c = 0; c <= columns; ++c)
         for (int r = 0; r < 2; ++r) {
             const float angle = 6.2831853f * static_cast<float>(c) / static_cast<float>(columns);
@@ -167,7 +167,7 @@ TEST(MeshCutDifferential, OutlinesRecordedOutOfOrderAndExtremeCoordinates) {
     // Coordinates far beyond the spatial hash's fine grid, and very small ones.
     for (float scale : {3e6f, 1e30f, 1e-30f, 1e-7f}) {
         auto stone = RoughStone(2);
-        std::vector<Vector3> positions = stone->Positions();
+        platform::VertexList<Vector3> positions = stone->Positions();
         for (Vector3& p : positions) p = p * scale;
         stone->SetPositions(positions);
         ExpectSameCuts(stone, {{{0, 0, 0}, {0, 1, 0}}, {Vector3{0.1f, 0, 0} * scale, {1, 0, 0}}},
@@ -179,8 +179,8 @@ TEST(MeshCutDifferential, VerticesNoTriangleUsesStayOutOfTheBounds) {
     // Shared corners, plus vertices beyond the stone on every side that no
     // triangle uses: the kept part's bounds must not reach them.
     auto stone = RoughStone(2);
-    std::vector<Vector3> positions = stone->Positions(), normals = stone->Normals();
-    std::vector<Vector2> uvs = stone->Uvs();
+    platform::VertexList<Vector3> positions = stone->Positions(), normals = stone->Normals();
+    platform::VertexList<Vector2> uvs = stone->Uvs();
     for (Vector3 far : {Vector3{0, 5, 0}, Vector3{4, 0.5f, 0}, Vector3{-4, 0.5f, 0}, Vector3{0, 0.5f, 4},
                         Vector3{0, 0.5f, -4}, Vector3{0, -5, 0}}) {
         positions.insert(positions.begin() + 7, far);
@@ -202,7 +202,7 @@ TEST(MeshCutDifferential, CornersAtInfinityAndEdgesThatOverflow) {
     Random rng(9);
     for (int round = 0; round < 40; ++round) {
         auto stone = RoughStone(2, static_cast<std::uint32_t>(round));
-        std::vector<Vector3> positions = stone->Positions();
+        platform::VertexList<Vector3> positions = stone->Positions();
         for (int k = 0; k < 40; ++k) {
             float* p = &positions[static_cast<std::size_t>(rng.Range(0, static_cast<int>(positions.size())))].x;
             for (int n = 1 + rng.Range(0, 2); n > 0; --n) p[rng.Range(0, 3)] = odd[rng.Range(0, 10)];
@@ -222,8 +222,8 @@ TEST(MeshCutDifferential, CornersAtInfinityAndEdgesThatOverflow) {
 TEST(MeshCutDifferential, LargeStoneRefilledInItsOwnBuffersBetweenCuts) {
     const auto stone = RoughStone(6);
     auto fast = MakeVictim(std::make_shared<Mesh>(*stone));
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector2> uvs;
+    platform::VertexList<Vector3> positions, normals;
+    platform::VertexList<Vector2> uvs;
     std::vector<std::vector<int>> submeshes;
     for (int cut = 0; cut < 4; ++cut) {
         // Low planes that keep ever less of the stone: every cut fits in the

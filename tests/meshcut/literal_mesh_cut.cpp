@@ -55,13 +55,13 @@ Corner left1, left2, right1, right2;
 std::vector<Vector3> createdVertexPoints;
 std::vector<Vector3> capVertTracker, capVertpolygon;
 std::vector<int> leftFinalSubIndices[2];
-std::vector<Vector3> leftFinalVertices;
-std::vector<Vector3> leftFinalNormals;
-std::vector<Vector2> leftFinalUvs;
+platform::VertexList<Vector3> leftFinalVertices;
+platform::VertexList<Vector3> leftFinalNormals;
+platform::VertexList<Vector2> leftFinalUvs;
 
 // The victim mesh's lists, read once per cut.
-std::vector<Vector3> victimPositions, victimNormals;
-std::vector<Vector2> victimUvs;
+platform::VertexList<Vector3> victimPositions, victimNormals;
+platform::VertexList<Vector2> victimUvs;
 
 void ResetGatheringValues() {
     for (int s = 0; s < 2; ++s) {

@@ -32,26 +32,26 @@ Vector3 FirstEdgesCross(const Mesh& mesh, int submesh, std::size_t triangle) {
     return Vector3::Cross(b - a, c - a);
 }
 
-std::shared_ptr<Mesh> MeshOf(std::vector<Vector3> positions, std::vector<int> sub0, std::vector<int> sub1 = {}) {
+std::shared_ptr<Mesh> MeshOf(platform::VertexList<Vector3> positions, std::vector<int> sub0, std::vector<int> sub1 = {}) {
     const std::size_t n = positions.size();
     std::vector<std::vector<int>> submeshes = {std::move(sub0)};
     if (!sub1.empty()) submeshes.push_back(std::move(sub1));
-    return MeshFrom("Mesh", std::move(positions), std::vector<Vector3>(n, Vector3{0, 0, -1}),
-                    std::vector<Vector2>(n, Vector2{0.25f, 0.75f}), std::move(submeshes));
+    return MeshFrom("Mesh", std::move(positions), platform::VertexList<Vector3>(n, Vector3{0, 0, -1}),
+                    platform::VertexList<Vector2>(n, Vector2{0.25f, 0.75f}), std::move(submeshes));
 }
 
 std::shared_ptr<Mesh> TwoCubes() {
     auto cube = UnitCube();
-    std::vector<Vector3> positions;
+    platform::VertexList<Vector3> positions;
     std::vector<int> triangles;
     for (float dx : {-2.f, 2.f}) {
         const int base = static_cast<int>(positions.size());
         for (Vector3 p : cube->Positions()) positions.push_back(p + Vector3{dx, 0, 0});
         for (int i : cube->Submesh(0)) triangles.push_back(base + i);
     }
-    std::vector<Vector3> normals = cube->Normals();
+    platform::VertexList<Vector3> normals = cube->Normals();
     normals.insert(normals.end(), cube->Normals().begin(), cube->Normals().end());
-    std::vector<Vector2> uvs = cube->Uvs();
+    platform::VertexList<Vector2> uvs = cube->Uvs();
     uvs.insert(uvs.end(), cube->Uvs().begin(), cube->Uvs().end());
     return MeshFrom("Mesh", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
 }
@@ -167,7 +167,7 @@ TEST(MeshCut, PlaneAboveDropsEverythingAndPlaneBelowKeepsEveryTriangle) {
 TEST(MeshCut, SplitPointsOfCornersOnThePlaneAndOfVeryShortEdges) {
     struct Case {
         const char* name;
-        std::vector<Vector3> corners;
+        platform::VertexList<Vector3> corners;
         Vector3 expectedFirstCutPoint;
         float tolerance;
     };

@@ -16,8 +16,8 @@ using platform::Vector3;
 
 namespace meshcut_testing {
 
-std::shared_ptr<Mesh> MeshFrom(std::string name, std::vector<Vector3> positions, std::vector<Vector3> normals,
-                               std::vector<Vector2> uvs, std::vector<std::vector<int>> submeshes) {
+std::shared_ptr<Mesh> MeshFrom(std::string name, platform::VertexList<Vector3> positions, platform::VertexList<Vector3> normals,
+                               platform::VertexList<Vector2> uvs, std::vector<std::vector<int>> submeshes) {
     auto mesh = std::make_shared<Mesh>(std::move(name));
     mesh->SetPositions(std::move(positions));
     mesh->SetNormals(std::move(normals));
@@ -28,8 +28,8 @@ std::shared_ptr<Mesh> MeshFrom(std::string name, std::vector<Vector3> positions,
 }
 
 std::shared_ptr<Mesh> UnitCube() {
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector2> uvs;
+    platform::VertexList<Vector3> positions, normals;
+    platform::VertexList<Vector2> uvs;
     std::vector<int> triangles;
     const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int a = 0; a < 3; ++a)
@@ -103,8 +103,8 @@ std::shared_ptr<Mesh> RoughStone(int subdivisions, std::uint32_t seed) {
         faces = std::move(finer);
     }
 
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector2> uvs;
+    platform::VertexList<Vector3> positions, normals;
+    platform::VertexList<Vector2> uvs;
     positions.reserve(dirs.size());
     normals.reserve(dirs.size());
     uvs.reserve(dirs.size());

@@ -15,8 +15,8 @@
 namespace meshcut_testing {
 
 // A mesh of these per-vertex lists and index lists, one per submesh.
-std::shared_ptr<platform::Mesh> MeshFrom(std::string name, std::vector<platform::Vector3> positions,
-                                         std::vector<platform::Vector3> normals, std::vector<platform::Vector2> uvs,
+std::shared_ptr<platform::Mesh> MeshFrom(std::string name, platform::VertexList<platform::Vector3> positions,
+                                         platform::VertexList<platform::Vector3> normals, platform::VertexList<platform::Vector2> uvs,
                                          std::vector<std::vector<int>> submeshes);
 
 // 24 vertices, 12 triangles in submesh 0, centred on the origin; each

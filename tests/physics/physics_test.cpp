@@ -15,15 +15,15 @@ namespace {
 
 // A closed axis-aligned box of 12 triangles, wound outwards.
 std::shared_ptr<Mesh> BoxMesh(Vector3 half) {
-    std::vector<Vector3> p;
+    platform::VertexList<Vector3> p;
     for (int i = 0; i < 8; ++i)
         p.push_back({(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z});
     std::vector<int> t{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                        2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     auto m = std::make_shared<Mesh>("box");
     m->SetPositions(p);
-    m->SetNormals(std::vector<Vector3>(8, Vector3{0, 1, 0}));
-    m->SetUvs(std::vector<Vector2>(8));
+    m->SetNormals(platform::VertexList<Vector3>(8, Vector3{0, 1, 0}));
+    m->SetUvs(platform::VertexList<Vector2>(8));
     m->SetSubmesh(0, t);
     return m;
 }

@@ -28,8 +28,8 @@ namespace {
 
 std::shared_ptr<Mesh> Box(float half) {
     auto m = std::make_shared<Mesh>("box");
-    std::vector<Vector3> p;
-    std::vector<Vector2> uv;
+    platform::VertexList<Vector3> p;
+    platform::VertexList<Vector2> uv;
     std::vector<int> tri;
     // Six faces, four unshared corners each (flat, as the cutter makes them).
     const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};

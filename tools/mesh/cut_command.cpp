@@ -90,8 +90,8 @@ int CutCommand(const std::vector<std::string>& args) {
     auto& drawn = stone.AddComponent<platform::MeshComponent>(std::make_shared<platform::Mesh>(source));
     stone.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<platform::Material>>{
         std::make_shared<platform::Material>("Stone"), std::make_shared<platform::Material>("Cut")});
-    std::vector<platform::Vector3> positions, normals;
-    std::vector<platform::Vector2> uvs;
+    platform::VertexList<platform::Vector3> positions, normals;
+    platform::VertexList<platform::Vector2> uvs;
     std::vector<std::vector<int>> submeshes;
     auto refill = [&] {
         platform::Mesh& mesh = *drawn.mesh;

@@ -279,9 +279,9 @@ private:
 
     // Gathers one read list into first-use order, one list at a time, so at
     // most one extra list is alive.
-    template <class T>
-    void Gather(std::vector<T>& list, const std::vector<int>& from) const {
-        std::vector<T> out(from.size());
+    template <class List>
+    void Gather(List& list, const std::vector<int>& from) const {
+        List out(from.size());
         for (std::size_t j = 0; j < from.size(); ++j) out[j] = list[static_cast<std::size_t>(from[j])];
         list = std::move(out);
     }
@@ -341,16 +341,16 @@ private:
     std::string file_;
     int line_ = 0;
     std::vector<std::string_view> tokens_;
-    std::vector<Vector3> positions_, normals_;
-    std::vector<Vector2> uvs_;
+    platform::VertexList<Vector3> positions_, normals_;
+    platform::VertexList<Vector2> uvs_;
     // While every corner is i/i/i, vertices are the read ones, numbered in
     // the order faces first use them.
     bool sameIndices_ = true;
     bool inOrder_ = true;        // and that order is the order read so far
     std::size_t outCount_ = 0;   // vertices numbered so far
     std::vector<int> numbered_;  // per read vertex: its number, or -1
-    std::vector<Vector3> outPositions_, outNormals_;
-    std::vector<Vector2> outUvs_;
+    platform::VertexList<Vector3> outPositions_, outNormals_;
+    platform::VertexList<Vector2> outUvs_;
     bool facesSeen_ = false;
     std::vector<Triplet> fastCorners_;
     float fast_[4] = {};

@@ -13,9 +13,9 @@ void WriteMesh(ByteWriter& w, const platform::Mesh& m) {
 
 std::shared_ptr<platform::Mesh> ReadMesh(ByteReader& r) {
     auto m = std::make_shared<platform::Mesh>(r.Text());
-    auto positions = r.List<platform::Vector3>();
-    auto normals = r.List<platform::Vector3>();
-    auto uvs = r.List<platform::Vector2>();
+    auto positions = r.List<platform::Vector3, platform::VertexList<platform::Vector3>>();
+    auto normals = r.List<platform::Vector3, platform::VertexList<platform::Vector3>>();
+    auto uvs = r.List<platform::Vector2, platform::VertexList<platform::Vector2>>();
     std::uint32_t submeshes = r.U32();
     if (!r.Ok() || submeshes > 64) return nullptr;
     std::vector<std::vector<int>> lists;

@@ -23,8 +23,8 @@ public:
         U32(static_cast<std::uint32_t>(s.size()));
         Raw(s.data(), s.size());
     }
-    template <class T>
-    void List(const std::vector<T>& v) {
+    template <class T, class Allocator>
+    void List(const std::vector<T, Allocator>& v) {
         U32(static_cast<std::uint32_t>(v.size()));
         Raw(v.data(), v.size() * sizeof(T));
     }
@@ -55,11 +55,11 @@ public:
         p_ += n;
         return s;
     }
-    template <class T>
-    std::vector<T> List() {
+    template <class T, class Container = std::vector<T>>
+    Container List() {
         std::uint32_t n = U32();
         if (!Fits(n, sizeof(T))) return {};
-        std::vector<T> v(n);
+        Container v(n);
         Raw(v.data(), n * sizeof(T));
         return v;
     }

@@ -73,8 +73,8 @@ Outline PolarOutline(std::function<float(float theta)> r) {
 // --- flat-shaded mesh assembly ---
 
 struct Builder {
-    std::vector<Vector3> pos, nrm;
-    std::vector<Vector2> uv;
+    platform::VertexList<Vector3> pos, nrm;
+    platform::VertexList<Vector2> uv;
     std::vector<int> idx;
     void Tri(Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc) {
         Vector3 n = Vector3::Cross(b - a, c - a);
@@ -180,7 +180,7 @@ void FaceOutward(platform::Mesh& mesh) {
     if (vol < 0) {
         std::vector<int> flipped(idx);
         for (std::size_t i = 0; i + 2 < flipped.size(); i += 3) std::swap(flipped[i + 1], flipped[i + 2]);
-        std::vector<Vector3> normals(mesh.Normals());
+        platform::VertexList<Vector3> normals(mesh.Normals());
         for (Vector3& v : normals) v = -v;
         mesh.SetSubmesh(0, std::move(flipped));
         mesh.SetNormals(std::move(normals));
@@ -243,7 +243,7 @@ float Noise(Vector3 p, std::uint32_t seed) {
 }
 
 // An icosphere of 20 * 4^levels triangles with shared corners.
-void Icosphere(int levels, std::vector<Vector3>& p, std::vector<int>& t) {
+void Icosphere(int levels, platform::VertexList<Vector3>& p, std::vector<int>& t) {
     const float g = (1.f + std::sqrt(5.f)) / 2.f;
     p = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
          {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
@@ -273,7 +273,7 @@ void Icosphere(int levels, std::vector<Vector3>& p, std::vector<int>& t) {
 
 std::shared_ptr<platform::Mesh> BuildRock(const CutDesign& d, const platform::Mesh& clean, int levels,
                                           const std::string& name) {
-    std::vector<Vector3> p;
+    platform::VertexList<Vector3> p;
     std::vector<int> t;
     Icosphere(levels, p, t);
     SplitMix rnd{d.seed * 7919ull + 17};
@@ -308,7 +308,7 @@ std::shared_ptr<platform::Mesh> BuildRock(const CutDesign& d, const platform::Me
         v = dir * std::max(r, inside + margin);
     }
     // Smooth normals from the welded corners; spherical texture coordinates.
-    std::vector<Vector3> normals(p.size(), Vector3{});
+    platform::VertexList<Vector3> normals(p.size(), Vector3{});
     for (std::size_t i = 0; i < t.size(); i += 3) {
         Vector3 a = p[static_cast<std::size_t>(t[i])], b = p[static_cast<std::size_t>(t[i + 1])],
                 c = p[static_cast<std::size_t>(t[i + 2])];
@@ -316,7 +316,7 @@ std::shared_ptr<platform::Mesh> BuildRock(const CutDesign& d, const platform::Me
         for (int k = 0; k < 3; ++k) normals[static_cast<std::size_t>(t[i + k])] += n;
     }
     for (Vector3& n : normals) n = n.Normalized();
-    std::vector<Vector2> uvs;
+    platform::VertexList<Vector2> uvs;
     for (const Vector3& v : p) {
         Vector3 dn = v.Normalized();
         uvs.push_back({0.5f + std::atan2(dn.z, dn.x) / (2 * kPi), 0.5f + std::asin(std::clamp(dn.y, -1.f, 1.f)) / kPi});
