@@ -8,50 +8,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "platform/mesh.h"
+#include "platform/stepping_iterator.h"
 #include "platform/vector.h"
 
 namespace mesh_cut_detail {
 
 using platform::Vector3;
 
-// The moves and comparisons of a random-access iterator over a position that
-// steps by one (a number, or a pointer into a list of corners); `Derived`
-// says what a position reads as. Sized inserts need no more than this.
-template <class Derived, class Position>
-class SteppingIterator {
-public:
-    using iterator_category = std::random_access_iterator_tag;
-    using difference_type = std::ptrdiff_t;
-
-    Derived& operator++() { ++at_; return Self(); }
-    Derived operator++(int) { Derived old = Self(); ++at_; return old; }
-    Derived& operator--() { --at_; return Self(); }
-    Derived operator--(int) { Derived old = Self(); --at_; return old; }
-    Derived& operator+=(difference_type k) { at_ += k; return Self(); }
-    Derived& operator-=(difference_type k) { at_ -= k; return Self(); }
-    Derived operator+(difference_type k) const { Derived d = Self(); return d += k; }
-    Derived operator-(difference_type k) const { Derived d = Self(); return d -= k; }
-    difference_type operator-(const SteppingIterator& o) const { return at_ - o.at_; }
-    bool operator==(const SteppingIterator& o) const { return at_ == o.at_; }
-    bool operator!=(const SteppingIterator& o) const { return at_ != o.at_; }
-    bool operator<(const SteppingIterator& o) const { return at_ < o.at_; }
-
-protected:
-    explicit SteppingIterator(Position at) : at_(at) {}
-    Position at_;
-
-private:
-    Derived& Self() { return static_cast<Derived&>(*this); }
-    const Derived& Self() const { return static_cast<const Derived&>(*this); }
-};
-
 // first, first + 1, ...: lets an index list take a run of numbers in one
 // sized insert, without zeroing them first.
-class NumberIterator : public SteppingIterator<NumberIterator, std::ptrdiff_t> {
+class NumberIterator : public platform::SteppingIterator<NumberIterator, std::ptrdiff_t> {
 public:
     using value_type = int;
     using pointer = const int*;

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstddef>
-#include <iterator>
 #include <memory>
-#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "stepping_iterator.h"
 
 namespace platform {
 
@@ -62,32 +62,15 @@ using VertexList = std::vector<T, VertexAllocator<T>>;
 namespace vertex_list_detail {
 
 // n copies of Unwritten, as a range a list can take in one sized insert.
-class UnwrittenRange {
+class UnwrittenRange : public SteppingIterator<UnwrittenRange, std::ptrdiff_t> {
 public:
-    using iterator_category = std::random_access_iterator_tag;
     using value_type = Unwritten;
-    using difference_type = std::ptrdiff_t;
     using pointer = const Unwritten*;
     using reference = Unwritten;
 
-    explicit UnwrittenRange(difference_type at) : at_(at) {}
+    explicit UnwrittenRange(difference_type at) : SteppingIterator(at) {}
     Unwritten operator*() const { return {}; }
     Unwritten operator[](difference_type) const { return {}; }
-    UnwrittenRange& operator++() { ++at_; return *this; }
-    UnwrittenRange operator++(int) { UnwrittenRange old = *this; ++at_; return old; }
-    UnwrittenRange& operator--() { --at_; return *this; }
-    UnwrittenRange operator--(int) { UnwrittenRange old = *this; --at_; return old; }
-    UnwrittenRange& operator+=(difference_type k) { at_ += k; return *this; }
-    UnwrittenRange& operator-=(difference_type k) { at_ -= k; return *this; }
-    UnwrittenRange operator+(difference_type k) const { return UnwrittenRange(at_ + k); }
-    UnwrittenRange operator-(difference_type k) const { return UnwrittenRange(at_ - k); }
-    difference_type operator-(const UnwrittenRange& o) const { return at_ - o.at_; }
-    bool operator==(const UnwrittenRange& o) const { return at_ == o.at_; }
-    bool operator!=(const UnwrittenRange& o) const { return at_ != o.at_; }
-    bool operator<(const UnwrittenRange& o) const { return at_ < o.at_; }
-
-private:
-    difference_type at_;
 };
 
 }  // namespace vertex_list_detail
