@@ -14,8 +14,8 @@
 
 #include "meshcut/literal_mesh_cut.h"
 #include "meshcut/mesh_cut.h"
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/graphics/material.h"
 
 using platform::Mesh;
 using platform::Vector2;

@@ -11,9 +11,9 @@
 
 #include "content/shapes.h"
 #include "game/game_controller.h"
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
-#include "platform/physics_bvh.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/physics/physics_bvh.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "support/test_engine.h"
 
 using namespace platform;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/autoplayer.h"
-#include "platform/preferences.h"
+#include "platform/storage/preferences.h"
 #include "support/quiet_game.h"
 #ifdef GLINTORA_HAVE_WINDOW
 #include "platform/window/window_device.h"

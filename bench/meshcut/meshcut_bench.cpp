@@ -30,8 +30,8 @@
 #include "meshcut/literal_mesh_cut.h"
 #include "meshcut/mesh_cut.h"
 #include "meshcut/stone_meshes.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "support/interleaved.h"
-#include "platform/mesh_renderer.h"
 
 using platform::Mesh;
 using platform::Vector2;

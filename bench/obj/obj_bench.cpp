@@ -16,8 +16,8 @@
 #include <random>
 #include <string>
 
-#include "meshcut/stone_meshes.h"
 #include "mesh/obj_io.h"
+#include "meshcut/stone_meshes.h"
 #include "support/interleaved.h"
 
 namespace {

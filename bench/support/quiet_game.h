@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "content/scenes.h"
-#include "platform/analytics_clients.h"
-#include "platform/engine.h"
-#include "platform/mail.h"
-#include "platform/settings.h"
+#include "platform/analytics/analytics_clients.h"
+#include "platform/engine/engine.h"
+#include "platform/mail/mail.h"
+#include "platform/system/settings.h"
 
 namespace bench {
 

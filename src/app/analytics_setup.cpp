@@ -1,7 +1,7 @@
-#include "analytics_setup.h"
+#include "app/analytics_setup.h"
 
-#include "platform/log.h"
 #include "platform/sqlite/sqlite_event_queue.h"
+#include "platform/system/log.h"
 #ifdef GLINTORA_HAVE_HTTP
 #include "platform/http/https_batch_sink.h"
 #endif

@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/analytics_clients.h"
-#include "platform/event_delivery.h"
-#include "platform/event_pipeline.h"
-#include "platform/settings.h"
+#include "platform/analytics/analytics_clients.h"
+#include "platform/analytics/pipeline/event_delivery.h"
+#include "platform/analytics/pipeline/event_pipeline.h"
+#include "platform/system/settings.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "autoplayer.h"
+#include "app/autoplayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "content/scenes.h"
 #include "game/game_controller.h"
 #include "keys/preference_keys.h"
-#include "platform/camera.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "screens/loading.h"
 #include "screens/rating_popup_controller.h"
 #include "shop/polish_shop_controller.h"

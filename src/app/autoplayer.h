@@ -13,9 +13,9 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/lifetime.h"
-#include "platform/mesh.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene/lifetime.h"
+#include "platform/graphics/mesh.h"
 
 class GameController;
 

@@ -1,4 +1,4 @@
-#include "game_run.h"
+#include "app/game_run.h"
 
 #include <cstdlib>
 #include <functional>
@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-#include "autoplayer.h"
-#include "content/cache/disk_cached.h"
+#include "app/autoplayer.h"
 #include "content/scenes.h"
 #include "platform/headless/headless_runtime.h"
+#include "platform/storage/disk_cached.h"
 #include "platform/window/mixer_audio.h"
 #include "platform/window/window_device.h"
 #include "platform/window/window_runtime.h"
@@ -126,7 +126,7 @@ int RunGame(Options opt, Services& s) {
                             {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
     content::CreateApplicationObject(engine, s.settings);
     // What the launch would otherwise make every time (gem shapes, masks).
-    content::SetDiskCacheFolder(s.dataDir / "cache");
+    platform::SetDiskCacheFolder(s.dataDir / "cache");
     content::RegisterScenes(engine, *s.tunables);
     const std::string first = opt.scene.empty() ? content::kLoadingScene : opt.scene;
     if (!engine.HasScene(first)) throw LaunchError("no scene named \"" + first + "\" (try Loading or Release_Game)");

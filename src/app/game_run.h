@@ -3,8 +3,8 @@
 // or in the window, with the built-in player or a script at the controls.
 #pragma once
 
-#include "options.h"
-#include "services.h"
+#include "app/options.h"
+#include "app/services.h"
 
 namespace app {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "game_run.h"
-#include "options.h"
-#include "platform/settings.h"
+#include "app/game_run.h"
+#include "app/options.h"
+#include "app/services.h"
+#include "platform/system/settings.h"
 #include "platform/window/window_runtime.h"
-#include "services.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "options.h"
+#include "app/options.h"
 
-#include "platform/input_limits.h"
+#include "platform/system/input_limits.h"
 
 namespace app {
 

@@ -1,16 +1,16 @@
-#include "services.h"
+#include "app/services.h"
 
 #include <string>
 #include <system_error>
 
+#include "app/paths.h"
 #include "keys/preference_keys.h"
-#include "paths.h"
-#include "platform/line_file.h"
+#include "platform/storage/line_file.h"
 #ifdef GLINTORA_HAVE_SMTP
 #include "platform/smtp/smtp_mail_client.h"
 #endif
 #ifdef GLINTORA_HAVE_WEB
-#include "platform/browser_mail.h"
+#include "platform/mail/clients/browser_mail.h"
 #include "platform/web/browser_services.h"
 #endif
 

@@ -10,17 +10,17 @@
 #include <optional>
 #include <stdexcept>
 
-#include "analytics_setup.h"
+#include "app/analytics_setup.h"
+#include "app/options.h"
 #include "content/sounds/sound_library.h"
 #include "content/tunables.h"
-#include "options.h"
-#include "platform/data_folder_lock.h"
-#include "platform/debug_log_file.h"
-#include "platform/device.h"
 #include "platform/headless/input_script.h"
-#include "platform/mail.h"
-#include "platform/settings.h"
+#include "platform/mail/mail.h"
 #include "platform/sqlite/sqlite_preferences.h"
+#include "platform/storage/debug_log_file.h"
+#include "platform/system/data_folder_lock.h"
+#include "platform/system/device.h"
+#include "platform/system/settings.h"
 
 namespace app {
 

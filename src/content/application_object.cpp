@@ -1,8 +1,8 @@
+#include "content/scenes.h"
+#include "content/ui/ui_kit.h"
 #include "game/save_problem_banner.h"
-#include "platform/log.h"
-#include "scenes.h"
+#include "platform/system/log.h"
 #include "statistics/statistic.h"
-#include "ui_kit.h"
 
 namespace content {
 namespace {

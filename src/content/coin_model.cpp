@@ -1,15 +1,15 @@
-#include "coin_model.h"
+#include "content/coin_model.h"
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "cache/built_once.h"
 #include "effects/coin_animation_events.h"
 #include "effects/coin_flight.h"
-#include "platform/animator.h"
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/animator.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/graphics/material.h"
+#include "platform/storage/built_once.h"
 
 namespace content {
 
@@ -101,7 +101,7 @@ platform::SceneObject& CoinTemplate(platform::SceneObject& parent, platform::Sce
     platform::SceneObject& root = parent.AddChild("CoinTemplate");
     platform::SceneObject& coin = root.AddChild("Coin");
     coin.AddComponent<platform::MeshComponent>(
-        BuiltOnce::Get<platform::Mesh>("coin-mesh", [] { return CoinMesh(0.16f, 0.045f); }));
+        platform::BuiltOnce::Get<platform::Mesh>("coin-mesh", [] { return CoinMesh(0.16f, 0.045f); }));
     auto gold = std::make_shared<platform::Material>("CoinGold", platform::Shading::Metal, platform::Color::Hex(0xffc22e));
     coin.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<platform::Material>>{gold});
 

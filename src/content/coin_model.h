@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/mesh.h"
-#include "platform/scene_object.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/graphics/mesh.h"
 
 namespace content {
 

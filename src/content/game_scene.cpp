@@ -3,31 +3,31 @@
 // grinding, polishing and sell steps, all bound to the GameController.
 #include <cmath>
 
-#include "cache/built_once.h"
+#include "content/gem_setup.h"
+#include "content/particle_kit.h"
+#include "content/payout_display.h"
+#include "content/polishing/polishing.h"
+#include "content/scenes.h"
+#include "content/shapes.h"
+#include "content/shop/shop_screen.h"
+#include "content/ui/popup_ui.h"
+#include "content/ui/sprites.h"
+#include "content/ui/ui_kit.h"
+#include "content/wipe_surfaces.h"
 #include "game/game_controller.h"
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
-#include "gem_setup.h"
-#include "content/polishing/polishing.h"
-#include "content/shop/shop_screen.h"
-#include "particle_kit.h"
-#include "payout_display.h"
-#include "wipe_surfaces.h"
-#include "popup_ui.h"
-#include "platform/animator.h"
-#include "platform/camera.h"
-#include "platform/mesh_renderer.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "scenes.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/animator.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/engine/scene/particles.h"
+#include "platform/storage/built_once.h"
 #include "screens/rating_popup_controller.h"
-#include "shapes.h"
 #include "sound/grinder_sounds.h"
 #include "sound/sound_names.h"
 #include "sound/sound_on_show.h"
 #include "sound/sound_toggle.h"
-#include "sprites.h"
-#include "ui_kit.h"
 
 namespace content {
 
@@ -36,7 +36,7 @@ using namespace platform;
 namespace {
 
 std::shared_ptr<Texture> GradientTexture(Color top, Color bottom) {
-    return BuiltOnce::Get<Texture>(KeyOf("gradient", top.r, top.g, top.b, bottom.r, bottom.g, bottom.b),
+    return platform::BuiltOnce::Get<Texture>(platform::KeyOf("gradient", top.r, top.g, top.b, bottom.r, bottom.g, bottom.b),
                                    [&] { return VerticalGradient(64, "backdrop", top, bottom); });
 }
 

@@ -1,11 +1,11 @@
-#include "gem_setup.h"
+#include "content/gem_setup.h"
 
-#include "gems/gem_template.h"
-#include "gems/gem_thresholds.h"
-#include "gems/gems.h"
+#include "content/gems/gem_template.h"
+#include "content/gems/gem_thresholds.h"
+#include "content/gems/gems.h"
 #include "content/polishing/gem_masks.h"
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/mesh_renderer.h"
 
 namespace content {
 

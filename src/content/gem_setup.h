@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/scene_object.h"
-#include "tunables.h"
+#include "content/tunables.h"
+#include "platform/engine/scene/scene_object.h"
 
 namespace content {
 

@@ -1,4 +1,4 @@
-#include "json_reader.h"
+#include "content/json_reader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/settings.h"
+#include "platform/system/settings.h"
 
 namespace content {
 

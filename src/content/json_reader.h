@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/vector.h"
+#include "platform/math/color.h"
+#include "platform/math/vector.h"
 
 namespace content {
 

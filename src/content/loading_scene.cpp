@@ -1,10 +1,10 @@
 // "Loading": the first screen. A filling bar, then (until the player has
 // agreed once) the privacy-policy panel with its consent box.
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "scenes.h"
+#include "content/scenes.h"
+#include "content/ui/ui_kit.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene/camera.h"
 #include "screens/loading.h"
-#include "ui_kit.h"
 
 namespace content {
 

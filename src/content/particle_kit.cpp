@@ -1,4 +1,4 @@
-#include "particle_kit.h"
+#include "content/particle_kit.h"
 
 namespace content {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/color.h"
-#include "platform/particles.h"
-#include "platform/scene_object.h"
+#include "platform/engine/scene/particles.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/math/color.h"
 
 namespace content {
 

@@ -1,17 +1,17 @@
-#include "payout_display.h"
+#include "content/payout_display.h"
 
-#include "coin_model.h"
-#include "particle_kit.h"
+#include "content/coin_model.h"
+#include "content/particle_kit.h"
+#include "content/ui/ui_kit.h"
 #include "effects/coins_spawner.h"
 #include "effects/wallet_pulse.h"
 #include "game/gem_tap_sparkle.h"
 #include "game/object_clicker.h"
 #include "game/rotator.h"
-#include "platform/engine.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/particles.h"
 #include "sound/sound_names.h"
-#include "ui_kit.h"
 
 namespace content {
 

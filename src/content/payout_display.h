@@ -3,9 +3,9 @@
 // under the finger and sparkling when touched.
 #pragma once
 
+#include "content/tunables.h"
 #include "game/game_controller.h"
-#include "platform/scene.h"
-#include "tunables.h"
+#include "platform/engine/scene/scene.h"
 
 namespace content {
 

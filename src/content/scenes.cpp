@@ -1,4 +1,4 @@
-#include "scenes.h"
+#include "content/scenes.h"
 
 #include <future>
 
@@ -8,19 +8,19 @@
 #include <unistd.h>
 #endif
 
-#include "cache/built_once.h"
-#include "cache/disk_cached.h"
-#include "machines/machine_models.h"
-#include "shop/shop_sprites.h"
-#include "sprites.h"
-#include "wipe_surfaces.h"
+#include "content/machines/machine_models.h"
+#include "content/shop/shop_sprites.h"
+#include "content/ui/sprites.h"
+#include "content/wipe_surfaces.h"
+#include "platform/storage/built_once.h"
+#include "platform/storage/disk_cached.h"
 
-#include "gems/gem_thresholds.h"
-#include "gems/gems.h"
+#include "content/gems/gem_thresholds.h"
+#include "content/gems/gems.h"
 #include "content/polishing/gem_masks.h"
 #include "content/polishing/polishing_data.h"
-#include "platform/draw_ahead.h"
-#include "platform/own_thread.h"
+#include "platform/graphics/draw_ahead.h"
+#include "platform/system/own_thread.h"
 
 namespace content {
 namespace {
@@ -63,9 +63,9 @@ void PaintGameContent() {
 // ahead too, so the way into the first level uploads none of it.
 void HandOverPictures() {
     platform::DrawAhead& ahead = platform::DrawAhead::Shared();
-    for (const auto& sprite : BuiltOnce::All<platform::Sprite>()) ahead.Add(sprite->texture);
-    for (const auto& texture : BuiltOnce::All<platform::Texture>()) ahead.Add(texture);
-    for (const auto& mesh : BuiltOnce::All<platform::Mesh>()) ahead.Add(mesh);
+    for (const auto& sprite : platform::BuiltOnce::All<platform::Sprite>()) ahead.Add(sprite->texture);
+    for (const auto& texture : platform::BuiltOnce::All<platform::Texture>()) ahead.Add(texture);
+    for (const auto& mesh : platform::BuiltOnce::All<platform::Mesh>()) ahead.Add(mesh);
 }
 
 void HandOverGems() {
@@ -93,7 +93,7 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
     // the first frame rather than in the middle of a level.
     LoadGemThresholds(tunables.assetsDir / "gems.json", GemNames());
     PolishingDataFile();
-    if (!DiskCacheFolder().empty()) {
+    if (!platform::DiskCacheFolder().empty()) {
         // The gems are made (the first launch) or read back from the cache
         // while the loading screen shows: only the game scene needs them,
         // and it waits for them. Reading and unpacking them is a third of a

@@ -3,9 +3,9 @@
 // launch that carries the analytics hub.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/settings.h"
-#include "tunables.h"
+#include "content/tunables.h"
+#include "platform/engine/engine.h"
+#include "platform/system/settings.h"
 
 namespace content {
 

@@ -1,10 +1,10 @@
-#include "shapes.h"
+#include "content/shapes.h"
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "cache/built_once.h"
+#include "platform/storage/built_once.h"
 
 namespace content {
 namespace {
@@ -91,7 +91,7 @@ std::shared_ptr<platform::Mesh> MeshOfLists(const std::string& name, platform::V
 // Every shape is built once per process and shared: nothing cuts or edits
 // these meshes (the cutter always makes a new mesh for what it cuts).
 std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float w, float h) {
-    return BuiltOnce::Get<platform::Mesh>(KeyOf("quad", name, w, h), [&] {
+    return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("quad", name, w, h), [&] {
         float x = w / 2, y = h / 2;
         auto m = std::make_shared<platform::Mesh>(name);
         // Two triangles facing -z; v grows upwards.
@@ -105,7 +105,7 @@ std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float w, float
 }
 
 std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, Vector3 s) {
-    return BuiltOnce::Get<platform::Mesh>(KeyOf("box", name, s.x, s.y, s.z), [&] {
+    return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("box", name, s.x, s.y, s.z), [&] {
         PartBuilder b;
         float x = s.x / 2, y = s.y / 2, z = s.z / 2;
         Vector3 p[8] = {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}, {-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}};
@@ -117,13 +117,13 @@ std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, Vector3 s) {
 
 std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float length, Axis axis,
                                              int sides) {
-    return BuiltOnce::Get<platform::Mesh>(KeyOf("cylinder", name, radius, length, static_cast<int>(axis), sides), [&] {
+    return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("cylinder", name, radius, length, static_cast<int>(axis), sides), [&] {
         return Lathe(name, {{radius, -length / 2}, {radius, length / 2}}, axis, sides);
     });
 }
 
 std::shared_ptr<platform::Mesh> PadDisc(const std::string& name, float radius, float thickness, int sides) {
-    return BuiltOnce::Get<platform::Mesh>(KeyOf("pad", name, radius, thickness, sides), [&] {
+    return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("pad", name, radius, thickness, sides), [&] {
         float t = thickness / 2, bevel = std::fmin(thickness * 0.45f, radius * 0.2f);
         return Lathe(name, {{radius - bevel, -t}, {radius, -t + bevel}, {radius, t - bevel}, {radius - bevel, t}},
                      Axis::Z, sides);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mesh.h"
-#include "platform/vector.h"
+#include "platform/graphics/mesh.h"
+#include "platform/math/vector.h"
 
 namespace content {
 

@@ -1,8 +1,8 @@
-#include "tunables.h"
+#include "content/tunables.h"
 
 #include <cstdlib>
 
-#include "json_reader.h"
+#include "content/json_reader.h"
 
 namespace content {
 namespace {

@@ -1,21 +1,21 @@
-#include "wipe_surfaces.h"
+#include "content/wipe_surfaces.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/particles.h"
-#include "platform/physics2d.h"
-#include "platform/sprite_renderer.h"
+#include "content/particle_kit.h"
+#include "content/ui/sprites.h"
+#include "content/ui/ui_kit.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics/physics2d.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/particles.h"
+#include "platform/engine/scene/sprite_renderer.h"
+#include "platform/storage/built_once.h"
 #include "polish/draw_lines.h"
 #include "polish/draw_lines2.h"
 #include "polish/plaque_wiper.h"
-#include "cache/built_once.h"
-#include "particle_kit.h"
-#include "sprites.h"
-#include "ui_kit.h"
 
 namespace content {
 
@@ -185,11 +185,11 @@ std::shared_ptr<Sprite> PaintGemCard() {
 }
 // Painted once per process and shared read-only: the erasers work on copies.
 std::shared_ptr<Texture> DustMask(int seed) {
-    return BuiltOnce::Get<Texture>(KeyOf("wipe-dust", seed), [seed] { return PaintDustMask(seed); });
+    return platform::BuiltOnce::Get<Texture>(platform::KeyOf("wipe-dust", seed), [seed] { return PaintDustMask(seed); });
 }
-std::shared_ptr<Texture> Tarnish() { return BuiltOnce::Get<Texture>("wipe-tarnish", [] { return PaintTarnish(); }); }
-std::shared_ptr<Sprite> GoldPlate() { return BuiltOnce::Get<Sprite>("wipe-gold-plate", [] { return PaintGoldPlate(); }); }
-std::shared_ptr<Sprite> GemCard() { return BuiltOnce::Get<Sprite>("wipe-gem-card", [] { return PaintGemCard(); }); }
+std::shared_ptr<Texture> Tarnish() { return platform::BuiltOnce::Get<Texture>("wipe-tarnish", [] { return PaintTarnish(); }); }
+std::shared_ptr<Sprite> GoldPlate() { return platform::BuiltOnce::Get<Sprite>("wipe-gold-plate", [] { return PaintGoldPlate(); }); }
+std::shared_ptr<Sprite> GemCard() { return platform::BuiltOnce::Get<Sprite>("wipe-gem-card", [] { return PaintGemCard(); }); }
 
 // The surfaces' frames: a rim round each, so they read as objects on show.
 std::shared_ptr<Sprite> PaintFrame(Color rim, Color inner) {
@@ -201,7 +201,7 @@ std::shared_ptr<Sprite> PaintFrame(Color rim, Color inner) {
     return p.ToSprite("Frame");
 }
 std::shared_ptr<Sprite> Frame(const std::string& key, Color rim, Color inner) {
-    return BuiltOnce::Get<Sprite>(KeyOf("wipe-frame", key), [&] { return PaintFrame(rim, inner); });
+    return platform::BuiltOnce::Get<Sprite>(platform::KeyOf("wipe-frame", key), [&] { return PaintFrame(rim, inner); });
 }
 
 std::shared_ptr<Sprite> BrassFrame() { return Frame("brass", Color::Hex(0x6e4a1c), Color::Hex(0xc79a4a)); }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "game/game_controller.h"
-#include "platform/scene.h"
+#include "platform/engine/scene/scene.h"
 
 namespace content {
 

@@ -1,7 +1,7 @@
-#include "coin_animation_events.h"
+#include "effects/coin_animation_events.h"
 
-#include "coins_spawner.h"
-#include "platform/engine.h"
+#include "effects/coins_spawner.h"
+#include "platform/engine/engine.h"
 
 using namespace platform;
 

@@ -3,10 +3,10 @@
 // OnFlightEnd when it arrives (the spawner hears of it, the coin goes).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/lifetime.h"
-#include "platform/named_operation.h"
-#include "platform/scene_object.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/lifetime.h"
+#include "platform/engine/scene/named_operation.h"
+#include "platform/engine/scene/scene_object.h"
 
 class CoinsSpawner;
 

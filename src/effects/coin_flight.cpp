@@ -1,9 +1,9 @@
-#include "coin_flight.h"
+#include "effects/coin_flight.h"
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/ui/ui.h"
 
 using namespace platform;
 

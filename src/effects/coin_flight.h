@@ -5,9 +5,9 @@
 // it whatever the screen's shape.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/math/vector.h"
 
 class CoinFlight final : public platform::Component {
 public:

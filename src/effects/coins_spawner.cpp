@@ -1,7 +1,7 @@
-#include "coins_spawner.h"
+#include "effects/coins_spawner.h"
 
-#include "coin_animation_events.h"
-#include "platform/engine.h"
+#include "effects/coin_animation_events.h"
+#include "platform/engine/engine.h"
 
 using namespace platform;
 

@@ -11,14 +11,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/lifetime.h"
-#include "platform/particles.h"
-#include "platform/random.h"
-#include "platform/routine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/event.h"
+#include "platform/engine/scene/animator.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/lifetime.h"
+#include "platform/engine/scene/particles.h"
+#include "platform/engine/scene/routine.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/math/random.h"
 
 class CoinsSpawner final : public platform::Component {
 public:

@@ -1,9 +1,9 @@
-#include "wallet_pulse.h"
+#include "effects/wallet_pulse.h"
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene/scene_object.h"
 
 using namespace platform;
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ui.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/ui/ui.h"
+#include "platform/math/vector.h"
 
 class WalletPulse final : public platform::Component {
 public:

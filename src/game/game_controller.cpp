@@ -2,14 +2,14 @@
 // steps, the buttons, vibration, the progress reset and the idle hints.
 // Grinding is in game_controller_grinding.cpp, selling in
 // game_controller_selling.cpp, the shop entry in game_controller_shop.cpp.
-#include "game_controller.h"
+#include "game/game_controller.h"
 
 #include <limits>
 
 #include "keys/preference_keys.h"
-#include "platform/engine.h"
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "statistics/statistic.h"
 
 using namespace platform;

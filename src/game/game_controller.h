@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "keys/preference_keys.h"
-#include "platform/animator.h"
-#include "platform/color.h"
-#include "platform/component.h"
-#include "platform/lifetime.h"
-#include "platform/material.h"
-#include "platform/particles.h"
-#include "platform/routine.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/ui.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/animator.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/lifetime.h"
+#include "platform/engine/scene/particles.h"
+#include "platform/engine/scene/routine.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/engine/ui/ui.h"
+#include "platform/graphics/material.h"
+#include "platform/graphics/texture.h"
+#include "platform/math/color.h"
+#include "platform/math/vector.h"
 
 class RatingPopupController;
 class PolishMachineLogic;

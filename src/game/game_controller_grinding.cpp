@@ -6,14 +6,14 @@
 #include <cmath>
 #include <sstream>
 
-#include "game_controller.h"
+#include "game/game_controller.h"
+#include "game/sharp_collisions.h"
 #include "keys/preference_keys.h"
 #include "meshcut/mesh_cut.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
-#include "sharp_collisions.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/system/log.h"
 #include "statistics/statistic.h"
 
 using namespace platform;

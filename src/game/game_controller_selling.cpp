@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "game_controller.h"
+#include "game/game_controller.h"
 #include "keys/preference_keys.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "screens/rating_popup_controller.h"
 #include "statistics/statistic.h"
 

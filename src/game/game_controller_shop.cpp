@@ -1,8 +1,8 @@
 // The shop entry on the game screen: the shop button with the current
 // machine's picture, the badge that says a new machine is affordable, and
 // the swap between the game's interface and the shop screen.
-#include "game_controller.h"
-#include "platform/engine.h"
+#include "game/game_controller.h"
+#include "platform/engine/engine.h"
 #include "shop/polish_machine_logic.h"
 #include "shop/polish_shop_controller.h"
 

@@ -1,8 +1,8 @@
-#include "gem_tap_sparkle.h"
+#include "game/gem_tap_sparkle.h"
 
-#include "game_controller.h"
-#include "object_clicker.h"
-#include "platform/engine.h"
+#include "game/game_controller.h"
+#include "game/object_clicker.h"
+#include "platform/engine/engine.h"
 
 using namespace platform;
 

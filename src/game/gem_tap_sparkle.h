@@ -4,8 +4,8 @@
 // goes away, so a reloaded scene never calls into a gone one.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/particles.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/particles.h"
 
 class GemTapSparkle final : public platform::Component {
 public:

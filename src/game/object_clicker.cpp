@@ -1,6 +1,6 @@
-#include "object_clicker.h"
+#include "game/object_clicker.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 using namespace platform;
 

@@ -5,9 +5,9 @@
 // them when they go away (see Unsubscribe).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/scene_object.h"
+#include "platform/engine/event.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/scene_object.h"
 
 class ObjectClicker final : public platform::Component {
 public:

@@ -1,8 +1,8 @@
-#include "rotator.h"
+#include "game/rotator.h"
 
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 using namespace platform;
 

@@ -4,8 +4,8 @@
 // half a turn.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/component.h"
+#include "platform/math/vector.h"
 
 class Rotator final : public platform::Component {
 public:

@@ -1,6 +1,6 @@
-#include "save_problem_banner.h"
+#include "game/save_problem_banner.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 void SaveProblemBanner::OnFrame() {
     std::string problem = Runtime().Prefs().SaveProblem();

@@ -4,9 +4,9 @@
 // application scene, so it survives level reloads; hidden while saves work.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/ui.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/engine/ui/ui.h"
 
 class SaveProblemBanner final : public platform::Component {
 public:

@@ -1,7 +1,7 @@
 // Press and release of the grind button map straight onto MoveToGrinder.
-#include "sharp_button_controller.h"
+#include "game/sharp_button_controller.h"
 
-#include "game_controller.h"
+#include "game/game_controller.h"
 
 void SharpButtonController::OnUiPress() { GameController::MoveToGrinder = true; }
 

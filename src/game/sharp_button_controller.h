@@ -3,7 +3,7 @@
 // GameController every frame.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/engine/scene/component.h"
 
 class SharpButtonController final : public platform::Component {
 public:

@@ -1,9 +1,9 @@
 // Contacts are matched by scene object against the controller's stone and
 // target shape; contacts with anything else only clear the flag on end.
-#include "sharp_collisions.h"
+#include "game/sharp_collisions.h"
 
-#include "game_controller.h"
-#include "platform/scene_object.h"
+#include "game/game_controller.h"
+#include "platform/engine/scene/scene_object.h"
 
 void SharpCollisions::OnStart() { HasCollision = false; }
 

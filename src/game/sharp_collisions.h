@@ -4,8 +4,8 @@
 // itself: the cut and its judgement are GameController::SharpStone.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/physics.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/component.h"
 
 class SharpCollisions final : public platform::Component {
 public:

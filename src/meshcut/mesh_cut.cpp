@@ -28,7 +28,7 @@
 #include <type_traits>
 
 #include "meshcut/mesh_cut_detail.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/mesh_renderer.h"
 
 using platform::Mesh;
 using platform::SceneObject;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/mesh.h"
-#include "platform/scene_object.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/graphics/mesh.h"
+#include "platform/math/vector.h"
 
 class MeshCut {
 public:

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/mesh.h"
-#include "platform/stepping_iterator.h"
-#include "platform/vector.h"
+#include "platform/graphics/mesh.h"
+#include "platform/graphics/stepping_iterator.h"
+#include "platform/math/vector.h"
 
 namespace mesh_cut_detail {
 

@@ -1,6 +1,6 @@
-#include "draw_lines.h"
+#include "polish/draw_lines.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 using namespace platform;
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/component.h"
-#include "platform/material.h"
-#include "platform/physics2d.h"
-#include "platform/sprite_renderer.h"
-#include "platform/texture.h"
-#include "wipe_stroke.h"
+#include "platform/engine/physics/physics2d.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/sprite_renderer.h"
+#include "platform/graphics/material.h"
+#include "platform/graphics/texture.h"
+#include "platform/math/color.h"
+#include "polish/wipe_stroke.h"
 
 class DrawLines final : public platform::Component {
 public:

@@ -1,7 +1,7 @@
-#include "draw_lines2.h"
+#include "polish/draw_lines2.h"
 
-#include "draw_lines.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "polish/draw_lines.h"
 
 using namespace platform;
 

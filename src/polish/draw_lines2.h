@@ -12,15 +12,15 @@
 #include <span>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/lifetime.h"
-#include "platform/material.h"
-#include "platform/physics2d.h"
-#include "platform/sprite_renderer.h"
-#include "platform/texture.h"
-#include "wipe_stroke.h"
+#include "platform/engine/event.h"
+#include "platform/engine/physics/physics2d.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/lifetime.h"
+#include "platform/engine/scene/sprite_renderer.h"
+#include "platform/graphics/material.h"
+#include "platform/graphics/texture.h"
+#include "platform/math/color.h"
+#include "polish/wipe_stroke.h"
 
 class DrawLines2 final : public platform::Component {
 public:

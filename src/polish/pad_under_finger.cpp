@@ -1,9 +1,9 @@
-#include "pad_under_finger.h"
+#include "polish/pad_under_finger.h"
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene/camera.h"
 
 using platform::SceneObject;
 using platform::Vector2;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/vector.h"
-#include "polish_machine.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/math/vector.h"
+#include "polish/polish_machine.h"
 
 class PadUnderFinger final : public platform::Component {
 public:

@@ -1,7 +1,7 @@
-#include "plaque_wiper.h"
+#include "polish/plaque_wiper.h"
 
-#include "platform/scene_object.h"
-#include "platform/sprite_renderer.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/engine/scene/sprite_renderer.h"
 
 using namespace platform;
 

@@ -4,9 +4,9 @@
 // finger on the plaque, and plays its shine once the plaque is mostly clean.
 #pragma once
 
-#include "draw_lines2.h"
-#include "platform/component.h"
-#include "platform/particles.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/particles.h"
+#include "polish/draw_lines2.h"
 
 class PlaqueWiper final : public platform::Component {
 public:

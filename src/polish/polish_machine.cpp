@@ -1,4 +1,4 @@
-#include "polish_machine.h"
+#include "polish/polish_machine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "game/game_controller.h"
 #include "keys/preference_keys.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene/animator.h"
 
 using platform::Color;
 using platform::PixelRect;

@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/component.h"
-#include "platform/material.h"
-#include "platform/particles.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/ui.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/particles.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/engine/ui/ui.h"
+#include "platform/graphics/material.h"
+#include "platform/graphics/texture.h"
+#include "platform/math/color.h"
+#include "platform/math/vector.h"
 #include "shop/polish_machine_logic.h"
 #include "shop/polish_shop_controller.h"
 

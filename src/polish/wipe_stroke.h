@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics2d.h"
-#include "platform/texture.h"
+#include "platform/engine/physics/physics2d.h"
+#include "platform/graphics/texture.h"
 
 namespace wipe {
 

@@ -1,8 +1,8 @@
-#include "loading.h"
+#include "screens/loading.h"
 
 #include "keys/preference_keys.h"
-#include "platform/draw_ahead.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/graphics/draw_ahead.h"
 #include "statistics/statistic.h"
 
 using namespace platform;

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/ui.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/engine/ui/ui.h"
 
 class Loading final : public platform::Component {
 public:

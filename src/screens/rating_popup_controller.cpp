@@ -1,8 +1,8 @@
-#include "rating_popup_controller.h"
+#include "screens/rating_popup_controller.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/mail.h"
+#include "platform/engine/engine.h"
+#include "platform/mail/mail.h"
+#include "platform/system/log.h"
 #include "statistics/statistic.h"
 
 using namespace platform;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "keys/preference_keys.h"
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/ui.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/engine/ui/ui.h"
+#include "platform/graphics/texture.h"
 
 class RatingPopupController final : public platform::Component {
 public:

@@ -1,6 +1,6 @@
-#include "polish_machine_logic.h"
+#include "shop/polish_machine_logic.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace {
 // An empty catalogue is a scene error the content loader already refuses;

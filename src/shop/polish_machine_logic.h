@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "keys/preference_keys.h"
-#include "platform/component.h"
-#include "polish_machine_struct.h"
+#include "platform/engine/scene/component.h"
+#include "shop/polish_machine_struct.h"
 
 class PolishMachineLogic final : public platform::Component {
 public:

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/graphics/texture.h"
+#include "platform/math/vector.h"
 
 struct PolishMachineStruct {
     int Id = 0;                                          // equals the entry's position in the catalogue

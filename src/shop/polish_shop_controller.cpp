@@ -1,10 +1,10 @@
-#include "polish_shop_controller.h"
+#include "shop/polish_shop_controller.h"
 
 #include <algorithm>
 
 #include "keys/preference_keys.h"
-#include "platform/engine.h"
-#include "roulette_draw.h"
+#include "platform/engine/engine.h"
+#include "shop/roulette_draw.h"
 
 using platform::SceneObject;
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/routine.h"
-#include "platform/scene_object.h"
-#include "platform/ui.h"
-#include "polish_machine_logic.h"
-#include "polish_shop_machine_elem.h"
+#include "platform/engine/event.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/routine.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/engine/ui/ui.h"
+#include "platform/math/color.h"
+#include "shop/polish_machine_logic.h"
+#include "shop/polish_shop_machine_elem.h"
 
 class PolishShopController final : public platform::Component {
 public:

@@ -1,6 +1,6 @@
-#include "polish_shop_machine_elem.h"
+#include "shop/polish_shop_machine_elem.h"
 
-#include "platform/scene_object.h"
+#include "platform/engine/scene/scene_object.h"
 
 using platform::SceneObject;
 

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/texture.h"
-#include "platform/ui.h"
+#include "platform/engine/event.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/ui/ui.h"
+#include "platform/graphics/texture.h"
 
 class PolishShopMachineElem final : public platform::Component {
 public:

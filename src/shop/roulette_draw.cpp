@@ -1,4 +1,4 @@
-#include "roulette_draw.h"
+#include "shop/roulette_draw.h"
 
 #include <algorithm>
 

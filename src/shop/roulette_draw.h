@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/math/random.h"
 
 // The cells the highlight visits, in order, for the candidates `cand` (ids of
 // the machines not yet owned, in cell order). One candidate: just that one,

@@ -1,8 +1,8 @@
-#include "grinder_sounds.h"
+#include "sound/grinder_sounds.h"
 
 #include "game/sharp_collisions.h"
-#include "platform/engine.h"
-#include "sound_names.h"
+#include "platform/engine/engine.h"
+#include "sound/sound_names.h"
 
 void GrinderSounds::OnFrame() {
     platform::Audio& audio = Runtime().GetAudio();

@@ -4,7 +4,7 @@
 // is shown only while grinding; hidden, it falls silent.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/engine/scene/component.h"
 
 class GrinderSounds final : public platform::Component {
 public:

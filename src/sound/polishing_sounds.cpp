@@ -1,9 +1,9 @@
-#include "polishing_sounds.h"
+#include "sound/polishing_sounds.h"
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "sound_names.h"
+#include "platform/engine/engine.h"
+#include "sound/sound_names.h"
 
 void PolishingSounds::OnFrame() {
     if (!machine) return;

@@ -4,7 +4,7 @@
 // which the brush met only pixels it had cleaned a moment before.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/engine/scene/component.h"
 #include "polish/polish_machine.h"
 
 class PolishingSounds final : public platform::Component {

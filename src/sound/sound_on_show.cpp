@@ -1,6 +1,6 @@
-#include "sound_on_show.h"
+#include "sound/sound_on_show.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 void SoundOnShow::OnFrame() {
     if (_played) return;

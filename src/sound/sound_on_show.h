@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/component.h"
+#include "platform/engine/scene/component.h"
 
 class SoundOnShow final : public platform::Component {
 public:

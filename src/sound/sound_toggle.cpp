@@ -1,7 +1,7 @@
-#include "sound_toggle.h"
+#include "sound/sound_toggle.h"
 
 #include "keys/preference_keys.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 bool SoundToggle::StoredChoice(platform::Preferences& prefs) {
     return !prefs.HasKey(keys::SoundEnabled) || prefs.GetInt(keys::SoundEnabled) != 0;

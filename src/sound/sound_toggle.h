@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/preferences.h"
-#include "platform/texture.h"
-#include "platform/ui.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/ui/ui.h"
+#include "platform/graphics/texture.h"
+#include "platform/storage/preferences.h"
 
 class SoundToggle final : public platform::Component {
 public:

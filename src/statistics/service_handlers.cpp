@@ -1,8 +1,8 @@
-#include "service_handlers.h"
+#include "statistics/service_handlers.h"
 
 #include <stdexcept>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace Statistics {
 

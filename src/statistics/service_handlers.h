@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "statistic_handler.h"
+#include "statistics/statistic_handler.h"
 
 namespace Statistics {
 

@@ -1,11 +1,11 @@
-#include "statistic.h"
+#include "statistics/statistic.h"
 
 #include <algorithm>
 
 #include "keys/preference_keys.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "service_handlers.h"
+#include "platform/engine/engine.h"
+#include "platform/system/log.h"
+#include "statistics/service_handlers.h"
 
 namespace Statistics {
 

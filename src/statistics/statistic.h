@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "statistic_handler.h"
+#include "platform/engine/scene/component.h"
+#include "statistics/statistic_handler.h"
 
 namespace Statistics {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/analytics_clients.h"
+#include "platform/analytics/analytics_clients.h"
 
 namespace Statistics {
 

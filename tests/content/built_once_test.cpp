@@ -4,48 +4,48 @@
 
 #include <cmath>
 
-#include "content/cache/built_once.h"
 #include "content/machines/machine_models.h"
 #include "content/polishing/polishing.h"
-#include "content/sprites.h"
-#include "platform/mesh_renderer.h"
-#include "platform/ui.h"
+#include "content/ui/sprites.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/engine/ui/ui.h"
+#include "platform/storage/built_once.h"
 #include "shop/polish_machine_logic.h"
 #include "support/game_fixture.h"
 
 namespace {
 
-using content::BuiltOnce;
+using platform::BuiltOnce;
 
 TEST(BuiltOnce, BuildsEachKeyOnceAndKeepsTypesApart) {
-    BuiltOnce::Clear();
+    platform::BuiltOnce::Clear();
     int calls = 0;
     auto make = [&calls] {
         ++calls;
         return std::make_shared<int>(calls);
     };
-    auto a = BuiltOnce::Get<int>("answer", make);
-    auto b = BuiltOnce::Get<int>("answer", make);
+    auto a = platform::BuiltOnce::Get<int>("answer", make);
+    auto b = platform::BuiltOnce::Get<int>("answer", make);
     EXPECT_EQ(a, b);
     EXPECT_EQ(calls, 1);
-    auto other = BuiltOnce::Get<int>(content::KeyOf("answer", 2), make);
+    auto other = platform::BuiltOnce::Get<int>(platform::KeyOf("answer", 2), make);
     EXPECT_NE(other, a);
     // The same key for another type is another entry, never a reinterpreted one.
-    auto text = BuiltOnce::Get<std::string>("answer", [] { return std::make_shared<std::string>("forty-two"); });
+    auto text = platform::BuiltOnce::Get<std::string>("answer", [] { return std::make_shared<std::string>("forty-two"); });
     EXPECT_EQ(*text, "forty-two");
-    EXPECT_EQ(BuiltOnce::Builds(), 3u);
+    EXPECT_EQ(platform::BuiltOnce::Builds(), 3u);
     // Keys of floats keep every digit: two nearby sizes are two shapes.
-    EXPECT_NE(content::KeyOf(0.1f), content::KeyOf(std::nextafter(0.1f, 1.f)));
+    EXPECT_NE(platform::KeyOf(0.1f), platform::KeyOf(std::nextafter(0.1f, 1.f)));
 }
 
 TEST(BuiltOnce, NestedBuildsDoNotDeadlock) {
-    BuiltOnce::Clear();
-    auto outer = BuiltOnce::Get<int>("outer", [] {
-        auto inner = BuiltOnce::Get<int>("inner", [] { return std::make_shared<int>(2); });
+    platform::BuiltOnce::Clear();
+    auto outer = platform::BuiltOnce::Get<int>("outer", [] {
+        auto inner = platform::BuiltOnce::Get<int>("inner", [] { return std::make_shared<int>(2); });
         return std::make_shared<int>(*inner + 1);
     });
     EXPECT_EQ(*outer, 3);
-    EXPECT_EQ(BuiltOnce::Size(), 2u);
+    EXPECT_EQ(platform::BuiltOnce::Size(), 2u);
 }
 
 class LevelChange : public testing_support::GameFixture {};
@@ -59,13 +59,13 @@ std::vector<std::shared_ptr<platform::Sprite>> MachineSprites() {
 
 TEST_F(LevelChange, ReusesEverythingBuiltForTheFirstLevel) {
     StartLevel();
-    std::size_t builds = BuiltOnce::Builds();
+    std::size_t builds = platform::BuiltOnce::Builds();
     auto sprites = MachineSprites();
     auto wheel = t->Find("Wheel")->GetComponent<platform::MeshComponent>()->mesh;
     ASSERT_FALSE(sprites.empty());
 
     StartLevel();  // what a finished level does: the game scene again
-    EXPECT_EQ(BuiltOnce::Builds(), builds) << "a level change built content again";
+    EXPECT_EQ(platform::BuiltOnce::Builds(), builds) << "a level change built content again";
     EXPECT_EQ(MachineSprites(), sprites);
     EXPECT_EQ(t->Find("Wheel")->GetComponent<platform::MeshComponent>()->mesh, wheel);
 }

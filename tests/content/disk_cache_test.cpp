@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "content/cache/disk_cached.h"
 #include "content/gems/gems.h"
 #include "content/tunables.h"
-#include "platform/disk_cache.h"
+#include "platform/storage/disk_cache.h"
+#include "platform/storage/disk_cached.h"
 
 namespace {
 
@@ -95,14 +95,14 @@ struct Counted {
 };
 
 Counted CachedCounted(int& builds, std::uint64_t key) {
-    return content::DiskCached<Counted>(
+    return platform::DiskCached<Counted>(
         "counted", key,
         [&builds] {
             ++builds;
             return Counted{{4, 8, 15, 16, 23, 42}};
         },
-        [](content::ByteWriter& w, const Counted& c) { w.List(c.values); },
-        [](content::ByteReader& r) -> std::optional<Counted> {
+        [](platform::ByteWriter& w, const Counted& c) { w.List(c.values); },
+        [](platform::ByteReader& r) -> std::optional<Counted> {
             Counted c{r.List<int>()};
             if (!r.Ok() || c.values.size() != 6) return std::nullopt;
             return c;
@@ -111,11 +111,11 @@ Counted CachedCounted(int& builds, std::uint64_t key) {
 
 TEST(DiskCached, BuildsOnceThenLoadsAndRebuildsWhenInputsChangeOrTheEntryIsDamaged) {
     TempDir dir;
-    content::SetDiskCacheFolder(dir.path);
+    platform::SetDiskCacheFolder(dir.path);
     const fs::path designer = dir.path / "tunables.json";
     WriteFile(designer, {'{', '}'});
     int builds = 0;
-    auto key = [&] { return content::DesignerKey({designer}, 1); };
+    auto key = [&] { return platform::DesignerKey({designer}, 1); };
 
     EXPECT_EQ(CachedCounted(builds, key()).values.back(), 42);
     EXPECT_EQ(CachedCounted(builds, key()).values.back(), 42);
@@ -124,8 +124,8 @@ TEST(DiskCached, BuildsOnceThenLoadsAndRebuildsWhenInputsChangeOrTheEntryIsDamag
     WriteFile(designer, {'{', ' ', '}'});  // the designer edits the file
     CachedCounted(builds, key());
     EXPECT_EQ(builds, 2);
-    EXPECT_NE(content::DesignerKey({designer}, 1), content::DesignerKey({designer}, 2)) << "layout version";
-    EXPECT_NE(content::DesignerKey({dir.path / "missing.json"}, 1), content::DesignerKey({}, 1));
+    EXPECT_NE(platform::DesignerKey({designer}, 1), platform::DesignerKey({designer}, 2)) << "layout version";
+    EXPECT_NE(platform::DesignerKey({dir.path / "missing.json"}, 1), platform::DesignerKey({}, 1));
 
     const fs::path entry = dir.path / "counted.cache";
     std::vector<std::uint8_t> bytes = ReadFile(entry);
@@ -135,15 +135,15 @@ TEST(DiskCached, BuildsOnceThenLoadsAndRebuildsWhenInputsChangeOrTheEntryIsDamag
     EXPECT_EQ(builds, 3) << "a damaged entry is made again";
     CachedCounted(builds, key());
     EXPECT_EQ(builds, 3) << "and the fresh entry is good";
-    content::SetDiskCacheFolder({});
+    platform::SetDiskCacheFolder({});
 }
 
 TEST(ByteCodec, MeshesRoundTripAndBrokenOnesAreRefused) {
     const platform::Mesh& stone = *content::GemCatalog().front().stone;
-    content::ByteWriter w;
-    content::WriteMesh(w, stone);
-    content::ByteReader r(w.bytes);
-    auto back = content::ReadMesh(r);
+    platform::ByteWriter w;
+    platform::WriteMesh(w, stone);
+    platform::ByteReader r(w.bytes);
+    auto back = platform::ReadMesh(r);
     ASSERT_TRUE(back);
     EXPECT_TRUE(r.AtEnd());
     EXPECT_EQ(back->Name(), stone.Name());
@@ -159,13 +159,13 @@ TEST(ByteCodec, MeshesRoundTripAndBrokenOnesAreRefused) {
     bad.SetNormals(platform::VertexList<platform::Vector3>(3));
     bad.SetUvs(platform::VertexList<platform::Vector2>(3));
     bad.SetSubmesh(0, {0, 1, 3});
-    content::ByteWriter wb;
-    content::WriteMesh(wb, bad);
-    content::ByteReader rb(wb.bytes);
-    EXPECT_FALSE(content::ReadMesh(rb));
+    platform::ByteWriter wb;
+    platform::WriteMesh(wb, bad);
+    platform::ByteReader rb(wb.bytes);
+    EXPECT_FALSE(platform::ReadMesh(rb));
     w.bytes.resize(w.bytes.size() / 2);
-    content::ByteReader rs(w.bytes);
-    EXPECT_FALSE(content::ReadMesh(rs));
+    platform::ByteReader rs(w.bytes);
+    EXPECT_FALSE(platform::ReadMesh(rs));
 }
 
 #ifdef GLINTORA_BINARY

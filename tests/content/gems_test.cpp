@@ -9,8 +9,8 @@
 
 #include "content/gems/gem_thresholds.h"
 #include "content/gems/gems.h"
-#include "platform/physics_bvh.h"
-#include "platform/settings.h"
+#include "platform/engine/physics/physics_bvh.h"
+#include "platform/system/settings.h"
 
 using platform::Vector2;
 using platform::Vector3;

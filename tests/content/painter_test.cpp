@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "content/sprites.h"
+#include "content/ui/sprites.h"
 
 namespace {
 

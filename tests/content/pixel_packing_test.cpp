@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "content/cache/pixel_packing.h"
 #include "content/polishing/gem_masks.h"
+#include "platform/storage/pixel_packing.h"
 
 using platform::Color32;
 
@@ -52,9 +52,9 @@ std::vector<Picture> Pictures() {
 
 TEST(PixelPacking, EveryKindOfPictureComesBackByteForByte) {
     for (const Picture& p : Pictures()) {
-        const std::vector<std::uint8_t> packed = content::PackPixels(p.pixels, p.width, p.height);
+        const std::vector<std::uint8_t> packed = platform::PackPixels(p.pixels, p.width, p.height);
         std::vector<Color32> back;
-        ASSERT_TRUE(content::UnpackPixels(packed.data(), packed.size(), p.width, p.height, back)) << p.what;
+        ASSERT_TRUE(platform::UnpackPixels(packed.data(), packed.size(), p.width, p.height, back)) << p.what;
         EXPECT_EQ(back, p.pixels) << p.what;
     }
 }
@@ -62,16 +62,16 @@ TEST(PixelPacking, EveryKindOfPictureComesBackByteForByte) {
 TEST(PixelPacking, AGemsDirtMaskPacksToUnderAThird) {
     const content::GemMasks& masks = content::GameGemMasks().front();
     const auto& raw = masks.dirt->Raw();
-    const std::vector<std::uint8_t> packed = content::PackPixels(raw, masks.dirt->Width(), masks.dirt->Height());
+    const std::vector<std::uint8_t> packed = platform::PackPixels(raw, masks.dirt->Width(), masks.dirt->Height());
     EXPECT_LT(packed.size() * 3, raw.size() * 4) << packed.size() << " bytes packed";
     std::vector<Color32> back;
-    ASSERT_TRUE(content::UnpackPixels(packed.data(), packed.size(), masks.dirt->Width(), masks.dirt->Height(), back));
+    ASSERT_TRUE(platform::UnpackPixels(packed.data(), packed.size(), masks.dirt->Width(), masks.dirt->Height(), back));
     EXPECT_EQ(back, raw);
 }
 
 TEST(PixelPacking, DamagedBytesAreRefused) {
     const Picture p = Pictures().back();
-    const std::vector<std::uint8_t> good = content::PackPixels(p.pixels, p.width, p.height);
+    const std::vector<std::uint8_t> good = platform::PackPixels(p.pixels, p.width, p.height);
     std::vector<Color32> out;
     struct Case {
         const char* what;
@@ -90,5 +90,5 @@ TEST(PixelPacking, DamagedBytesAreRefused) {
         {"no size", good, 0, p.height},
         {"nothing at all", {}, p.width, p.height},
     };
-    for (const Case& c : cases) EXPECT_FALSE(content::UnpackPixels(c.bytes.data(), c.bytes.size(), c.width, c.height, out)) << c.what;
+    for (const Case& c : cases) EXPECT_FALSE(platform::UnpackPixels(c.bytes.data(), c.bytes.size(), c.width, c.height, out)) << c.what;
 }

@@ -8,8 +8,8 @@
 #include "content/gems/gems.h"
 #include "content/polishing/polishing.h"
 #include "content/tunables.h"
-#include "platform/mesh_renderer.h"
-#include "platform/settings.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/system/settings.h"
 #include "support/class_level_state.h"
 #include "support/test_engine.h"
 

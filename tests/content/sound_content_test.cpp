@@ -7,7 +7,7 @@
 
 #include "content/sounds/sound_library.h"
 #include "content/tunables.h"
-#include "platform/settings.h"
+#include "platform/system/settings.h"
 
 namespace {
 

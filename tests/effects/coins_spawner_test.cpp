@@ -8,8 +8,8 @@
 #include "content/coin_model.h"
 #include "effects/coin_flight.h"
 #include "effects/coins_spawner.h"
-#include "platform/camera.h"
-#include "platform/scene.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/scene.h"
 #include "support/test_engine.h"
 
 using namespace platform;

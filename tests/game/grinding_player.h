@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/game_controller.h"
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "support/game_fixture.h"
 
 namespace grinding_support {

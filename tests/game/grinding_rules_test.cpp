@@ -8,11 +8,11 @@
 
 #include "content/gems/gem_template.h"
 #include "content/shapes.h"
-#include "content/ui_kit.h"
+#include "content/ui/ui_kit.h"
 #include "game/game_controller.h"
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "statistics/statistic.h"
 #include "support/class_level_state.h"
 #include "support/test_engine.h"

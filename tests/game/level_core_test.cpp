@@ -1,4 +1,4 @@
-#include "platform/physics.h"
+#include "platform/engine/physics/physics.h"
 #include "support/game_fixture.h"
 
 using namespace platform;

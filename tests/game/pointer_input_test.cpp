@@ -10,9 +10,9 @@
 #include "game/gem_tap_sparkle.h"
 #include "game/object_clicker.h"
 #include "game/rotator.h"
-#include "platform/camera.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/scene.h"
 #include "support/game_fixture.h"
 #include "support/test_engine.h"
 

@@ -10,11 +10,11 @@
 #include <set>
 
 #include "collector_rig.h"
-#include "support/threaded_log_capture.h"
-#include "platform/analytics_clients.h"
-#include "platform/event_pipeline.h"
+#include "platform/analytics/analytics_clients.h"
+#include "platform/analytics/pipeline/event_pipeline.h"
 #include "platform/http/https_batch_sink.h"
 #include "platform/sqlite/sqlite_event_queue.h"
+#include "support/threaded_log_capture.h"
 
 namespace {
 

@@ -177,7 +177,7 @@ const Layers& TreeLayers() {
 
 TEST(LayerIncludes, EveryLibraryIncludesOnlyWhatItLinks) {
     const Layers& layers = TreeLayers();
-    ASSERT_TRUE(layers.Has("glintora_game") && layers.Has("glintora_platform_window"));  // the map was read
+    ASSERT_TRUE(layers.Has("glintora_game") && layers.Has("glintora_platform_window") && layers.Has("glintora_math"));  // the map was read
     for (const auto& problem : layers.CheckTree()) ADD_FAILURE() << problem;
 }
 
@@ -214,7 +214,22 @@ INSTANTIATE_TEST_SUITE_P(
         Wrong{"src/statistics/x.cpp", "#include <curl/curl.h>", "(libcurl)"},
         Wrong{"src/screens/x.cpp", "#include \"game/game_controller.h\"", "of glintora_game, which glintora_screens does not link"},
         Wrong{"src/game/x.cpp", "#include \"platform/window/window_runtime.h\"", "of glintora_platform_window"},
-        Wrong{"src/platform/x.cpp", "#include <gtest/gtest.h>", "(a test framework)"}),
+        Wrong{"src/platform/system/x.cpp", "#include <gtest/gtest.h>", "(a test framework)"},
+        // The engine layer's own arrows point down only.
+        Wrong{"src/platform/math/vector.h", "#include \"platform/engine/engine.h\"",
+              "of glintora_engine, which glintora_math does not link"},
+        Wrong{"src/platform/storage/x.cpp", "#include \"platform/engine/scene/scene.h\"",
+              "of glintora_engine, which glintora_storage does not link"},
+        Wrong{"src/platform/graphics/x.h", "#include \"platform/audio/audio.h\"",
+              "of glintora_audio, which glintora_graphics does not link"},
+        // The engine and the game see the analytics interfaces, not the pipeline behind them.
+        Wrong{"src/platform/engine/x.cpp", "#include \"platform/analytics/pipeline/event_pipeline.h\"",
+              "of glintora_analytics_pipeline, which glintora_engine does not link"},
+        Wrong{"src/statistics/x.cpp", "#include \"platform/analytics/pipeline/event_queue.h\"",
+              "of glintora_analytics_pipeline"},
+        Wrong{"src/platform/mail/x.cpp", "#include \"platform/smtp/smtp_mail_client.h\"",
+              "of glintora_platform_smtp, which glintora_mail does not link"},
+        Wrong{"src/game/x.cpp", "#include <sqlite3.h>", "(SQLite), which glintora_game must not see"}),
     [](const ::testing::TestParamInfo<Wrong>& info) {
         std::string n = std::string(info.param.file) + "_" + info.param.include;
         for (char& ch : n)
@@ -231,6 +246,10 @@ TEST(LayerIncludes, WhatALibraryLinksAndItsOwnBackendsHeadersPass) {
         {"src/content/x.cpp", "#include \"polish/polish_machine.h\""},
         {"src/game/x.cpp", "#include \"statistics/statistic.h\""},
         {"src/game/x.cpp", "#include <vector>"},
+        // Passed on through an interface library.
+        {"src/statistics/x.cpp", "#include \"platform/analytics/analytics_clients.h\""},
+        {"src/platform/analytics/pipeline/x.cpp", "#include \"platform/system/log.h\""},
+        {"src/platform/engine/scene/x.cpp", "#include \"platform/math/vector.h\""},
     };
     for (const auto& [file, include] : allowed) {
         const auto problems = CheckOneInclude(file, include);

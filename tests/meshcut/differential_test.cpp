@@ -10,8 +10,8 @@
 #include "meshcut/literal_mesh_cut.h"
 #include "meshcut/mesh_cut.h"
 #include "meshcut/stone_meshes.h"
-#include "platform/mesh_renderer.h"
-#include "platform/random.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/math/random.h"
 
 using platform::Mesh;
 using platform::Random;

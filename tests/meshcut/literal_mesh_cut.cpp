@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/mesh_renderer.h"
 
 using platform::Mesh;
 using platform::SceneObject;

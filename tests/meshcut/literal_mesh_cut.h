@@ -8,8 +8,8 @@
 
 #include <cstddef>
 
-#include "platform/scene_object.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/math/vector.h"
 
 class LiteralMeshCut {
 public:

@@ -7,7 +7,7 @@
 
 #include "meshcut/mesh_cut.h"
 #include "meshcut/stone_meshes.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/mesh_renderer.h"
 
 using platform::Mesh;
 using platform::MeshComponent;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "meshcut/mesh_cut.h"
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/graphics/material.h"
 
 using platform::Mesh;
 using platform::Vector2;

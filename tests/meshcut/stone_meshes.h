@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mesh.h"
-#include "platform/scene_object.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/graphics/mesh.h"
 
 namespace meshcut_testing {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "support/test_engine.h"
 
 using namespace platform;

@@ -1,6 +1,6 @@
 // Mail as a page sends it: a mailto: link for the player's mail app, or a
 // JSON POST to the configured relay. No password may take part in either.
-#include "platform/browser_mail.h"
+#include "platform/mail/clients/browser_mail.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

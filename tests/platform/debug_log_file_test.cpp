@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/debug_log_file.h"
-#include "platform/log.h"
+#include "platform/storage/debug_log_file.h"
+#include "platform/system/log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // finished preparing.
 #include <gtest/gtest.h>
 
-#include "platform/draw_ahead.h"
+#include "platform/graphics/draw_ahead.h"
 
 using platform::DrawAhead;
 

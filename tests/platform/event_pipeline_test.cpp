@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "platform/analytics_clients.h"
-#include "platform/event_pipeline.h"
+#include "platform/analytics/analytics_clients.h"
+#include "platform/analytics/pipeline/event_pipeline.h"
 #include "platform/sqlite/sqlite_event_queue.h"
 #include "support/test_engine.h"
 

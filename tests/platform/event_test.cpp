@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
+#include "platform/engine/event.h"
 
 using platform::Event;
 using platform::EventSink;

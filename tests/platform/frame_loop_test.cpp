@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/ui.h"
 #include "support/test_engine.h"
 
 using namespace platform;

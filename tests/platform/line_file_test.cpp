@@ -1,4 +1,4 @@
-#include "platform/line_file.h"
+#include "platform/storage/line_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

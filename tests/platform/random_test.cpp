@@ -2,7 +2,7 @@
 // and compiler, or a seeded game plays differently in the browser build. The
 // expected values were worked out by hand from the published Mersenne Twister
 // and the mapping documented in random.h, not by running this code.
-#include "platform/random.h"
+#include "platform/math/random.h"
 
 #include <gtest/gtest.h>
 

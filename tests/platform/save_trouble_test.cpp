@@ -16,8 +16,8 @@
 #include "platform/sqlite/sqlite_preferences.h"
 #include "support/killed_child.h"
 #include "support/small_disk.h"
-#include "support/test_engine.h"
 #include "support/temp_dir.h"
+#include "support/test_engine.h"
 
 namespace fs = std::filesystem;
 using platform::SaveRefused;

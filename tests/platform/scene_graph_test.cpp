@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/mesh_renderer.h"
-#include "platform/scene_object.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/engine/scene/scene_object.h"
 #include "support/test_engine.h"
 
 using namespace platform;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/log.h"
-#include "platform/sound_mixer.h"
+#include "platform/audio/sound_mixer.h"
+#include "platform/system/log.h"
 
 namespace {
 

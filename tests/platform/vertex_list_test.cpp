@@ -1,8 +1,8 @@
-#include "platform/vertex_list.h"
+#include "platform/graphics/vertex_list.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vector.h"
+#include "platform/math/vector.h"
 
 using platform::Vector3;
 using platform::VertexList;

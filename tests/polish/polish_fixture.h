@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "game/game_controller.h"
-#include "platform/animator.h"
-#include "platform/camera.h"
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/animator.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "polish/polish_machine.h"
 #include "shop/polish_machine_logic.h"
 #include "support/class_level_state.h"

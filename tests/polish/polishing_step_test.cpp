@@ -9,7 +9,7 @@
 #include "content/gems/gems.h"
 #include "content/scenes.h"
 #include "game/game_controller.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "support/class_level_state.h"
 #include "support/test_engine.h"
 

@@ -7,10 +7,10 @@
 #include <set>
 #include <utility>
 
-#include "platform/camera.h"
-#include "platform/physics2d.h"
-#include "platform/scene.h"
-#include "platform/sprite_renderer.h"
+#include "platform/engine/physics/physics2d.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/scene/sprite_renderer.h"
 #include "polish/draw_lines.h"
 #include "polish/draw_lines2.h"
 #include "support/test_engine.h"

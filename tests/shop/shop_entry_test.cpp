@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
+#include "platform/engine/scene/camera.h"
 #include "shop_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sharp_collisions.h"
-#include "platform/ui.h"
+#include "platform/engine/ui/ui.h"
 #include "polish/polish_machine.h"
 #include "sound/sound_names.h"
 #include "sound/sound_toggle.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/system/log.h"
 
 namespace testing_support {
 

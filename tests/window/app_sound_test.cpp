@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "content/scenes.h"
+#include "platform/engine/ui/ui.h"
 #include "platform/sqlite/sqlite_preferences.h"
-#include "platform/ui.h"
 #include "support/game_scene.h"
 #include "support/test_engine.h"
 

@@ -18,8 +18,8 @@
 
 #include "content/scenes.h"
 #include "game/game_controller.h"
+#include "platform/engine/ui/ui.h"
 #include "platform/sqlite/sqlite_preferences.h"
-#include "platform/ui.h"
 #include "support/game_scene.h"
 #include "support/test_engine.h"
 #include "xvfb_session.h"

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/scene.h"
 #include "support/test_engine.h"
 
 using namespace platform;

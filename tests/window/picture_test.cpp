@@ -25,8 +25,8 @@
 #include "content/scenes.h"
 #include "keys/preference_keys.h"
 #include "picture_compare.h"
+#include "platform/engine/ui/ui.h"
 #include "platform/sqlite/sqlite_preferences.h"
-#include "platform/ui.h"
 #include "support/test_engine.h"
 
 using namespace platform;

@@ -12,15 +12,15 @@
 #include "content/scenes.h"
 #include "effects/coins_spawner.h"
 #include "game/game_controller.h"
-#include "platform/physics2d.h"
+#include "platform/engine/physics/physics2d.h"
 #include "platform/window/window_runtime.h"
 #include "polish/draw_lines.h"
 #include "polish/draw_lines2.h"
 #include "statistics/statistic.h"
+#include "stepped_pointer.h"
 #include "support/class_level_state.h"
 #include "support/game_scene.h"
 #include "support/test_engine.h"
-#include "stepped_pointer.h"
 #include "xvfb_session.h"
 
 using namespace platform;

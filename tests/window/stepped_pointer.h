@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/vector.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/math/vector.h"
 
 namespace window_testing {
 

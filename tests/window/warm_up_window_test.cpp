@@ -10,7 +10,7 @@
 
 #include "content/scenes.h"
 #include "keys/preference_keys.h"
-#include "platform/draw_ahead.h"
+#include "platform/graphics/draw_ahead.h"
 #include "platform/window/window_runtime.h"
 #include "support/class_level_state.h"
 #include "support/test_engine.h"

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/engine/scene/scene.h"
 #include "platform/headless/input_script.h"
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
 #include "platform/sqlite/sqlite_preferences.h"
 #include "platform/window/window_device.h"
 #include "platform/window/window_runtime.h"

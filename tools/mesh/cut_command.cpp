@@ -11,8 +11,8 @@
 #include "command.h"
 #include "mesh/obj_io.h"
 #include "meshcut/mesh_cut.h"
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/graphics/material.h"
 
 using platform::Vector3;
 

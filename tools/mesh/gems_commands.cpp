@@ -11,7 +11,7 @@
 #include "content/gems/gems.h"
 #include "content/tunables.h"
 #include "mesh/obj_io.h"
-#include "platform/settings.h"
+#include "platform/system/settings.h"
 
 namespace {
 

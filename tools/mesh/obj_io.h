@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/mesh.h"
+#include "platform/graphics/mesh.h"
 
 namespace objio {
 

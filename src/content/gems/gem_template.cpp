@@ -3,11 +3,11 @@
 // gem cut face for the target shape; a deeper gem tone for the inner part.
 // The target shape's collider follows its drawn mesh, so that after each cut
 // the grinder's contacts see the shape as it now is.
-#include "gem_template.h"
+#include "content/gems/gem_template.h"
 
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
-#include "platform/physics.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/graphics/material.h"
 
 namespace content {
 namespace {

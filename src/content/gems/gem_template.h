@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "gems.h"
-#include "platform/scene.h"
-#include "platform/texture.h"
+#include "content/gems/gems.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/graphics/texture.h"
 
 namespace content {
 

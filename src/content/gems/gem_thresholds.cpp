@@ -1,5 +1,5 @@
 // JSON reading with one error message per way a file can be wrong.
-#include "gem_thresholds.h"
+#include "content/gems/gem_thresholds.h"
 
 #include <cmath>
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/settings.h"
+#include "platform/system/settings.h"
 
 namespace content {
 namespace {

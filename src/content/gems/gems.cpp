@@ -4,7 +4,7 @@
 // cut at a smaller size. The rough stone is a chipped, slightly lumpy rock
 // that is pushed out wherever it would come closer than a margin to the cut.
 // Everything comes from fixed seeds and plain arithmetic: no platform RNG.
-#include "gems.h"
+#include "content/gems/gems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +14,10 @@
 #include <map>
 #include <optional>
 
-#include "content/cache/disk_cached.h"
 #include "content/shapes.h"
-#include "platform/physics_bvh.h"
-#include "platform/own_thread.h"
+#include "platform/engine/physics/physics_bvh.h"
+#include "platform/storage/disk_cached.h"
+#include "platform/system/own_thread.h"
 
 namespace content {
 namespace {
@@ -386,16 +386,16 @@ namespace {
 
 using Catalog = std::vector<GemShapes>;
 
-void WriteCatalog(ByteWriter& w, const Catalog& gems) {
+void WriteCatalog(platform::ByteWriter& w, const Catalog& gems) {
     w.U32(static_cast<std::uint32_t>(gems.size()));
     for (const GemShapes& g : gems) {
         w.Text(g.name);
         for (float c : {g.color.r, g.color.g, g.color.b, g.color.a}) w.F32(c);
-        for (const auto* m : {g.stone.get(), g.clean.get(), g.inner.get()}) WriteMesh(w, *m);
+        for (const auto* m : {g.stone.get(), g.clean.get(), g.inner.get()}) platform::WriteMesh(w, *m);
     }
 }
 
-std::optional<Catalog> ReadCatalog(ByteReader& r) {
+std::optional<Catalog> ReadCatalog(platform::ByteReader& r) {
     Catalog gems(r.U32());
     if (!r.Ok() || gems.size() != Designs().size()) return std::nullopt;
     for (GemShapes& g : gems) {
@@ -404,9 +404,9 @@ std::optional<Catalog> ReadCatalog(ByteReader& r) {
         g.color.g = r.F32();
         g.color.b = r.F32();
         g.color.a = r.F32();
-        g.stone = ReadMesh(r);
-        g.clean = ReadMesh(r);
-        g.inner = ReadMesh(r);
+        g.stone = platform::ReadMesh(r);
+        g.clean = platform::ReadMesh(r);
+        g.inner = platform::ReadMesh(r);
         if (!r.Ok() || !g.stone || !g.clean || !g.inner) return std::nullopt;
     }
     return gems;
@@ -424,8 +424,8 @@ std::vector<std::string> GemNames() {
 const std::vector<GemShapes>& GemCatalog() {
     // Never destroyed: the first launch makes it on a worker that may still
     // be running while the process exits.
-    static const Catalog& gems = *new Catalog(DiskCached<Catalog>(
-        kGemShapesEntry, DesignerKey({}, 1),
+    static const Catalog& gems = *new Catalog(platform::DiskCached<Catalog>(
+        kGemShapesEntry, platform::DesignerKey({}, 1),
         [] {
             // The gems do not depend on each other: each is made on a thread of its own.
             std::vector<std::future<GemShapes>> making;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/mesh.h"
+#include "platform/graphics/mesh.h"
+#include "platform/math/color.h"
 
 namespace content {
 

@@ -1,11 +1,11 @@
-#include "machine_models.h"
+#include "content/machines/machine_models.h"
 
-#include "content/cache/built_once.h"
-#include "content/sprites.h"
-#include "../shapes.h"
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
-#include "platform/quaternion.h"
+#include "content/shapes.h"
+#include "content/ui/sprites.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/graphics/material.h"
+#include "platform/math/quaternion.h"
+#include "platform/storage/built_once.h"
 
 namespace content {
 namespace {
@@ -143,15 +143,15 @@ void PaintMachine(Painter& p, const MachineSpec& s, float size) {
 
 // Everything a machine's picture is painted from.
 std::string PictureKey(const char* kind, const MachineSpec& s) {
-    auto rgba = [](Color c) { return KeyOf(c.r, c.g, c.b, c.a); };
-    return KeyOf(kind, s.name, static_cast<int>(s.style), rgba(s.body), rgba(s.accent), rgba(s.pad));
+    auto rgba = [](Color c) { return platform::KeyOf(c.r, c.g, c.b, c.a); };
+    return platform::KeyOf(kind, s.name, static_cast<int>(s.style), rgba(s.body), rgba(s.accent), rgba(s.pad));
 }
 
 }  // namespace
 
 // The pictures are painted once per process; a level change reuses them.
 std::shared_ptr<platform::Sprite> MachineButtonSprite(const MachineSpec& spec) {
-    return BuiltOnce::Get<platform::Sprite>(PictureKey("button", spec), [&] {
+    return platform::BuiltOnce::Get<platform::Sprite>(PictureKey("button", spec), [&] {
         Painter p(96, 96);
         p.RoundedBox(2, 2, 94, 94, 22, spec.accent);
         p.RoundedBox(8, 8, 88, 88, 18, Color::Hex(0xffffff, 0.85f));
@@ -161,7 +161,7 @@ std::shared_ptr<platform::Sprite> MachineButtonSprite(const MachineSpec& spec) {
 }
 
 std::shared_ptr<platform::Sprite> MachineCellSprite(const MachineSpec& spec) {
-    return BuiltOnce::Get<platform::Sprite>(PictureKey("cell", spec), [&] {
+    return platform::BuiltOnce::Get<platform::Sprite>(PictureKey("cell", spec), [&] {
         Painter p(128, 128);
         p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0x3b4170));
         p.Disc(64, 64, 54, Color(spec.accent.r, spec.accent.g, spec.accent.b, 0.35f));

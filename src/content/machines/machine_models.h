@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "content/polishing/polishing_data.h"
-#include "platform/scene.h"
-#include "platform/texture.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/graphics/texture.h"
 #include "shop/polish_machine_struct.h"
 
 namespace content {

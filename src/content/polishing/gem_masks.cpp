@@ -1,4 +1,4 @@
-#include "gem_masks.h"
+#include "content/polishing/gem_masks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "content/cache/disk_cached.h"
-#include "content/cache/pixel_packing.h"
 #include "content/gems/gems.h"
-#include "platform/settings.h"
-#include "platform/own_thread.h"
+#include "platform/storage/disk_cached.h"
+#include "platform/storage/pixel_packing.h"
+#include "platform/system/own_thread.h"
+#include "platform/system/settings.h"
 
 namespace content {
 namespace {
@@ -150,13 +150,13 @@ using MaskList = std::vector<GemMasks>;
 
 // The dirt masks are packed (a quarter of their size: smooth grime on empty
 // space); the clean masks start empty, so only their sizes and names are kept.
-void WriteMasks(ByteWriter& w, const MaskList& masks) {
+void WriteMasks(platform::ByteWriter& w, const MaskList& masks) {
     w.U32(static_cast<std::uint32_t>(masks.size()));
     for (const GemMasks& m : masks) {
         w.Text(m.dirt->Name());
         w.U32(static_cast<std::uint32_t>(m.dirt->Width()));
         w.U32(static_cast<std::uint32_t>(m.dirt->Height()));
-        w.List(PackPixels(m.dirt->Raw(), m.dirt->Width(), m.dirt->Height()));
+        w.List(platform::PackPixels(m.dirt->Raw(), m.dirt->Width(), m.dirt->Height()));
         w.Text(m.clean->Name());
         w.U32(static_cast<std::uint32_t>(m.clean->Width()));
         w.U32(static_cast<std::uint32_t>(m.clean->Height()));
@@ -164,8 +164,8 @@ void WriteMasks(ByteWriter& w, const MaskList& masks) {
     }
 }
 
-std::function<std::optional<MaskList>(ByteReader&)> MaskReader(const PolishingData& data) {
-    return [&data](ByteReader& r) -> std::optional<MaskList> {
+std::function<std::optional<MaskList>(platform::ByteReader&)> MaskReader(const PolishingData& data) {
+    return [&data](platform::ByteReader& r) -> std::optional<MaskList> {
         MaskList masks(r.U32());
         if (!r.Ok() || masks.size() != std::min(GemCatalog().size(), data.gems.size())) return std::nullopt;
         for (std::size_t i = 0; i < masks.size(); ++i) {
@@ -182,7 +182,7 @@ std::function<std::optional<MaskList>(ByteReader&)> MaskReader(const PolishingDa
                 h != spec.cleanMask.height || !(m.coverage >= 0 && m.coverage <= 1))
                 return std::nullopt;
             m.dirt = std::make_shared<platform::Texture>(spec.dirtMask.width, spec.dirtMask.height, std::move(dirtName));
-            if (!UnpackPixels(packed.data(), packed.size(), spec.dirtMask.width, spec.dirtMask.height,
+            if (!platform::UnpackPixels(packed.data(), packed.size(), spec.dirtMask.width, spec.dirtMask.height,
                               m.dirt->MutableRaw()))
                 return std::nullopt;
             m.clean = std::make_shared<platform::Texture>(w, h, cleanName);
@@ -205,8 +205,8 @@ const std::vector<GemMasks>& GameGemMasks() {
     // be running while the process exits.
     static const MaskList& masks = *new MaskList([] {
         const PolishingData& data = PolishingDataFile();
-        MaskList made = DiskCached<MaskList>(
-            kGemMasksEntry, DesignerKey({data.file}, 2), [&data] { return BuildMasks(data); }, WriteMasks,
+        MaskList made = platform::DiskCached<MaskList>(
+            kGemMasksEntry, platform::DesignerKey({data.file}, 2), [&data] { return BuildMasks(data); }, WriteMasks,
             MaskReader(data));
         CheckFinishPoints(data, made);
         return made;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mesh.h"
-#include "platform/texture.h"
-#include "polishing_data.h"
+#include "content/polishing/polishing_data.h"
+#include "platform/graphics/mesh.h"
+#include "platform/graphics/texture.h"
 
 namespace content {
 

@@ -1,9 +1,9 @@
-#include "polishing.h"
+#include "content/polishing/polishing.h"
 
 #include <string>
 
 #include "content/machines/machine_models.h"
-#include "platform/settings.h"
+#include "platform/system/settings.h"
 #include "polish/pad_under_finger.h"
 #include "sound/polishing_sounds.h"
 

@@ -7,12 +7,12 @@
 
 #include <vector>
 
+#include "content/polishing/gem_masks.h"
+#include "content/polishing/polishing_data.h"
 #include "game/game_controller.h"
-#include "gem_masks.h"
-#include "platform/component.h"
-#include "platform/scene.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/scene.h"
 #include "polish/polish_machine.h"
-#include "polishing_data.h"
 #include "shop/polish_machine_logic.h"
 
 namespace content {

@@ -1,4 +1,4 @@
-#include "polishing_data.h"
+#include "content/polishing/polishing_data.h"
 
 #include "content/gems/gems.h"
 #include "content/json_reader.h"

@@ -1,11 +1,11 @@
-#include "shop_layout.h"
+#include "content/shop/shop_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/ui/ui.h"
 
 namespace content {
 

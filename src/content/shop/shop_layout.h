@@ -3,9 +3,9 @@
 // turn, and a label shown only while a widget is hidden.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/scene_object.h"
-#include "platform/vector.h"
+#include "platform/engine/scene/component.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/math/vector.h"
 
 namespace content {
 

@@ -1,14 +1,14 @@
-#include "shop_screen.h"
+#include "content/shop/shop_screen.h"
 
-#include "content/shapes.h"
-#include "content/sprites.h"
-#include "game/rotator.h"
-#include "content/ui_kit.h"
 #include "content/polishing/polishing_data.h"
-#include "platform/engine.h"
-#include "platform/mesh_renderer.h"
-#include "shop_layout.h"
-#include "shop_sprites.h"
+#include "content/shapes.h"
+#include "content/shop/shop_layout.h"
+#include "content/shop/shop_sprites.h"
+#include "content/ui/sprites.h"
+#include "content/ui/ui_kit.h"
+#include "game/rotator.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene/mesh_renderer.h"
 
 #include "sound/sound_names.h"
 namespace content {

@@ -9,9 +9,9 @@
 
 #include "content/polishing/polishing.h"
 #include "game/game_controller.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/ui.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/scene/scene_object.h"
+#include "platform/engine/ui/ui.h"
 #include "shop/polish_machine_logic.h"
 #include "shop/polish_shop_controller.h"
 

@@ -1,10 +1,10 @@
-#include "shop_sprites.h"
+#include "content/shop/shop_sprites.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "content/cache/built_once.h"
-#include "content/sprites.h"
+#include "content/ui/sprites.h"
+#include "platform/storage/built_once.h"
 
 namespace content {
 
@@ -97,15 +97,15 @@ std::shared_ptr<platform::Sprite> PaintBadgeSprite() {
 }  // namespace
 
 // Painted once per process: a level change reuses them.
-std::shared_ptr<platform::Sprite> LockedCellSprite() { return BuiltOnce::Get<platform::Sprite>("shop-locked-cell", PaintLockedCellSprite); }
+std::shared_ptr<platform::Sprite> LockedCellSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-locked-cell", PaintLockedCellSprite); }
 std::shared_ptr<platform::Sprite> HighlightCellSprite() {
-    return BuiltOnce::Get<platform::Sprite>("shop-highlight-cell", PaintHighlightCellSprite);
+    return platform::BuiltOnce::Get<platform::Sprite>("shop-highlight-cell", PaintHighlightCellSprite);
 }
 std::shared_ptr<platform::Sprite> CurrentFrameSprite() {
-    return BuiltOnce::Get<platform::Sprite>("shop-current-frame", PaintCurrentFrameSprite);
+    return platform::BuiltOnce::Get<platform::Sprite>("shop-current-frame", PaintCurrentFrameSprite);
 }
-std::shared_ptr<platform::Sprite> StageFrameSprite() { return BuiltOnce::Get<platform::Sprite>("shop-stage-frame", PaintStageFrameSprite); }
-std::shared_ptr<platform::Sprite> CloseIcon() { return BuiltOnce::Get<platform::Sprite>("shop-close", PaintCloseIcon); }
-std::shared_ptr<platform::Sprite> BadgeSprite() { return BuiltOnce::Get<platform::Sprite>("shop-badge", PaintBadgeSprite); }
+std::shared_ptr<platform::Sprite> StageFrameSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-stage-frame", PaintStageFrameSprite); }
+std::shared_ptr<platform::Sprite> CloseIcon() { return platform::BuiltOnce::Get<platform::Sprite>("shop-close", PaintCloseIcon); }
+std::shared_ptr<platform::Sprite> BadgeSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-badge", PaintBadgeSprite); }
 
 }  // namespace content

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/texture.h"
+#include "platform/graphics/texture.h"
 
 namespace content {
 

@@ -1,8 +1,8 @@
-#include "sound_library.h"
+#include "content/sounds/sound_library.h"
 
 #include "content/json_reader.h"
+#include "content/sounds/sound_synth.h"
 #include "sound/sound_names.h"
-#include "sound_synth.h"
 
 namespace content {
 namespace {

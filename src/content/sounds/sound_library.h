@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace content {
 

@@ -1,4 +1,4 @@
-#include "sound_synth.h"
+#include "content/sounds/sound_synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // without a click.
 #pragma once
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace content::synth {
 

@@ -1,4 +1,4 @@
-#include "curl_transfer.h"
+#include "platform/curl/curl_transfer.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

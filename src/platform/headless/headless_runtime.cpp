@@ -1,4 +1,4 @@
-#include "headless_runtime.h"
+#include "platform/headless/headless_runtime.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "../engine.h"
-#include "input_script.h"
+#include "platform/engine/engine.h"
+#include "platform/headless/input_script.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "input_script.h"
+#include "platform/headless/input_script.h"
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
-#include "../input_limits.h"
+#include "platform/system/input_limits.h"
 
 namespace platform {
 

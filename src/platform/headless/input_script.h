@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "../input.h"
-#include "../vector.h"
+#include "platform/engine/input.h"
+#include "platform/math/vector.h"
 
 namespace platform {
 

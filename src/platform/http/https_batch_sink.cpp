@@ -1,7 +1,7 @@
 // Every socket a POST opens is recorded (curl/curl_transfer.h) so that Abort
 // can shut it down: a POST waiting on a silent server then ends at once
 // instead of at its timeout.
-#include "https_batch_sink.h"
+#include "platform/http/https_batch_sink.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../curl/curl_transfer.h"
+#include "platform/curl/curl_transfer.h"
 
 namespace platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "../event_delivery.h"
+#include "platform/analytics/pipeline/event_delivery.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "mail_text.h"
+#include "platform/smtp/mail_text.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "../crlf_lines.h"
+#include "platform/mail/clients/crlf_lines.h"
 
 namespace platform::mailtext {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "../mail.h"
+#include "platform/mail/mail.h"
 
 namespace platform::mailtext {
 

@@ -2,7 +2,7 @@
 // its multi interface, so each transfer runs on a worker thread. To stop it at
 // once the client shuts down the sockets its transfers opened
 // (curl/curl_transfer.h).
-#include "smtp_mail_client.h"
+#include "platform/smtp/smtp_mail_client.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "../curl/curl_transfer.h"
-#include "../log.h"
-#include "mail_text.h"
+#include "platform/curl/curl_transfer.h"
+#include "platform/smtp/mail_text.h"
+#include "platform/system/log.h"
 
 namespace platform {
 namespace {

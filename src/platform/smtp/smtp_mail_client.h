@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "../mail.h"
+#include "platform/mail/mail.h"
 
 namespace platform {
 

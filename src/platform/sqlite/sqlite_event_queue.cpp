@@ -1,14 +1,14 @@
-#include "sqlite_event_queue.h"
+#include "platform/sqlite/sqlite_event_queue.h"
 
 #include <sqlite3.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "../entropy.h"
-#include "../log.h"
-#include "../saved_data.h"
-#include "sqlite_file.h"
+#include "platform/sqlite/sqlite_file.h"
+#include "platform/storage/saved_data.h"
+#include "platform/system/entropy.h"
+#include "platform/system/log.h"
 
 namespace platform {
 namespace {

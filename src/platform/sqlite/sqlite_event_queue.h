@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "../event_queue.h"
+#include "platform/analytics/pipeline/event_queue.h"
 
 struct sqlite3;
 

@@ -1,4 +1,4 @@
-#include "sqlite_preferences.h"
+#include "platform/sqlite/sqlite_preferences.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "../log.h"
-#include "../saved_data.h"
-#include "sqlite_file.h"
+#include "platform/sqlite/sqlite_file.h"
+#include "platform/storage/saved_data.h"
+#include "platform/system/log.h"
 
 namespace platform {
 namespace {

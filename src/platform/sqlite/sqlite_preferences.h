@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../preferences.h"
+#include "platform/storage/preferences.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

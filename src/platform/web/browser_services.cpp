@@ -1,8 +1,8 @@
-#include "browser_services.h"
+#include "platform/web/browser_services.h"
 
 #include <emscripten.h>
 
-#include "platform/saved_data.h"
+#include "platform/storage/saved_data.h"
 
 namespace platform {
 namespace {

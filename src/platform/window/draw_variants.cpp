@@ -1,8 +1,8 @@
-#include "draw_variants.h"
+#include "platform/window/draw_variants.h"
 
 #include <algorithm>
 
-#include "platform/log.h"
+#include "platform/system/log.h"
 
 namespace platform {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "draw_variants.h"
-#include "gpu_cache.h"
-#include "platform/draw_ahead.h"
+#include "platform/graphics/draw_ahead.h"
+#include "platform/window/draw_variants.h"
+#include "platform/window/gpu_cache.h"
 
 namespace platform {
 

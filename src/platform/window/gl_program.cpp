@@ -1,10 +1,10 @@
-#include "gl_program.h"
+#include "platform/window/gl_program.h"
 
 #include <GLES3/gl3.h>
 
 #include <vector>
 
-#include "window_runtime.h"
+#include "platform/window/window_runtime.h"
 
 namespace platform {
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/mesh.h"
-#include "draw_variants.h"
-#include "platform/texture.h"
+#include "platform/graphics/mesh.h"
+#include "platform/graphics/texture.h"
+#include "platform/window/draw_variants.h"
 
 namespace platform {
 

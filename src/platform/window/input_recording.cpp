@@ -1,9 +1,9 @@
-#include "input_recording.h"
+#include "platform/window/input_recording.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "window_runtime.h"
+#include "platform/window/window_runtime.h"
 
 namespace platform {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
+#include "platform/engine/input.h"
 
 namespace platform {
 

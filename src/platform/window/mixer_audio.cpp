@@ -1,4 +1,4 @@
-#include "mixer_audio.h"
+#include "platform/window/mixer_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -10,8 +10,8 @@
 #include <emscripten/eventloop.h>
 #endif
 
-#include "platform/log.h"
-#include "platform/sound_mixer.h"
+#include "platform/audio/sound_mixer.h"
+#include "platform/system/log.h"
 
 #ifdef __EMSCRIPTEN__
 // The page's side of the sound (browser_audio.js beside this file).

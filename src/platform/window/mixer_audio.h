@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "scene_renderer.h"
+#include "platform/window/scene_renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/mesh_renderer.h"
-#include "platform/particles.h"
-#include "platform/sprite_renderer.h"
-#include "shaders.h"
+#include "platform/engine/scene/mesh_renderer.h"
+#include "platform/engine/scene/particles.h"
+#include "platform/engine/scene/sprite_renderer.h"
+#include "platform/window/shaders.h"
 
 namespace platform {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "draw_variants.h"
-#include "gl_program.h"
-#include "gpu_cache.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/window/draw_variants.h"
+#include "platform/window/gl_program.h"
+#include "platform/window/gpu_cache.h"
 
 namespace platform {
 

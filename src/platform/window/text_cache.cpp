@@ -1,11 +1,11 @@
-#include "text_cache.h"
+#include "platform/window/text_cache.h"
 
 #include <GLES3/gl3.h>
 
 #include <filesystem>
 
-#include "platform/log.h"
-#include "window_runtime.h"
+#include "platform/system/log.h"
+#include "platform/window/window_runtime.h"
 
 namespace platform {
 

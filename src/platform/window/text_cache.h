@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/ui.h"
+#include "platform/engine/ui/ui.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
-#include "ui_renderer.h"
+#include "platform/window/ui_renderer.h"
 
 #include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene.h"
-#include "shaders.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/window/shaders.h"
 
 namespace platform {
 

@@ -6,11 +6,11 @@
 // here; that is UiSystem's.
 #pragma once
 
-#include "draw_variants.h"
-#include "gl_program.h"
-#include "gpu_cache.h"
-#include "platform/engine.h"
-#include "text_cache.h"
+#include "platform/engine/engine.h"
+#include "platform/window/draw_variants.h"
+#include "platform/window/gl_program.h"
+#include "platform/window/gpu_cache.h"
+#include "platform/window/text_cache.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "window_device.h"
+#include "platform/window/window_device.h"
 
 #include <SDL.h>
 
 #include <string>
 
-#include "platform/log.h"
+#include "platform/system/log.h"
 
 namespace platform {
 

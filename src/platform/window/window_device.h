@@ -4,7 +4,7 @@
 // the game: SDL cannot tell whether a browser really opened.
 #pragma once
 
-#include "platform/device.h"
+#include "platform/system/device.h"
 
 struct _SDL_Haptic;
 

@@ -1,4 +1,4 @@
-#include "window_runtime.h"
+#include "platform/window/window_runtime.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -14,11 +14,11 @@
 #include <emscripten.h>
 #endif
 
-#include "draw_warm_up.h"
-#include "input_recording.h"
-#include "platform/log.h"
-#include "scene_renderer.h"
-#include "ui_renderer.h"
+#include "platform/system/log.h"
+#include "platform/window/draw_warm_up.h"
+#include "platform/window/input_recording.h"
+#include "platform/window/scene_renderer.h"
+#include "platform/window/ui_renderer.h"
 
 namespace platform {
 

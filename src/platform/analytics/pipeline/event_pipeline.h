@@ -1,0 +1,142 @@
+// The path of every analytics event from the frame that reports it to a
+// sink: the frame only adds the event to a list in memory; at the end of
+// the frame the list goes into the durable queue in one transaction; a
+// worker thread takes batches from the queue to each service's sink, and a
+// batch leaves the queue only once the sink has it.
+//
+// Consent first: until `consent()` answers true nothing reaches the disk or
+// a sink; events wait in memory and go out after it. A run that ends
+// without consent leaves nothing behind. The attribution service's batches
+// go out only once it has been launched in this run (it brings the key).
+//
+// Failures never reach the game: a sink that fails is retried with
+// exponential backoff and jitter (from a random stream of its own), and the
+// queue's bound drops the oldest events when it has to, counting them.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/analytics/pipeline/event_delivery.h"
+#include "platform/analytics/pipeline/event_queue.h"
+
+namespace platform {
+
+// The clocks the envelope reads; tests pass their own.
+class EventClock {
+public:
+    virtual ~EventClock() = default;
+    virtual std::int64_t MonotonicMs() const;  // only ever moves forward
+    virtual std::int64_t WallMs() const;       // milliseconds since 1970 UTC
+};
+
+struct EventPipelineConfig {
+    QueueBound bound;
+    std::size_t maxBatchEvents = 100;
+    int retryBaseMs = 2000;      // first wait after a failure
+    int retryMaxMs = 5 * 60 * 1000;
+    int shutdownGraceMs = 1000;  // how long closing waits for a delivery under way
+    std::string version;         // of the game
+    std::string platformName;    // "linux", "web", ...
+};
+
+class EventPipeline {
+public:
+    using QueueOpener = std::function<std::unique_ptr<EventQueue>()>;
+
+    // The sinks are not owned and must outlive the pipeline; a null sink
+    // keeps that service's events queued. `openQueue` runs on the first
+    // frame end with consent.
+    EventPipeline(EventPipelineConfig config, QueueOpener openQueue, BatchSink* analyticsSink,
+                  BatchSink* attributionSink, std::function<bool()> consent, const EventClock* clock = nullptr);
+    // Commits the last frame's events, gives a delivery under way up to
+    // shutdownGraceMs, then aborts it; what was not acknowledged stays queued.
+    ~EventPipeline();
+    EventPipeline(const EventPipeline&) = delete;
+    EventPipeline& operator=(const EventPipeline&) = delete;
+
+    // Main thread. `fields` is a JSON object's text; the envelope is added.
+    void Record(EventService service, std::string_view fieldsJson);
+    // Main thread, at the end of every frame.
+    void CommitFrame();
+    // The attribution service was launched with this key (never logged).
+    void StartAttribution(std::string bearerKey);
+
+    // Deliveries run on a worker thread from the first consented commit,
+    // unless this is switched off before it (the default in a build without
+    // threads); then each CommitFrame ends with a DeliverDue() round on the
+    // frame, so give such a build sinks that do not block.
+    void SetThreaded(bool on) { threaded_ = on; }
+    // One round: at most one batch per service whose retry time has come.
+    // Returns whether anything was delivered.
+    bool DeliverDue();
+
+    const std::string& SessionId() const { return sessionId_; }
+    bool ConsentSeen() const { return consentSeen_; }
+    // Tests: waits until no service has anything left to deliver right now
+    // (queue empty or waiting to retry), at most `timeoutMs`.
+    bool WaitUntilSettled(int timeoutMs);
+
+private:
+    struct ServiceState {
+        BatchSink* sink = nullptr;
+        int failures = 0;
+        std::int64_t retryAtMs = 0;  // monotonic
+        bool idle = false;           // nothing to send the last time it looked
+    };
+    enum class Round { Idle, Delivered, Failed };
+
+    Round DeliverOne(EventService service);
+    bool Enabled(EventService service);
+    std::int64_t Backoff(int failures);
+    void Run();
+    void Wake();
+
+    EventPipelineConfig config_;
+    QueueOpener openQueue_;
+    std::function<bool()> consent_;
+    EventClock defaultClock_;
+    const EventClock* clock_;
+    std::string sessionId_;
+    std::int64_t sessionStartMs_;
+
+    // Main thread only.
+    std::vector<NewEvent> pending_;
+    std::int64_t pendingDropped_[2] = {0, 0};
+    bool consentSeen_ = false;
+    bool queueFailed_ = false;
+    bool storeWarned_ = false;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    bool threaded_ = false;
+#else
+    bool threaded_ = true;
+#endif
+
+    std::unique_ptr<EventQueue> queue_;  // set once on the main thread before the worker starts
+
+    std::mutex mutex_;  // guards what follows
+    std::condition_variable changed_;
+    ServiceState services_[2];
+    std::string attributionKey_;
+    bool attributionStarted_ = false;
+    bool stopping_ = false;
+    bool workerDone_ = false;
+    bool delivering_ = false;
+    std::uint64_t wakeups_ = 0;
+    std::int64_t lastExpiryMs_ = 0;  // worker (or the frame, without threads)
+    std::mt19937_64 jitter_;
+
+    std::atomic<bool> aborted_{false};
+    std::thread worker_;
+};
+
+}  // namespace platform
