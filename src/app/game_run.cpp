@@ -13,6 +13,7 @@
 #include "content/scenes.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/storage/disk_cached.h"
+#include "platform/system/host.h"
 #include "platform/window/mixer_audio.h"
 #include "platform/window/window_device.h"
 #include "platform/window/window_runtime.h"
@@ -36,12 +37,7 @@ std::unique_ptr<platform::Audio> OpenAudio(const Options& opt, Services& s) {
 platform::EngineServices EngineServicesOf(Services& s, platform::Audio& audio) {
     AnalyticsServices& analytics = *s.analytics;
     return {s.prefs.get(), s.device.get(), s.mail.get(), &analytics.Analytics(), &analytics.Attribution(),
-            &s.settings, [&analytics] {
-                analytics.Pipeline().CommitFrame();
-#ifdef GLINTORA_HAVE_WEB
-                analytics.Pipeline().DeliverDue();  // no worker thread in a page
-#endif
-            }, &audio};
+            &s.settings, [&analytics] { analytics.Pipeline().CommitFrame(); }, &audio};
 }
 
 // What runs before every frame: the built-in player, and for the start-up
@@ -90,11 +86,9 @@ int RunWindowFrames(platform::Engine& engine, const Options& opt, const Services
     }
     w.seed = seed;
     w.beforeFrame = beforeFrame;
-#ifdef GLINTORA_HAVE_WEB
     // The page's built-in player is for tests: a software-drawn page shows a
     // picture every tenth of a game second.
-    if (opt.autoplayLevels > 0) w.framesPerPicture = 6;
-#endif
+    if (opt.autoplayLevels > 0 && platform::HostIsPage()) w.framesPerPicture = 6;
     // A scripted finger in the window too: screenshots and sound checks of a
     // moment the script reaches (with --fixed-step a frame number names one
     // moment).

@@ -5,14 +5,9 @@
 
 #include "app/paths.h"
 #include "keys/preference_keys.h"
+#include "platform/mail/mail_client_factory.h"
 #include "platform/storage/line_file.h"
-#ifdef GLINTORA_HAVE_SMTP
-#include "platform/smtp/smtp_mail_client.h"
-#endif
-#ifdef GLINTORA_HAVE_WEB
-#include "platform/mail/clients/browser_mail.h"
-#include "platform/web/browser_services.h"
-#endif
+#include "platform/system/host.h"
 
 namespace app {
 namespace {
@@ -64,17 +59,11 @@ std::uint64_t EventLogBound(const platform::Settings& settings) {
     return static_cast<std::uint64_t>(bound);
 }
 
-std::unique_ptr<platform::MailClient> ChooseMailClient([[maybe_unused]] Services& s) {
-#if defined(GLINTORA_HAVE_WEB)
-    // In a page the review goes through the player's mail app or the relay.
-    return std::make_unique<platform::BrowserMailClient>(
-        s.settings.GetString("feedback_relay_url"), [&s](const std::string& url) { s.device->OpenUrl(url); },
-        platform::PostJsonFromPage);
-#elif defined(GLINTORA_HAVE_SMTP)
-    return std::make_unique<platform::SmtpMailClient>();
-#else
-    return std::make_unique<platform::NullMailClient>();
-#endif
+std::unique_ptr<platform::MailClient> ChooseMailClient(Services& s) {
+    // In a page the review goes through the player's mail app or the relay;
+    // the desktop sends it over SMTP when the build can.
+    return platform::MakeMailClient(
+        {s.settings.GetString("feedback_relay_url"), [&s](const std::string& url) { s.device->OpenUrl(url); }});
 }
 
 }  // namespace
@@ -96,9 +85,7 @@ Services::Services(const Options& opt) : dataDir(MakeDataFolder(opt)) {
     } catch (const platform::ConfigError& e) {
         throw LaunchError(e.what());
     }
-#ifdef GLINTORA_HAVE_WEB
-    platform::KeepSavedDataInBrowserStorage();
-#endif
+    platform::KeepDataFolderWithTheHost();
     mail = ChooseMailClient(*this);
 }
 

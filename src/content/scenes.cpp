@@ -2,18 +2,13 @@
 
 #include <future>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #include "content/machines/machine_models.h"
 #include "content/shop/shop_sprites.h"
 #include "content/ui/sprites.h"
 #include "content/wipe_surfaces.h"
 #include "platform/storage/built_once.h"
 #include "platform/storage/disk_cached.h"
+#include "platform/system/thread_priority.h"
 
 #include "content/gems/gem_thresholds.h"
 #include "content/gems/gems.h"
@@ -78,14 +73,6 @@ void HandOverGems() {
     for (const GemMasks& masks : GameGemMasks()) ahead.Add(masks.dirt);
 }
 
-// The worker (and the threads it starts, which inherit this) gives way to
-// the thread drawing the frames, so the loading screen is not held up.
-void YieldToTheFrames() {
-#if defined(__linux__)
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
-}
-
 }  // namespace
 
 void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
@@ -99,7 +86,9 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
         // and it waits for them. Reading and unpacking them is a third of a
         // launch, so the first frame does not wait for that either.
         GemsBeingMade() = std::async(platform::kOwnThread, [] {
-                              YieldToTheFrames();
+                              // It (and the threads it starts) gives way to the thread drawing
+                              // the frames, so the loading screen is not held up.
+                              platform::LowerThisThreadPriority();
                               GemCatalog();
                               GameGemMasks();
                               HandOverGems();
@@ -110,7 +99,9 @@ void RegisterScenes(platform::Engine& engine, const Tunables& tunables) {
         HandOverGems();
     }
     PicturesBeingPainted() = std::async(platform::kOwnThread, [] {
-                                 YieldToTheFrames();
+                                 // It (and the threads it starts) gives way to the thread drawing
+                              // the frames, so the loading screen is not held up.
+                              platform::LowerThisThreadPriority();
                                  PaintGameContent();
                                  HandOverPictures();
                              }).share();

@@ -50,6 +50,7 @@ const std::vector<Foreign>& ForeignHeaders() {
         {std::regex(R"(^(stb/.*|stb_.*\.h)$)"), "stb", {"src/platform/window"}},
         {std::regex(R"(^sqlite3\.h$)"), "SQLite", {"src/platform/sqlite"}},
         {std::regex(R"(^curl/.*$)"), "libcurl", {"src/platform/curl", "src/platform/smtp", "src/platform/http"}},
+        {std::regex(R"(^emscripten(\.h|/.*)$)"), "the page's runtime", {"src/platform/web", "src/platform/window"}},
         {std::regex(R"(^(gtest|gmock|benchmark)/.*$)"), "a test framework", {}},
     };
     return list;
@@ -227,9 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
               "of glintora_analytics_pipeline, which glintora_engine does not link"},
         Wrong{"src/statistics/x.cpp", "#include \"platform/analytics/pipeline/event_queue.h\"",
               "of glintora_analytics_pipeline"},
-        Wrong{"src/platform/mail/x.cpp", "#include \"platform/smtp/smtp_mail_client.h\"",
-              "of glintora_platform_smtp, which glintora_mail does not link"},
-        Wrong{"src/game/x.cpp", "#include <sqlite3.h>", "(SQLite), which glintora_game must not see"}),
+        Wrong{"src/platform/mail/x.cpp", "#include \"platform/sqlite/sqlite_preferences.h\"",
+              "of glintora_platform_sqlite, which glintora_mail does not link"},
+        Wrong{"src/content/x.cpp", "#include \"platform/headless/headless_runtime.h\"",
+              "of glintora_platform_headless, which glintora_content does not link"},
+        Wrong{"src/game/x.cpp", "#include <sqlite3.h>", "(SQLite), which glintora_game must not see"},
+        Wrong{"src/app/x.cpp", "#include <emscripten.h>", "(the page's runtime), which glintora must not see"}),
     [](const ::testing::TestParamInfo<Wrong>& info) {
         std::string n = std::string(info.param.file) + "_" + info.param.include;
         for (char& ch : n)
