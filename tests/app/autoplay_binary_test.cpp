@@ -4,7 +4,6 @@
 // played those levels would leave behind.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "keys/preference_keys.h"
 #include "platform/sqlite/sqlite_preferences.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -25,15 +26,11 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 struct PlayRun {
-    fs::path dir;
+    testing_support::TempDir folder{"glintora-autoplay"};
+    const fs::path& dir = folder.Path();
     int exitCode = -1;
     std::vector<std::string> lines;
     std::string errors;
-
-    ~PlayRun() {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
 };
 
 std::vector<std::string> ReadLines(const fs::path& file) {
@@ -51,8 +48,6 @@ std::vector<json> ReadJsonLines(const fs::path& file) {
 }
 
 void Play(PlayRun& run, int levels) {
-    run.dir = fs::temp_directory_path() / ("glintora-autoplay-" + std::to_string(::getpid()));
-    fs::remove_all(run.dir);
     fs::create_directories(run.dir / "data");
     std::ofstream(run.dir / "settings.json") << R"({"analytics_service": true, "attribution_service": true})";
     std::string command = std::string("\"") + GLINTORA_BINARY + "\" --headless --autoplay " + std::to_string(levels) +
@@ -112,11 +107,11 @@ TEST(AutoplayBinary, FiveLevelsFromAFirstRun) {
 
     {
         platform::SqlitePreferences prefs(run.dir / "data" / "prefs.sqlite3");
-        EXPECT_EQ(prefs.GetInt("current_level"), 6);
-        EXPECT_EQ(prefs.GetInt("PlayerMoney"), balance);
-        EXPECT_EQ(prefs.GetInt("PolicyAccepted"), 1);
-        EXPECT_GT(prefs.GetInt("rt_pop_last_close_time"), 0);  // the popup after level 4 was closed
-        EXPECT_EQ(prefs.GetInt("rt_pop_was_rate"), 0);
+        EXPECT_EQ(prefs.GetInt(keys::CurrentLevel), 6);
+        EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), balance);
+        EXPECT_EQ(prefs.GetInt(keys::PolicyAccepted), 1);
+        EXPECT_GT(prefs.GetInt(keys::RatePopupLastCloseTime), 0);  // the popup after level 4 was closed
+        EXPECT_EQ(prefs.GetInt(keys::RatePopupWasRate), 0);
     }
 
     // Per level, in order: start, polishing, finish, then the level report
@@ -169,14 +164,14 @@ TEST(AutoplayBinary, TwelveLevelsBuyMachinesAndTheCoinsAddUp) {
     }
     EXPECT_GT(spent, 0);
     platform::SqlitePreferences prefs(run.dir / "data" / "prefs.sqlite3");
-    const int mask = prefs.GetInt("opened_machines_ids");
+    const int mask = prefs.GetInt(keys::OpenedMachinesIds);
     EXPECT_GT(std::popcount(static_cast<unsigned>(mask & 0xff)), 1);
-    const int current = prefs.GetInt("cur_machine_id");
+    const int current = prefs.GetInt(keys::CurMachineId);
     EXPECT_NE(current, 0) << "the machine in use is a bought one";
     EXPECT_TRUE(mask & (1 << current));
     EXPECT_EQ(current, last["machine"].get<int>());
-    EXPECT_EQ(prefs.GetInt("PlayerMoney"), payouts - spent);
-    EXPECT_EQ(prefs.GetInt("PlayerMoney"), last["balance"].get<int>());
+    EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), payouts - spent);
+    EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), last["balance"].get<int>());
 }
 
 }  // namespace

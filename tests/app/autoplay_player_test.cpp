@@ -15,6 +15,7 @@
 #include "autoplayer.h"
 #include "content/scenes.h"
 #include "game/game_controller.h"
+#include "keys/preference_keys.h"
 #include "platform/headless/headless_runtime.h"
 #include "polish/polish_machine.h"
 #include "screens/loading.h"
@@ -101,7 +102,7 @@ TEST_P(AutoplayPlayer, FindsItsWayOut) {
         for (const auto& e : engine.analytics.events)
             if (e.name == "ap_mainGroup" && e.params.count("ap_levelReStart")) ++restarts;
         EXPECT_EQ(restarts, 1);
-        EXPECT_EQ(engine.prefs.GetInt("current_level"), 2);
+        EXPECT_EQ(engine.prefs.GetInt(keys::CurrentLevel), 2);
     }
 }
 
@@ -122,9 +123,9 @@ TEST(AutoplayShop, TheLastMachineIsBoughtAndChosenInItsCell) {
     testing_support::LogCapture quiet;
     content::RegisterScenes(*engine, content::Tunables::Load(content::DefaultAssetsDir()));
     content::CreateApplicationObject(*engine, engine.settings);
-    engine.prefs.SetInt("PlayerMoney", 2600);
-    engine.prefs.SetInt("opened_machines_ids", 0b10111);
-    engine.prefs.SetInt("cur_machine_id", 1);
+    engine.prefs.SetInt(keys::PlayerMoney, 2600);
+    engine.prefs.SetInt(keys::OpenedMachinesIds, 0b10111);
+    engine.prefs.SetInt(keys::CurMachineId, 1);
     engine->LoadScene(content::kGameScene);
 
     std::ostringstream out, err;
@@ -135,8 +136,8 @@ TEST(AutoplayShop, TheLastMachineIsBoughtAndChosenInItsCell) {
     ASSERT_EQ(platform::RunHeadless(*engine, options), 0) << err.str();
     EXPECT_NE(out.str().find("\"machine\": 3, \"owned\": [0, 1, 2, 3, 4], \"spent\": 2500"), std::string::npos)
         << out.str();
-    EXPECT_EQ(engine.prefs.GetInt("cur_machine_id"), 3);
-    EXPECT_EQ(engine.prefs.GetInt("opened_machines_ids"), 0b11111);
+    EXPECT_EQ(engine.prefs.GetInt(keys::CurMachineId), 3);
+    EXPECT_EQ(engine.prefs.GetInt(keys::OpenedMachinesIds), 0b11111);
     // The class-level state this run leaves must not reach the next test
     // (the hub's handlers would report every event twice).
     testing_support::ResetClassLevelState();

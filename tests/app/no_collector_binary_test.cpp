@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ long long QueuedEvents(const fs::path& file) {
 }
 
 TEST(NoCollectorBuild, PlaysWarnsOnceAndKeepsTheEventsQueued) {
-    const fs::path dir = fs::temp_directory_path() / ("glintora-nocollector-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testing_support::TempDir folder("glintora-nocollector");
+    const fs::path& dir = folder.Path();
     std::ofstream(dir / "settings.json") << R"({"analytics_collector_url": "https://127.0.0.1:9/analytics",
                                               "attribution_collector_url": "https://127.0.0.1:9/attribution"})";
     const std::string command = std::string("\"") + GLINTORA_BINARY + "\" --headless --seed 7 --autoplay 1 --data-dir \"" +
@@ -54,7 +54,6 @@ TEST(NoCollectorBuild, PlaysWarnsOnceAndKeepsTheEventsQueued) {
     EXPECT_FALSE(fs::exists(dir / "data" / "analytics.jsonl"));
     EXPECT_FALSE(fs::exists(dir / "data" / "attribution.jsonl"));
     EXPECT_GT(QueuedEvents(dir / "data" / "events.sqlite3"), 10);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "keys/preference_keys.h"
 #include "platform/sqlite/sqlite_preferences.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -79,8 +81,8 @@ int OwnedMachines(int mask) { return mask == 0 ? 1 : __builtin_popcount(static_c
 
 Progress Stored(const fs::path& data) {
     platform::SqlitePreferences prefs(data / "prefs.sqlite3");
-    return {std::max(1, prefs.GetInt("current_level")), prefs.GetInt("PlayerMoney"), prefs.GetInt("cur_gem"),
-            OwnedMachines(prefs.GetInt("opened_machines_ids"))};
+    return {std::max(1, prefs.GetInt(keys::CurrentLevel)), prefs.GetInt(keys::PlayerMoney), prefs.GetInt(keys::CurGem),
+            OwnedMachines(prefs.GetInt(keys::OpenedMachinesIds))};
 }
 
 // What the k-th machine bought costs (the shop's price list).
@@ -114,17 +116,17 @@ void ExpectConsistentSave(const fs::path& dir, const fs::path& data, const std::
     platform::SqlitePreferences prefs(file);
     EXPECT_TRUE(prefs.SetAsidePath().empty()) << "a save was thrown away";
     EXPECT_EQ(IntegrityCheck(file), "ok");
-    int level = std::max(1, prefs.GetInt("current_level"));
+    int level = std::max(1, prefs.GetInt(keys::CurrentLevel));
     int finished = level - before.level;
     int printed = static_cast<int>(lines.size());
     ASSERT_TRUE(printed == finished || printed == finished - 1 || (lostAllowed && printed > finished))
         << "stored level " << level << ", printed " << printed << " levels";
     if (printed > finished) return;  // progress reported as lost: the level and the rest are checked above
-    int money = prefs.GetInt("PlayerMoney");
+    int money = prefs.GetInt(keys::PlayerMoney);
     int anchor = printed > 0 ? lines.back()["balance"].get<int>() : before.money;
     int ownedAtAnchor = printed > 0 ? static_cast<int>(lines.back()["owned"].size()) : before.owned;
     int spentSince = 0;
-    for (int k = ownedAtAnchor; k < OwnedMachines(prefs.GetInt("opened_machines_ids")); ++k) spentSince += MachinePrice(k);
+    for (int k = ownedAtAnchor; k < OwnedMachines(prefs.GetInt(keys::OpenedMachinesIds)); ++k) spentSince += MachinePrice(k);
     if (printed == finished) {
         EXPECT_EQ(money, anchor - spentSince) << "money and level disagree";
     } else {
@@ -134,7 +136,7 @@ void ExpectConsistentSave(const fs::path& dir, const fs::path& data, const std::
     }
     int gem = before.gem;  // the gems come in order and wrap after the last
     for (int i = 0; i < finished; ++i) gem = (gem > 5 ? 0 : gem) + 1;
-    EXPECT_EQ(prefs.GetInt("cur_gem"), gem);
+    EXPECT_EQ(prefs.GetInt(keys::CurGem), gem);
 }
 
 TEST(SaveBinary, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
@@ -142,8 +144,11 @@ TEST(SaveBinary, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
     fs::create_directories(d.Path() / "a");
     fs::create_directories(d.Path() / "b");
     pid_t first = Start(d.Path() / "a", d.Path() / "data", {"--scene", "Release_Game", "--frames", "1000000"});
-    for (int i = 0; i < 200 && !fs::exists(d.Path() / "data" / "prefs.sqlite3"); ++i) usleep(10000);
-    usleep(100000);
+    // The game locks its data folder before it opens the save, so a save on
+    // disk means the lock is taken; the copy must still be running to hold it.
+    ASSERT_TRUE(testing_support::WaitUntil("the first copy to open its save",
+                                           [&] { return fs::exists(d.Path() / "data" / "prefs.sqlite3"); }));
+    ASSERT_EQ(waitpid(first, nullptr, WNOHANG), 0) << ReadAll(d.Path() / "a" / "err.txt");
     pid_t second = Start(d.Path() / "b", d.Path() / "data", {"--scene", "Release_Game", "--frames", "10"});
     EXPECT_EQ(Wait(second), 2);
     EXPECT_NE(ReadAll(d.Path() / "b" / "err.txt").find("is in use by another copy of the game"), std::string::npos)

@@ -15,6 +15,7 @@
 #include "platform/http/https_batch_sink.h"
 #include "platform/sqlite/sqlite_event_queue.h"
 #include "support/threaded_log_capture.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -82,15 +83,12 @@ protected:
         return platform::SqliteEventQueue(QueueFile(), {}).Oldest(s, 1000);
     }
 
-    // Polls until the acknowledged events of a service number `count`
-    // (generous: a loaded machine is slow at TLS and at python).
-    static bool WaitForAcknowledged(const Collector& c, const char* service, std::size_t count) {
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (AcknowledgedEvents(OfService(c.Requests(), service)).size() < count) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
+    // Until the acknowledged events of a service number `count` (generous:
+    // a loaded machine is slow at TLS and at python).
+    static testing::AssertionResult WaitForAcknowledged(const Collector& c, const char* service, std::size_t count) {
+        return testing_support::WaitUntil(std::to_string(count) + " acknowledged " + service + " events", [&] {
+            return AcknowledgedEvents(OfService(c.Requests(), service)).size() >= count;
+        });
     }
 
     testing_support::TempDir dir{"glintora-delivery"};
@@ -274,16 +272,23 @@ TEST_F(Delivery, WithoutConsentNothingIsSentOrWrittenAndEarlierEventsGoOutAfterI
     run->attribution->Launch("key", "Receiver");
     run->analytics->ReportEvent("waiting");
     run->pipeline->CommitFrame();
-    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(run->pipeline->ConsentSeen());
     EXPECT_TRUE(collector.Requests().empty());
     EXPECT_FALSE(fs::exists(QueueFile()));
     accepted = true;
     run->analytics->ReportEvent("after");
+    run->attribution->ReportInAppEvent("fs_after", {});
     run->pipeline->CommitFrame();
     ASSERT_TRUE(WaitForAcknowledged(collector, "analytics", 2));
-    ASSERT_TRUE(WaitForAcknowledged(collector, "attribution", 1));
-    EXPECT_EQ(Names(AcknowledgedEvents(OfService(collector.Requests(), "analytics"))),
-              (std::vector<std::string>{"waiting", "after"}));
+    ASSERT_TRUE(WaitForAcknowledged(collector, "attribution", 2));
+    // Nothing went out while consent was missing, whatever the timing: the
+    // first request of each service (answered or not) already carries what
+    // was reported after consent, beside what waited for it.
+    const std::vector<Request> all = collector.Requests();
+    EXPECT_EQ(Names(OfService(all, "analytics").front().body["events"]), (std::vector<std::string>{"waiting", "after"}));
+    EXPECT_EQ(Names(OfService(all, "attribution").front().body["events"]),
+              (std::vector<std::string>{"launch", "fs_after"}));
+    EXPECT_EQ(Names(AcknowledgedEvents(OfService(all, "analytics"))), (std::vector<std::string>{"waiting", "after"}));
 }
 
 TEST_F(Delivery, TheBoundDropsTheOldestAndTheNextBatchSaysHowMany) {

@@ -13,11 +13,11 @@
 #include <sstream>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "mesh/obj_io.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -52,12 +52,6 @@ f 1/1/6 4/2/6 3/3/6 2/4/6
 
 class MeshTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("glintora-mesh-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Write(const std::string& name, const std::string& text) const {
         const fs::path path = dir_ / name;
         std::ofstream(path) << text;
@@ -79,7 +73,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path dir_;
+    testing_support::TempDir folder_{"glintora-mesh-test"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/storage/debug_log_file.h"
 #include "platform/system/log.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -39,13 +40,8 @@ std::string StderrOf(const fs::path& into, F&& fn) {
 
 class DebugLogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("glintora-debug-log-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    testing_support::TempDir folder{"glintora-debug-log"};
+    const fs::path& dir = folder.Path();
 };
 
 TEST_F(DebugLogFileTest, EveryLineGoesToTheFileAndOnlyWarningsAndErrorsToStderr) {

@@ -2,17 +2,17 @@
 // end stores the frame's events and delivers what is due to the JSON-lines
 // file on the spot, so nothing here waits for a worker.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "platform/analytics/analytics_clients.h"
 #include "platform/analytics/pipeline/event_pipeline.h"
 #include "platform/sqlite/sqlite_event_queue.h"
+#include "support/temp_dir.h"
 #include "support/test_engine.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -26,9 +26,8 @@ std::vector<std::string> EventsIn(const fs::path& file) {
 }
 
 TEST(EventPipelineOnTheFrame, WaitsForConsentAndKeepsWhatAFailedWriteCouldNotTake) {
-    const fs::path dir = fs::temp_directory_path() / ("glintora-pipeline-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testing_support::TempDir folder("glintora-pipeline");
+    const fs::path& dir = folder.Path();
     const fs::path logs = dir / "logs";  // missing at first: writes fail
     testing_support::LogCapture log;
     {
@@ -53,13 +52,17 @@ TEST(EventPipelineOnTheFrame, WaitsForConsentAndKeepsWhatAFailedWriteCouldNotTak
         EXPECT_EQ(platform::SqliteEventQueue(dir / "events.sqlite3", {}).Oldest(platform::EventService::Analytics, 9).size(), 2u);
 
         fs::create_directories(logs);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         client.ReportEvent("c");
-        pipeline.CommitFrame();
+        // Until the failed write's retry time comes (a millisecond here, on
+        // the real clock) a frame end delivers nothing; the first one after
+        // it takes everything kept, in one batch.
+        ASSERT_TRUE(testing_support::WaitUntil("the kept events to reach the file", [&] {
+            pipeline.CommitFrame();
+            return fs::exists(logs / "analytics.jsonl");
+        }));
         EXPECT_EQ(EventsIn(logs / "analytics.jsonl"), (std::vector<std::string>{"a", "b", "c"}));
     }
     EXPECT_TRUE(platform::SqliteEventQueue(dir / "events.sqlite3", {}).Oldest(platform::EventService::Analytics, 9).empty());
-    fs::remove_all(dir);
 }
 
 }  // namespace

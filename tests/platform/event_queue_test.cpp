@@ -1,12 +1,12 @@
 // The analytics event queue in SQLite on its own: sequence numbers across
 // reopening, acknowledgements that arrive twice, and a damaged file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/sqlite/sqlite_event_queue.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -16,12 +16,8 @@ using platform::NewEvent;
 using platform::SqliteEventQueue;
 
 struct QueueFolder {
-    fs::path dir = fs::temp_directory_path() / ("glintora-queue-" + std::to_string(::getpid()));
-    QueueFolder() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~QueueFolder() { fs::remove_all(dir); }
+    testing_support::TempDir folder{"glintora-queue"};
+    const fs::path& dir = folder.Path();
     fs::path File() const { return dir / "events.sqlite3"; }
 };
 

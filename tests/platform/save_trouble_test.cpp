@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "keys/preference_keys.h"
 #include "platform/sqlite/sqlite_preferences.h"
 #include "support/killed_child.h"
 #include "support/small_disk.h"
@@ -36,8 +37,9 @@ void WriteRawSave(const fs::path& file, const std::string& sql) {
     sqlite3_close(db);
 }
 
-// Another program holds the save under an exclusive lock for `seconds`.
-pid_t HoldExclusiveLock(const fs::path& file, double seconds, int readyPipe) {
+// Another program holds the save under an exclusive lock: for `seconds`, or,
+// when that is negative, until a byte arrives on `releasePipe`.
+pid_t HoldExclusiveLock(const fs::path& file, double seconds, int readyPipe, int releasePipe) {
     pid_t child = fork();
     if (child != 0) return child;
     sqlite3* db = nullptr;
@@ -45,7 +47,11 @@ pid_t HoldExclusiveLock(const fs::path& file, double seconds, int readyPipe) {
     sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE prefs SET value = value;", nullptr, nullptr, nullptr);
     char ok = 1;
     (void)!write(readyPipe, &ok, 1);
-    usleep(static_cast<useconds_t>(seconds * 1e6));
+    if (seconds < 0) {
+        (void)!read(releasePipe, &ok, 1);
+    } else {
+        usleep(static_cast<useconds_t>(seconds * 1e6));
+    }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     _exit(0);
 }
@@ -60,17 +66,21 @@ TEST(SaveTrouble, ALockedSaveIsWaitedForAndThenRefusedNeverThrownAway) {
         double lockSeconds;
         int waitMs;
         bool opens;
-    } cases[] = {{2.0, 300, false}, {1.0, 5000, true}};  // refused first: opening turns on the write-ahead log
+    } cases[] = {
+        {-1.0, 300, false},  // held until the refusal is seen, however slow the machine
+        {1.0, 5000, true},  // let go while the opening waits
+    };  // refused first: opening turns on the write-ahead log
     for (const Case& c : cases) {
-        int fds[2];
+        int fds[2], release[2];
         ASSERT_EQ(pipe(fds), 0);
-        pid_t holder = HoldExclusiveLock(file, c.lockSeconds, fds[1]);
+        ASSERT_EQ(pipe(release), 0);
+        pid_t holder = HoldExclusiveLock(file, c.lockSeconds, fds[1], release[0]);
         char ready = 0;
         ASSERT_EQ(read(fds[0], &ready, 1), 1);
         if (c.opens) {
             SqlitePreferences prefs(file, {std::chrono::milliseconds(c.waitMs)});
-            EXPECT_EQ(prefs.GetInt("current_level"), 4);
-            EXPECT_EQ(prefs.GetInt("PlayerMoney"), 827);
+            EXPECT_EQ(prefs.GetInt(keys::CurrentLevel), 4);
+            EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), 827);
         } else {
             try {
                 SqlitePreferences prefs(file, {std::chrono::milliseconds(c.waitMs)});
@@ -79,14 +89,14 @@ TEST(SaveTrouble, ALockedSaveIsWaitedForAndThenRefusedNeverThrownAway) {
                 EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
             }
         }
+        (void)!write(release[1], &ready, 1);
         waitpid(holder, nullptr, 0);
-        close(fds[0]);
-        close(fds[1]);
+        for (int fd : {fds[0], fds[1], release[0], release[1]}) close(fd);
     }
     for (auto& entry : fs::directory_iterator(d.Path()))
         EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
     SqlitePreferences after(file);
-    EXPECT_EQ(after.GetInt("PlayerMoney"), 827);
+    EXPECT_EQ(after.GetInt(keys::PlayerMoney), 827);
 }
 
 TEST(SaveTrouble, AFolderInPlaceOfTheSaveIsRefused) {
@@ -123,15 +133,15 @@ TEST(SaveTrouble, OlderOrOddTablesAreCarriedOverNotThrownAway) {
         testing_support::LogCapture log;
         {
             SqlitePreferences prefs(file);
-            EXPECT_EQ(prefs.GetInt("current_level"), c.level);
-            EXPECT_EQ(prefs.GetInt("PlayerMoney"), c.money);
+            EXPECT_EQ(prefs.GetInt(keys::CurrentLevel), c.level);
+            EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), c.money);
             EXPECT_TRUE(prefs.SetAsidePath().empty());
-            prefs.SetInt("current_level", c.level + 1);
+            prefs.SetInt(keys::CurrentLevel, c.level + 1);
         }
         EXPECT_FALSE(log.lines.empty()) << "a carried-over or clamped value is told";
         SqlitePreferences again(file);
-        EXPECT_EQ(again.GetInt("current_level"), c.level + 1);
-        EXPECT_EQ(again.GetInt("PlayerMoney"), c.money);
+        EXPECT_EQ(again.GetInt(keys::CurrentLevel), c.level + 1);
+        EXPECT_EQ(again.GetInt(keys::PlayerMoney), c.money);
     }
 }
 
@@ -141,16 +151,16 @@ TEST(SaveTrouble, WritesHeldForAFrameGoOutInOneCommitAndSurviveAKill) {
     ASSERT_TRUE(testing_support::DiesKilled([&] {
         SqlitePreferences prefs(file);
         prefs.HoldWrites(true);
-        prefs.SetInt("PlayerMoney", 300);
-        prefs.SetInts({{"current_level", 2}, {"cur_gem", 1}});
+        prefs.SetInt(keys::PlayerMoney, 300);
+        prefs.SetInts({{keys::CurrentLevel, 2}, {keys::CurGem, 1}});
         prefs.Commit();
-        prefs.SetInt("PlayerMoney", 999);  // held, never committed
+        prefs.SetInt(keys::PlayerMoney, 999);  // held, never committed
         testing_support::KillNow();
     }));
     SqlitePreferences reopened(file);
-    EXPECT_EQ(reopened.GetInt("PlayerMoney"), 300);
-    EXPECT_EQ(reopened.GetInt("current_level"), 2);
-    EXPECT_EQ(reopened.GetInt("cur_gem"), 1);
+    EXPECT_EQ(reopened.GetInt(keys::PlayerMoney), 300);
+    EXPECT_EQ(reopened.GetInt(keys::CurrentLevel), 2);
+    EXPECT_EQ(reopened.GetInt(keys::CurGem), 1);
 }
 
 TEST(SaveTrouble, AFullDiskIsReportedKeptQueuedAndWrittenOnceThereIsRoom) {
@@ -158,7 +168,7 @@ TEST(SaveTrouble, AFullDiskIsReportedKeptQueuedAndWrittenOnceThereIsRoom) {
     if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
     fs::path file = disk.Dir() / "prefs.sqlite3";
     SqlitePreferences prefs(file);
-    prefs.SetInt("PlayerMoney", 100);
+    prefs.SetInt(keys::PlayerMoney, 100);
     ASSERT_TRUE(prefs.SaveProblem().empty());
     {
         std::ofstream filler(disk.Dir() / "filler", std::ios::binary);
@@ -169,10 +179,10 @@ TEST(SaveTrouble, AFullDiskIsReportedKeptQueuedAndWrittenOnceThereIsRoom) {
     prefs.HoldWrites(true);
     // Enough new keys that the log needs pages the disk no longer has.
     for (int i = 0; i < 200; ++i) prefs.SetInt("key" + std::to_string(i) + std::string(200, 'k'), i);
-    prefs.SetInts({{"PlayerMoney", 400}, {"current_level", 2}});
+    prefs.SetInts({{keys::PlayerMoney, 400}, {keys::CurrentLevel, 2}});
     EXPECT_FALSE(prefs.Commit());
     EXPECT_NE(prefs.SaveProblem().find("disk is full"), std::string::npos) << prefs.SaveProblem();
-    EXPECT_EQ(prefs.GetInt("PlayerMoney"), 400);  // the game plays on with what it has
+    EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), 400);  // the game plays on with what it has
     EXPECT_GT(prefs.QueuedWrites(), 0u);
 
     fs::remove(disk.Dir() / "filler");
@@ -180,8 +190,8 @@ TEST(SaveTrouble, AFullDiskIsReportedKeptQueuedAndWrittenOnceThereIsRoom) {
     EXPECT_TRUE(prefs.SaveProblem().empty());
     prefs.HoldWrites(false);
     SqlitePreferences again(file);
-    EXPECT_EQ(again.GetInt("PlayerMoney"), 400);
-    EXPECT_EQ(again.GetInt("current_level"), 2);
+    EXPECT_EQ(again.GetInt(keys::PlayerMoney), 400);
+    EXPECT_EQ(again.GetInt(keys::CurrentLevel), 2);
     EXPECT_EQ(again.GetInt("key199" + std::string(200, 'k')), 199);
 }
 
@@ -195,15 +205,15 @@ TEST(SaveTrouble, AReadOnlySaveOpensButEveryWriteSaysItCannotBeSaved) {
     ASSERT_TRUE(disk.SetReadOnly(true));
     {
         SqlitePreferences prefs(file);
-        EXPECT_EQ(prefs.GetInt("current_level"), 5);
-        prefs.SetInts({{"current_level", 6}, {"PlayerMoney", 200}});
+        EXPECT_EQ(prefs.GetInt(keys::CurrentLevel), 5);
+        prefs.SetInts({{keys::CurrentLevel, 6}, {keys::PlayerMoney, 200}});
         EXPECT_FALSE(prefs.Commit());
         EXPECT_FALSE(prefs.SaveProblem().empty());
         EXPECT_EQ(prefs.QueuedWrites(), 2u);
     }
     ASSERT_TRUE(disk.SetReadOnly(false));
     SqlitePreferences after(file);
-    EXPECT_EQ(after.GetInt("current_level"), 5) << "nothing half-written";
+    EXPECT_EQ(after.GetInt(keys::CurrentLevel), 5) << "nothing half-written";
 }
 
 }  // namespace

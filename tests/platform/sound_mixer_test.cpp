@@ -9,6 +9,7 @@
 
 #include "platform/audio/sound_mixer.h"
 #include "platform/system/log.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ TEST(SoundMixer, SwitchedOffItIsSilentAndStartsNothing) {
 
 TEST(SoundMixer, TheWorkerMakesEffectsAndPrefersAReadableReplacement) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("glintora-sounds-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const testing_support::TempDir folder("glintora-sounds");
+    const fs::path& dir = folder.Path();
     std::ofstream(dir / "good.wav") << "x";
     std::ofstream(dir / "broken.wav") << "x";
 
@@ -118,7 +119,6 @@ TEST(SoundMixer, TheWorkerMakesEffectsAndPrefersAReadableReplacement) {
     EXPECT_NEAR(Peak(Render(m, 0.05f)), 0.25f, 0.01f) << "an unreadable file leaves the made sound";
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("broken.wav"), std::string::npos) << lines[0];
-    fs::remove_all(dir);
 }
 
 TEST(SoundMixer, WithoutAWorkerTheEffectsAreMadeOneAtATime) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "keys/preference_keys.h"
 #include "platform/sqlite/sqlite_preferences.h"
 #include "support/killed_child.h"
 #include "support/temp_dir.h"
@@ -22,13 +23,13 @@ TEST(SqlitePreferences, ASetSurvivesTheProcessBeingKilledRightAfterIt) {
     const auto file = dir.Path() / "prefs.sqlite3";
     ASSERT_TRUE(DiesKilled([&] {
         SqlitePreferences prefs(file);
-        prefs.SetInt("current_level", 7);
-        prefs.SetInt("PlayerMoney", 1234);
+        prefs.SetInt(keys::CurrentLevel, 7);
+        prefs.SetInt(keys::PlayerMoney, 1234);
         KillNow();  // no destructor, no flush: only what SetInt made durable
     }));
     SqlitePreferences reopened(file);
-    EXPECT_EQ(reopened.GetInt("current_level"), 7);
-    EXPECT_EQ(reopened.GetInt("PlayerMoney"), 1234);
+    EXPECT_EQ(reopened.GetInt(keys::CurrentLevel), 7);
+    EXPECT_EQ(reopened.GetInt(keys::PlayerMoney), 1234);
     EXPECT_FALSE(reopened.HasKey("never"));
     EXPECT_EQ(reopened.GetInt("never"), 0);
 }
@@ -70,13 +71,13 @@ TEST(SqlitePreferences, SetIntsStoresAllOrNothing) {
     const auto file = dir.Path() / "prefs.sqlite3";
     ASSERT_TRUE(DiesKilled([&] {
         SqlitePreferences prefs(file);
-        prefs.SetInts({{"PlayerMoney", 300}, {"current_level", 2}, {"cur_gem", 1}});
+        prefs.SetInts({{keys::PlayerMoney, 300}, {keys::CurrentLevel, 2}, {keys::CurGem, 1}});
         KillNow();
     }));
     SqlitePreferences reopened(file);
-    EXPECT_EQ(reopened.GetInt("PlayerMoney"), 300);
-    EXPECT_EQ(reopened.GetInt("current_level"), 2);
-    EXPECT_EQ(reopened.GetInt("cur_gem"), 1);
+    EXPECT_EQ(reopened.GetInt(keys::PlayerMoney), 300);
+    EXPECT_EQ(reopened.GetInt(keys::CurrentLevel), 2);
+    EXPECT_EQ(reopened.GetInt(keys::CurGem), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "platform/smtp/smtp_mail_client.h"
@@ -201,12 +202,15 @@ TEST_F(SmtpMailClientTest, DestroyingTheClientStopsAStalledSendAtOnce) {
         client->SendAsync(Review("Review 2 stars", "queued behind it"), account);
         ASSERT_TRUE(server.WaitForLine(c.serverSays, 5s));
 
-        const auto start = std::chrono::steady_clock::now();
-        client.reset();
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, 2s);
+        // A watchdog, not a stopwatch: the abort has to win by far against
+        // the 15 s and more that a timeout would take.
+        auto closing = std::async(std::launch::async, [&client] { client.reset(); });
+        ASSERT_EQ(closing.wait_for(5s), std::future_status::ready) << "still closing after 5 s";
         EXPECT_TRUE(server.Stored().empty());
-        EXPECT_TRUE(log.WaitFor("Error sending mail: ", 2, 0ms)) << testing::PrintToString(log.Lines());
+        // Ended by the abort, not by a timeout or the server: the send under
+        // way says it was stopped and the one behind it that it never began.
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error sending mail: stopped, the game was closing",
+                                                         "Error sending mail: not sent, the game was closing"}));
     }
 }
 
