@@ -105,7 +105,9 @@ TEST_F(AppSound, AContactIsHeardInTheGrindersBandAndDiesAwayAfterwards) {
     ASSERT_EQ(Run("disk", "--scene Release_Game --frames 240 --input '" + (dir / "grind.input").string() + "'"), 0)
         << Output();
     std::vector<float> stream = ReadStream(dir / "out.raw");
-    ASSERT_GT(stream.size(), 44100u) << "at least a second was written";
+    // The driver writes in real time, and 240 fixed-step frames paced to
+    // 60 Hz take four seconds whatever the video driver says of its vsync.
+    ASSERT_GT(stream.size(), 3u * 44100u) << "the frames ran ahead of real time";
     float peak = 0;
     for (float v : stream) peak = std::max(peak, std::fabs(v));
     EXPECT_LT(peak, 32767.f / 32768.f) << "clipped";

@@ -1,3 +1,5 @@
+// The window's frame loop: each frame takes the window's events, steps the
+// engine, draws, swaps and waits for the next; see window_runtime.h.
 #include "platform/window/window_runtime.h"
 
 #include <GLES3/gl3.h>
@@ -6,9 +8,11 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -16,6 +20,8 @@
 
 #include "platform/system/log.h"
 #include "platform/window/draw_warm_up.h"
+#include "platform/window/frame_pacer.h"
+#include "platform/window/gl_window.h"
 #include "platform/window/input_recording.h"
 #include "platform/window/scene_renderer.h"
 #include "platform/window/ui_renderer.h"
@@ -24,25 +30,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kHeadlessHint = "; run with --headless to play without a window";
-
-// Without a hint SDL on a box without X tries wayland, complains about
-// XDG_RUNTIME_DIR and quietly falls back to an invisible offscreen window.
-// We pick the driver from the environment and refuse when there is none.
-void ChooseVideoDriver() {
-#if defined(__linux__) && !defined(__ANDROID__)
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen && *chosen) return;  // the user's choice stands (offscreen included)
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (x && *x) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    else if (wayland && *wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    else
-        throw WindowError(std::string("no display: neither DISPLAY nor WAYLAND_DISPLAY is set") + kHeadlessHint +
-                          " (or under Xvfb: xvfb-run -s \"-screen 0 540x960x24\" ...)");
-#endif
-}
-
 #ifdef __EMSCRIPTEN__
 // In a page the loop gives the browser its turn once per frame and resumes at
 // the display's next refresh (the frame loop itself is unwound by Asyncify).
@@ -50,89 +37,6 @@ void ChooseVideoDriver() {
 EM_ASYNC_JS(void, WaitForDisplayRefresh, (), { await new Promise((resume) => requestAnimationFrame(resume)); });
 EM_JS(void, TellPageTheGameEnded, (int code), { Module.glintoraExitCode = code; });
 #endif
-
-struct SdlVideo {
-    SdlVideo() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            throw WindowError(std::string("the display cannot be opened: ") + SDL_GetError() + kHeadlessHint);
-    }
-    ~SdlVideo() {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        // The last one out also lets SDL close its D-Bus connection.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
-    SdlVideo(const SdlVideo&) = delete;
-    SdlVideo& operator=(const SdlVideo&) = delete;
-};
-
-struct GlWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    bool vsync = false;
-
-    GlWindow(const WindowOptions& o) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-#ifdef __EMSCRIPTEN__
-        // A fixed-step run is there to repeat: one pixel per point on any screen.
-        if (o.fixedStep) flags &= ~static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI);
-        // The page waits for the display itself (WaitForDisplayRefresh).
-        SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
-#endif
-        bool fullscreen = o.fullscreen;
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
-        fullscreen = true;
-#endif
-        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
-        window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(o.width, 1), std::max(o.height, 1), flags);
-        if (!window)
-            throw WindowError(std::string("the window cannot be created (is OpenGL ES 3.0 available?): ") +
-                              SDL_GetError() + kHeadlessHint);
-        context = SDL_GL_CreateContext(window);
-        if (!context) {
-            std::string err = SDL_GetError();
-            SDL_DestroyWindow(window);
-            throw WindowError("no OpenGL ES 3.0 context: " + err + kHeadlessHint);
-        }
-        GLint major = 0;
-        glGetIntegerv(GL_MAJOR_VERSION, &major);
-        if (major < 3) {
-            SDL_GL_DeleteContext(context);
-            SDL_DestroyWindow(window);
-            throw WindowError(std::string("the driver gives only ") +
-                              reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
-                              ", OpenGL ES 3.0 is needed" + kHeadlessHint);
-        }
-        vsync = SDL_GL_SetSwapInterval(1) == 0;
-    }
-    ~GlWindow() {
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
-    }
-    GlWindow(const GlWindow&) = delete;
-    GlWindow& operator=(const GlWindow&) = delete;
-
-    Vector2 Drawable() const {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
-    }
-    Vector2 PixelsPerPoint() const {
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window, &ww, &wh);
-        Vector2 d = Drawable();
-        return {ww > 0 ? d.x / static_cast<float>(ww) : 1.f, wh > 0 ? d.y / static_cast<float>(wh) : 1.f};
-    }
-};
 
 // Mouse left button and the first finger are one primary pointer; whichever
 // went down first owns it until it comes up. Synthetic mouse events SDL makes
@@ -291,106 +195,168 @@ void FollowTextInput(Engine& engine) {
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Everything a running window keeps from one frame to the next.
+struct WindowLoop {
+    Engine& engine;
+    const WindowOptions& options;
+    GlWindow window;
+    Renderers renderers;
+    Vector2 size;
+    std::optional<InputRecording> recording;
+    PointerTranslator pointer;
+    std::vector<PointerEvent> events;
+    // A fixed step must not run ahead of real time, and a driver that says it
+    // waits for the display may not (SDL's offscreen one returns at once), so
+    // such a run is held to 60 Hz by the clock. A free step is held only
+    // where the driver owns to no vsync: a faster display may show every frame.
+    const bool paced;
+    FramePacer pacer = FramePacer::SixtyHertz();
+    Clock::time_point start, previous;
+    int screenLoads = 0;
+    bool held = false;
+
+    WindowLoop(Engine& e, const WindowOptions& o)
+        : engine(e),
+          options(o),
+          window(o),
+          renderers(o.fontDirectory),
+          size(window.Drawable()),
+          paced(o.paced && (o.fixedStep || !window.vsync)) {
+        SDL_StopTextInput();  // desktop SDL starts with text input on; the game turns it on for its fields
+        engine.SetScreenSize(size);
+        if (!o.recordPath.empty())
+            recording.emplace(o.recordPath, o.seed, static_cast<int>(size.x), static_cast<int>(size.y));
+        start = previous = Clock::now();
+        screenLoads = engine.SceneLoadCount();
+    }
+};
+
+// This frame's events into the engine (and the recording); false when the
+// window was closed.
+bool TakeInput(WindowLoop& w, long long frame) {
+    w.events.clear();
+    const Polled polled = PollEvents(w.engine, w.window, w.pointer, w.events);
+    if (polled.closed) return false;
+    if (polled.resized) {
+        w.size = w.window.Drawable();
+        w.engine.SetScreenSize(w.size);
+        if (w.recording) w.recording->Resized(frame, static_cast<int>(w.size.x), static_cast<int>(w.size.y));
+    }
+    for (const PointerEvent& pe : w.events) w.engine.GetInput().Queue(pe);
+    if (w.options.beforeFrame) w.options.beforeFrame(w.engine, frame);
+    return true;
+}
+
+// The engine's share of a frame.
+struct StepTimes {
+    Clock::time_point start, end;
+};
+
+StepTimes StepGame(WindowLoop& w, long long frame, Clock::time_point frameStart) {
+    // The real frame duration, with the first frame at a nominal 60 Hz and
+    // a stall (a dragged window, a debugger) capped so the game does not jump.
+    const float dt = frame == 0 || w.options.fixedStep
+                         ? 1.f / 60.f
+                         : std::clamp(std::chrono::duration<float>(frameStart - w.previous).count(), 0.f, 0.1f);
+    w.previous = frameStart;
+    if (w.recording) w.recording->Frame(frame, dt, w.events);
+    StepTimes times;
+    times.start = Clock::now();
+    w.engine.Step(dt);
+    times.end = Clock::now();
+    FollowTextInput(w.engine);
+    return times;
+}
+
+// Draws the frame and swaps, or holds the last picture up while a screen
+// that has just been built gets ready; answers whether it held.
+bool ShowFrame(WindowLoop& w, long long frame, Clock::time_point frameStart, bool last) {
+    const WindowOptions& o = w.options;
+    // The caret blinks on game time too when the step is fixed, so pictures repeat.
+    const double shown = o.fixedStep ? static_cast<double>(frame) / 60.0
+                                     : std::chrono::duration<double>(frameStart - w.start).count();
+    // A screen that has just been built is not drawn in the frame that
+    // built it: that frame makes its text and pictures while the last
+    // picture stays up, and the next one draws it. Never two frames in a
+    // row, and not where frames must repeat (a fixed step) or it is the last.
+    const bool newScreen = w.engine.SceneLoadCount() != w.screenLoads;
+    w.screenLoads = w.engine.SceneLoadCount();
+    const bool hold = newScreen && !w.held && frame > 0 && !last && !o.fixedStep;
+    w.held = hold;
+    if (hold) {
+        w.renderers.ui.Prepare(w.engine, w.size);
+        return true;
+    }
+    // The first frame shows as soon as it can; getting ready starts after.
+    DrawFrame(w.renderers, w.engine, w.size, shown, frame > 0 && !o.fixedStep);
+    if (last && !o.screenshotPath.empty()) WriteScreenshot(o.screenshotPath, w.size);  // before the swap
+    SDL_GL_SwapWindow(w.window.window);
+    return false;
+}
+
+// Now and then the caches let go of what no screen has used for a while,
+// and the recording reaches the disk.
+void SweepNowAndThen(WindowLoop& w, long long frame) {
+    if (frame % 120 != 0) return;
+    w.renderers.scene.Sweep();
+    w.renderers.textures.Sweep();
+    if (w.recording) w.recording->Flush();
+}
+
+void RecordStats(WindowLoop& w, long long frame, Clock::time_point frameStart, StepTimes step, bool held) {
+    WindowStats* stats = w.options.stats;
+    if (!stats) return;
+    const auto frameEnd = Clock::now();
+    if (frame == 0) stats->firstFrameShown = frameEnd;
+    stats->frameSeconds.push_back(std::chrono::duration<double>(frameEnd - frameStart).count());
+    stats->stepSeconds.push_back(std::chrono::duration<double>(step.end - step.start).count());
+    stats->textImagesMade.push_back(w.renderers.ui.TextImagesMade());
+    if (held) stats->heldFrames.push_back(frame);
+}
+
+void WaitForNextFrame(WindowLoop& w) {
+#ifdef __EMSCRIPTEN__
+    (void)w;
+    WaitForDisplayRefresh();
+#else
+    if (w.paced) w.pacer.FrameDone();
+#endif
+}
+
+// One frame: input, step, picture, upkeep; false when the run is over.
+bool RunFrame(WindowLoop& w, long long frame) {
+    const WindowOptions& o = w.options;
+    const auto frameStart = Clock::now();
+    if (!TakeInput(w, frame)) return false;
+    const StepTimes step = StepGame(w, frame, frameStart);
+    const bool last = w.engine.QuitRequested() || (o.frames >= 0 && frame + 1 >= o.frames);
+    // A fixed-step run is there to repeat: the renderers get ready whole in
+    // the first frame that asks, drawn or not, so the way into the game
+    // comes on the same frame however fast the machine is.
+    if (o.fixedStep && frame > 0) w.renderers.warmUp.RunWhole();
+    // Frames without a picture go straight on to the next.
+    if (!last && o.framesPerPicture > 1 && frame % o.framesPerPicture != 0) return true;
+    const bool held = ShowFrame(w, frame, frameStart, last);
+    SweepNowAndThen(w, frame);
+    RecordStats(w, frame, frameStart, step, held);
+    if (w.engine.QuitRequested()) return false;
+    WaitForNextFrame(w);
+    return true;
+}
+
 }  // namespace
 
 int RunWindow(Engine& engine, const WindowOptions& options) {
-    using Clock = std::chrono::steady_clock;
     CheckFonts(options.fontDirectory);
     ChooseVideoDriver();
     SdlVideo video;
-    GlWindow window(options);
-    Renderers renderers(options.fontDirectory);
-    SDL_StopTextInput();  // desktop SDL starts with text input on; the game turns it on for its fields
-
-    Vector2 size = window.Drawable();
-    engine.SetScreenSize(size);
-    std::optional<InputRecording> recording;
-    if (!options.recordPath.empty())
-        recording.emplace(options.recordPath, options.seed, static_cast<int>(size.x), static_cast<int>(size.y));
-
-    const auto start = Clock::now();
-    auto previous = start;
-    PointerTranslator pointer;
-    std::vector<PointerEvent> events;
-    int screenLoads = engine.SceneLoadCount();
-    bool held = false;
-    for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        const auto frameStart = Clock::now();
-        events.clear();
-        const Polled polled = PollEvents(engine, window, pointer, events);
-        if (polled.closed) break;
-        if (polled.resized) {
-            size = window.Drawable();
-            engine.SetScreenSize(size);
-            if (recording) recording->Resized(frame, static_cast<int>(size.x), static_cast<int>(size.y));
-        }
-        for (const PointerEvent& pe : events) engine.GetInput().Queue(pe);
-        if (options.beforeFrame) options.beforeFrame(engine, frame);
-
-        // The real frame duration, with the first frame at a nominal 60 Hz and
-        // a stall (a dragged window, a debugger) capped so the game does not jump.
-        float dt = frame == 0 || options.fixedStep
-                       ? 1.f / 60.f
-                       : std::clamp(std::chrono::duration<float>(frameStart - previous).count(), 0.f, 0.1f);
-        previous = frameStart;
-        if (recording) recording->Frame(frame, dt, events);
-        const auto stepStart = Clock::now();
-        engine.Step(dt);
-        const auto stepEnd = Clock::now();
-
-        FollowTextInput(engine);
-
-        // The caret blinks on game time too when the step is fixed, so pictures repeat.
-        double shown = options.fixedStep ? static_cast<double>(frame) / 60.0
-                                         : std::chrono::duration<double>(frameStart - start).count();
-        const bool last = engine.QuitRequested() || (options.frames >= 0 && frame + 1 >= options.frames);
-        // A fixed-step run is there to repeat: the renderers get ready whole in
-        // the first frame that asks, drawn or not, so the way into the game
-        // comes on the same frame however fast the machine is.
-        if (options.fixedStep && frame > 0) renderers.warmUp.RunWhole();
-        if (!last && options.framesPerPicture > 1 && frame % options.framesPerPicture != 0) continue;
-        // A screen that has just been built is not drawn in the frame that
-        // built it: that frame makes its text and pictures while the last
-        // picture stays up, and the next one draws it. Never two frames in a
-        // row, and not where frames must repeat (a fixed step) or it is the last.
-        const bool newScreen = engine.SceneLoadCount() != screenLoads;
-        screenLoads = engine.SceneLoadCount();
-        const bool hold = newScreen && !held && frame > 0 && !last && !options.fixedStep;
-        held = hold;
-        if (hold) {
-            renderers.ui.Prepare(engine, size);
-        } else {
-            // The first frame shows as soon as it can; getting ready starts after.
-            DrawFrame(renderers, engine, size, shown, frame > 0 && !options.fixedStep);
-            if (last && !options.screenshotPath.empty()) WriteScreenshot(options.screenshotPath, size);  // before the swap
-            SDL_GL_SwapWindow(window.window);
-        }
-        if (frame % 120 == 0) {
-            renderers.scene.Sweep();
-            renderers.textures.Sweep();
-            if (recording) recording->Flush();
-        }
-        const auto frameEnd = Clock::now();
-        if (options.stats) {
-            if (frame == 0) options.stats->firstFrameShown = frameEnd;
-            options.stats->frameSeconds.push_back(std::chrono::duration<double>(frameEnd - frameStart).count());
-            options.stats->stepSeconds.push_back(std::chrono::duration<double>(stepEnd - stepStart).count());
-            options.stats->textImagesMade.push_back(renderers.ui.TextImagesMade());
-            if (hold) options.stats->heldFrames.push_back(frame);
-        }
-        if (engine.QuitRequested()) break;
-#ifdef __EMSCRIPTEN__
-        WaitForDisplayRefresh();
-        continue;
-#endif
-        if (!window.vsync && options.paced) {
-            // No vsync (Xvfb, some drivers): pace to 60 Hz instead of spinning.
-            auto busy = std::chrono::duration<double>(frameEnd - frameStart).count();
-            if (busy < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - busy) * 1000.0));
-        }
-    }
-    if (recording) recording->Flush();
-    if (options.stats) options.stats->variantsMetCold = renderers.variants.MissedCount();
+    WindowLoop loop(engine, options);
+    for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame)
+        if (!RunFrame(loop, frame)) break;
+    if (loop.recording) loop.recording->Flush();
+    if (options.stats) options.stats->variantsMetCold = loop.renderers.variants.MissedCount();
 #ifdef __EMSCRIPTEN__
     // A page does not close when the game ends (the built-in player's last
     // level): its last picture stays up and the page learns the exit code.

@@ -47,8 +47,11 @@ struct WindowOptions {
     // took, so `frames` + `screenshotPath` catch the same moment every run.
     // Frames are still paced to 60 Hz so real input arrives as it would.
     bool fixedStep = false;
-    // Without vsync frames are paced to 60 Hz. A run nobody plays by hand (the
-    // built-in player with a fixed step) may go as fast as the machine allows.
+    // Frames are paced to 60 Hz where the display does not hold them there:
+    // with a fixed step always (a driver's word that it waits for the display
+    // is not taken), otherwise where the driver has no vsync. A run nobody
+    // plays by hand (the built-in player with a fixed step) may go as fast as
+    // the machine allows.
     bool paced = true;
     // Draw only every Nth frame (the last one always): the game still steps
     // every frame, so it plays the same, only sooner where drawing is slow.
