@@ -1,3 +1,4 @@
+#include "keys/preference_keys.h"
 #include "platform/engine/physics/physics.h"
 #include "support/game_fixture.h"
 
@@ -11,9 +12,9 @@ TEST_F(LevelCore, FirstLaunchStoresTheDefaultsAndMakesTheFirstGem) {
     StartLevel();
     GameController& gc = Gc();
     EXPECT_EQ(gc.headerText->text, "LEVEL 1");
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
-    EXPECT_TRUE(t.prefs.HasKey("VibroEnabled"));
-    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);
+    EXPECT_TRUE(t.prefs.HasKey(keys::VibroEnabled));
+    EXPECT_EQ(t.prefs.GetInt(keys::VibroEnabled), 0);
     EXPECT_EQ(gc.vibroImage->sprite, gc.vibroOffSprite);
     EXPECT_EQ(GameController::CurGemIndex, 0);
     EXPECT_EQ(gc.stone->Name(), gc.stoneTemplates[0]->Name());
@@ -32,18 +33,18 @@ TEST_F(LevelCore, FirstLaunchStoresTheDefaultsAndMakesTheFirstGem) {
 TEST_F(LevelCore, TheVibrationButtonFlipsAndStoresTheSetting) {
     StartLevel();
     Tap(Gc().vibroButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::VibroEnabled), 1);
     EXPECT_EQ(Gc().vibroImage->sprite, Gc().vibroOnSprite);
     Tap(Gc().vibroButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::VibroEnabled), 0);
 }
 
 TEST_F(LevelCore, RestartBringsTheSameGemAndLevelAgainWithOneRestartEvent) {
-    t.prefs.SetInt("cur_gem", 1);
-    t.prefs.SetInt("current_level", 3);
+    t.prefs.SetInt(keys::CurGem, 1);
+    t.prefs.SetInt(keys::CurrentLevel, 3);
     StartLevel();
     EXPECT_EQ(GameController::CurGemIndex, 1);
-    t.prefs.SetInt("cur_gem", 0);  // only CurGemIndex decides the gem on a restart
+    t.prefs.SetInt(keys::CurGem, 0);  // only CurGemIndex decides the gem on a restart
     Tap(Gc().restartButton->Object());
     Frames(1);
     EXPECT_EQ(CountEvents("ap_mainGroup", "ap_levelReStart"), 1);
@@ -53,19 +54,19 @@ TEST_F(LevelCore, RestartBringsTheSameGemAndLevelAgainWithOneRestartEvent) {
 }
 
 TEST_F(LevelCore, AGemIndexBeyondTheTemplatesMakesTheFirstAndKeepsTheStoredValue) {
-    t.prefs.SetInt("cur_gem", 99);
+    t.prefs.SetInt(keys::CurGem, 99);
     StartLevel();
     EXPECT_EQ(GameController::CurGemIndex, 0);
-    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 99);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 99);
 }
 
 TEST_F(LevelCore, AProgressResetMidLevelStoresLevelOneAndGemZeroOnly) {
-    t.prefs.SetInt("cur_gem", 1);
-    t.prefs.SetInt("current_level", 7);
+    t.prefs.SetInt(keys::CurGem, 1);
+    t.prefs.SetInt(keys::CurrentLevel, 7);
     StartLevel();
     Tap(Gc().resetButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
-    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 0);
     EXPECT_EQ(Gc().headerText->text, "LEVEL 7");  // the caption keeps its number
     EXPECT_EQ(GameController::CurGemIndex, 1);
 }

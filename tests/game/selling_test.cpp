@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "keys/preference_keys.h"
 #include "screens/rating_popup_controller.h"
 #include "support/game_fixture.h"
 
@@ -31,12 +32,12 @@ TEST_F(Selling, TheBarsSettleOnTheirTargetsAndThePayoutIsWhatTheyAreWorth) {
     int expected = static_cast<int>(cut * 150) + static_cast<int>(purity * 150);
     EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(expected));
     EXPECT_EQ(gc.moneyText->text, "0");  // a missing balance shows 0 and is created
-    EXPECT_TRUE(t.prefs.HasKey("PlayerMoney"));
+    EXPECT_TRUE(t.prefs.HasKey(keys::PlayerMoney));
     EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, 6.4f);
 }
 
 TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
-    t.prefs.SetInt("PlayerMoney", 100);
+    t.prefs.SetInt(keys::PlayerMoney, 100);
     StartLevel();
     GameController& gc = Gc();
     gc.CheckCutQuality(gc.RefStoneVolume());
@@ -49,25 +50,25 @@ TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
     int loadsBefore = t->SceneLoadCount();
     int shown = std::stoi(gc.buttonMoneyValue->text);
     Tap(gc.takeCashButton->Object());
-    int paid = t.prefs.GetInt("PlayerMoney") - 100;
+    int paid = t.prefs.GetInt(keys::PlayerMoney) - 100;
     EXPECT_EQ(paid, shown);
     EXPECT_GT(paid, 100);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
     EXPECT_EQ(CountEvents("ap_gameDeepGroup", "ap_gameDeep"), 1);
     bool sawLevel = false;
     for (auto& e : t.attribution.events) sawLevel |= e.name == "fs_level" && e.params.at("fs_level") == "1";
     EXPECT_TRUE(sawLevel);
     // A second press pays nothing: the button is no longer pressable.
     Tap(gc.takeCashButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), 100 + paid);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    EXPECT_EQ(t.prefs.GetInt(keys::PlayerMoney), 100 + paid);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
     Frames(64);
     EXPECT_EQ(t->SceneLoadCount(), loadsBefore + 1);
     EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateSeen"), 1);  // asked at every payout
 }
 
 TEST_F(Selling, TheCountUpRunsInStepsOf31FromTheShownBalance) {
-    t.prefs.SetInt("PlayerMoney", 100);
+    t.prefs.SetInt(keys::PlayerMoney, 100);
     StartLevel();
     GameController& gc = Gc();
     gc.InitSellStep();
@@ -85,7 +86,7 @@ TEST_F(Selling, TheCountUpRunsInStepsOf31FromTheShownBalance) {
 
 TEST_F(Selling, ThePopupShowsInsteadOfTheReloadWhenTheNewLevelIsAMultipleOfFive) {
     for (int level : {4, 5}) {
-        t.prefs.SetInt("current_level", level);
+        t.prefs.SetInt(keys::CurrentLevel, level);
         StartLevel();
         GameController& gc = Gc();
         gc.InitSellStep();
@@ -115,7 +116,7 @@ TEST_F(Selling, TakeOpensHalfASecondInWithTheSettledPayoutWhateverTheTiming) {
     Tap(gc.sellButton->Object());
     ASSERT_TRUE(gc.IsSellStep());
     Tap(gc.takeCashButton->Object());  // the second tap of a double tap on SELL
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);
     EXPECT_FALSE(gc.takeCashButton->interactable);
 
     // A press that began before TAKE opened is ignored, wherever it ends.
@@ -126,7 +127,7 @@ TEST_F(Selling, TakeOpensHalfASecondInWithTheSettledPayoutWhateverTheTiming) {
     ASSERT_TRUE(gc.takeCashButton->interactable);
     t.Pointer(PointerAction::Up, x, y);
     Frames(1);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);
 
     float cut = gc.cutQualitySlider->Value(), purity = gc.purityQualitySlider->Value();
     EXPECT_FLOAT_EQ(cut, gc.CutQualityValue());
@@ -137,23 +138,23 @@ TEST_F(Selling, TakeOpensHalfASecondInWithTheSettledPayoutWhateverTheTiming) {
     Frames(20);
     EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(settled)) << "settled bars stay put";
     Tap(gc.takeCashButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), settled);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    EXPECT_EQ(t.prefs.GetInt(keys::PlayerMoney), settled);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
 }
 
 TEST_F(Selling, TakeStoresTheNextGemWithThePayoutAndTheBalanceStopsAtItsLimit) {
-    t.prefs.SetInt("PlayerMoney", 2147483647 - 5);
-    t.prefs.SetInt("cur_gem", 2);
+    t.prefs.SetInt(keys::PlayerMoney, 2147483647 - 5);
+    t.prefs.SetInt(keys::CurGem, 2);
     StartLevel();
     GameController& gc = Gc();
     GameController::CurGemIndex = -1;  // as the polishing finish leaves it
     gc.InitSellStep();
     Frames(33);
-    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 2) << "until TAKE, a restart brings back this gem";
+    EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 2) << "until TAKE, a restart brings back this gem";
     Tap(gc.takeCashButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), 2147483647);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
-    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 3);
+    EXPECT_EQ(t.prefs.GetInt(keys::PlayerMoney), 2147483647);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 3);
     Frames(200);  // the count-up ends and the next level loads
     EXPECT_EQ(GameController::CurGemIndex, 3);
 }
