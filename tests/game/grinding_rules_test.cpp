@@ -47,7 +47,7 @@ std::shared_ptr<Mesh> Cube(float h, const std::string& name) {
     return content::MeshOfLists(name, std::move(p), std::move(n), std::move(uv), std::move(idx), 2);
 }
 
-constexpr float kRest = 2.91f;
+constexpr float kRest = GameController::RestingStoneHeight();
 constexpr float kDt = 1.f / 64.f;
 
 // One engine with the small scene; thresholds are set before Start().

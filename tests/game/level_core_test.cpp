@@ -1,3 +1,6 @@
+// One level of the game scene from its start: the stored defaults, the
+// vibration switch, restart and progress reset, the polish button and the
+// idle hints.
 #include "keys/preference_keys.h"
 #include "platform/engine/physics/physics.h"
 #include "support/game_fixture.h"
@@ -21,7 +24,7 @@ TEST_F(LevelCore, FirstLaunchStoresTheDefaultsAndMakesTheFirstGem) {
     ASSERT_NE(gc.stoneReference, nullptr);
     EXPECT_EQ(gc.stoneReference->Name(), "Clean");
     EXPECT_EQ(gc.stoneReferenceInside, gc.stoneReference->Child(0));
-    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, 2.91f);
+    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, GameController::RestingStoneHeight());
     EXPECT_EQ(CountEvents("ap_mainGroup", "ap_levelStart"), 1);
     EXPECT_EQ(CountEvents("ap_newUsersGroup", "ap_grind_step"), 1);
     // The inner part draws both sub-meshes with its one material.
@@ -85,11 +88,11 @@ TEST_F(LevelCore, ThePolishButtonBurstsTheStoneAndPolishingBeginsHalfASecondLate
     EXPECT_EQ(CountEvents("ap_mainGroup", "ap_polishStepStart"), 2);
     EXPECT_EQ(CountEvents("ap_newUsersGroup", "ap_polish_step"), 1);  // the funnel reports once
     EXPECT_FALSE(gc.RotationAllowed());
-    EXPECT_FLOAT_EQ(gc.stone->LocalScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(gc.stone->LocalScale().x, GameController::PolishStoneScale());
     for (auto* o : gc.sharpObjects) EXPECT_FALSE(o->ActiveSelf());
     for (auto* o : gc.polishObjects) EXPECT_TRUE(o->ActiveSelf());
     Vector3 cam = t->MainCamera()->Object().LocalPosition();
-    EXPECT_FLOAT_EQ(cam.y, 4.05f);
+    EXPECT_FLOAT_EQ(cam.y, GameController::PolishCameraPosition().y);
 }
 
 TEST_F(LevelCore, IdleHintsAppearAfterTheLimitWithoutTouch) {

@@ -1,5 +1,6 @@
-#include <cmath>
-
+// The sell step on the game scene: the quality bars and the payout they
+// are worth, TAKE paying once, the count-up, the rating popup's turn and
+// the next gem stored with the payout.
 #include "keys/preference_keys.h"
 #include "screens/rating_popup_controller.h"
 #include "support/game_fixture.h"
@@ -28,12 +29,13 @@ TEST_F(Selling, TheBarsSettleOnTheirTargetsAndThePayoutIsWhatTheyAreWorth) {
     EXPECT_GE(purity, 0.7f);
     EXPECT_LE(purity, 1.f);
     EXPECT_EQ(MoneyLabel(gc.cutQualitySlider)->text, "75%");
-    EXPECT_EQ(MoneyLabel(gc.purityQualitySlider)->text, std::to_string(static_cast<int>(std::ceil(purity * 100))) + "%");
-    int expected = static_cast<int>(cut * 150) + static_cast<int>(purity * 150);
-    EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(expected));
+    // Seed 1, gem 0, a cut a quarter below the reference: purity draws
+    // 0.8209, shown rounded up, and the two bars are worth 235 coins today.
+    EXPECT_EQ(MoneyLabel(gc.purityQualitySlider)->text, "83%");
+    EXPECT_EQ(gc.buttonMoneyValue->text, "235");
     EXPECT_EQ(gc.moneyText->text, "0");  // a missing balance shows 0 and is created
     EXPECT_TRUE(t.prefs.HasKey(keys::PlayerMoney));
-    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, 6.4f);
+    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, GameController::SellStonePosition().y);
 }
 
 TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
@@ -52,7 +54,7 @@ TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
     Tap(gc.takeCashButton->Object());
     int paid = t.prefs.GetInt(keys::PlayerMoney) - 100;
     EXPECT_EQ(paid, shown);
-    EXPECT_GT(paid, 100);
+    EXPECT_EQ(paid, 286);  // seed 1, gem 0, a cut right on the reference: what the level pays today
     EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
     EXPECT_EQ(CountEvents("ap_gameDeepGroup", "ap_gameDeep"), 1);
     bool sawLevel = false;
@@ -132,7 +134,9 @@ TEST_F(Selling, TakeOpensHalfASecondInWithTheSettledPayoutWhateverTheTiming) {
     float cut = gc.cutQualitySlider->Value(), purity = gc.purityQualitySlider->Value();
     EXPECT_FLOAT_EQ(cut, gc.CutQualityValue());
     EXPECT_GE(purity, 0.7f);
-    const int settled = static_cast<int>(cut * 150) + static_cast<int>(purity * 150);
+    // Seed 1, gem 0, a cut a quarter below the reference, the bars settled
+    // early: the same 235 coins as when they are left to fill for long.
+    const int settled = 235;
     EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(settled));
     EXPECT_EQ(MoneyLabel(gc.cutQualitySlider)->text, "75%");
     Frames(20);
