@@ -77,8 +77,7 @@ TEST_F(SoundCues, TheScrubSoundsOnlyWhileThePadTakesDirtOff) {
     t.Pointer(PointerAction::Down, at.x + 80, at.y);
     Frames(1);
     ASSERT_GT(Audio().LoopLevel(sounds::kScrub), 0.f);
-    t->LoadScene(content::kGameScene);  // a restart mid-stroke
-    Frames(1);
+    StartLevel();  // a restart mid-stroke
     EXPECT_EQ(Audio().LoopLevel(sounds::kScrub), 0.f) << "no loop outlives its scene";
 }
 
@@ -138,8 +137,7 @@ TEST_F(SoundCues, TheSoundSwitchKeepsThePlayersChoice) {
     EXPECT_TRUE(Audio().plays.empty()) << "muted: no click";
 
     // The choice holds in the next level.
-    t->LoadScene(content::kGameScene);
-    Frames(1);
+    StartLevel();
     toggle = t->Find("SoundButton")->GetComponent<SoundToggle>();
     EXPECT_FALSE(Audio().Enabled());
     EXPECT_EQ(toggle->image->sprite, toggle->offSprite);
