@@ -254,7 +254,7 @@ void GameController::InitPolishStep() {
     if (stone) {
         Vector3 e = stone->LocalEulerAngles();
         stone->SetLocalEulerAngles({0, e.y, 0});
-        stone->SetLocalScale({1.5f, 1.5f, 1.5f});
+        stone->SetLocalScale({_polishStoneScale, _polishStoneScale, _polishStoneScale});
     }
 }
 

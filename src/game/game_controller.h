@@ -172,6 +172,12 @@ public:
     bool IsReferenceCollision() const { return _isReferenceCollision; }
     bool VibroEnabled() const { return _vibroEnabled; }
     platform::SceneObject* SellRefStone() const { return _sellRefStone; }
+    // The fixed layout: the stone's resting height while grinding, its size
+    // while polishing and its place for selling, and the polishing camera's place.
+    static constexpr float RestingStoneHeight() { return _initialStonePosY; }
+    static constexpr float PolishStoneScale() { return _polishStoneScale; }
+    static constexpr platform::Vector3 SellStonePosition() { return _sellStonePos; }
+    static constexpr platform::Vector3 PolishCameraPosition() { return _cameraPolishPosition; }
 
 private:
     void OnPolishButtonClick();
@@ -195,6 +201,7 @@ private:
     static constexpr platform::Vector3 _cameraSharpRotation{9.4f, 0, 0};
     static constexpr platform::Vector3 _cameraPolishPosition{0, 4.05f, -10};
     static constexpr platform::Vector3 _cameraPolishRotation{8.5f, 0, 0};
+    static constexpr float _polishStoneScale = 1.5f;
     static constexpr float _qualityAnimSpeed = 0.01f;
     static constexpr int _moneyMultiplier = 150;
     static constexpr int _moneyIncreaseStep = 31;

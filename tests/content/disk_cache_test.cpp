@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,22 +19,13 @@
 #include "content/tunables.h"
 #include "platform/storage/disk_cache.h"
 #include "platform/storage/disk_cached.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("glintora-cache-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using testing_support::TempDir;
 
 std::vector<std::uint8_t> ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -49,22 +39,22 @@ void WriteFile(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
 
 TEST(DiskCache, HandsBackOnlyWhatThisBuildStoredUnderTheKey) {
     TempDir dir;
-    platform::DiskCache cache(dir.path / "cache", "build-a");
+    platform::DiskCache cache(dir.Path() / "cache", "build-a");
     std::vector<std::uint8_t> blob{1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_FALSE(cache.Load("masks", 7));  // nothing yet
     ASSERT_TRUE(cache.Store("masks", 7, blob));
     EXPECT_EQ(cache.Load("masks", 7), blob);
     EXPECT_FALSE(cache.Load("masks", 8)) << "made from other inputs";
-    EXPECT_FALSE(platform::DiskCache(dir.path / "cache", "build-b").Load("masks", 7)) << "made by another build";
+    EXPECT_FALSE(platform::DiskCache(dir.Path() / "cache", "build-b").Load("masks", 7)) << "made by another build";
     // Names never leave the folder.
     EXPECT_FALSE(cache.Store("../outside", 7, blob));
     EXPECT_FALSE(cache.Store("", 7, blob));
-    EXPECT_FALSE(fs::exists(dir.path / "outside.cache"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "outside.cache"));
 }
 
 TEST(DiskCache, DamagedEntriesReadAsAbsent) {
     TempDir dir;
-    platform::DiskCache cache(dir.path, "build");
+    platform::DiskCache cache(dir.Path(), "build");
     std::vector<std::uint8_t> blob(1000);
     for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i * 7);
     ASSERT_TRUE(cache.Store("gems", 1, blob));
@@ -111,8 +101,8 @@ Counted CachedCounted(int& builds, std::uint64_t key) {
 
 TEST(DiskCached, BuildsOnceThenLoadsAndRebuildsWhenInputsChangeOrTheEntryIsDamaged) {
     TempDir dir;
-    platform::SetDiskCacheFolder(dir.path);
-    const fs::path designer = dir.path / "tunables.json";
+    platform::SetDiskCacheFolder(dir.Path());
+    const fs::path designer = dir.Path() / "tunables.json";
     WriteFile(designer, {'{', '}'});
     int builds = 0;
     auto key = [&] { return platform::DesignerKey({designer}, 1); };
@@ -125,9 +115,9 @@ TEST(DiskCached, BuildsOnceThenLoadsAndRebuildsWhenInputsChangeOrTheEntryIsDamag
     CachedCounted(builds, key());
     EXPECT_EQ(builds, 2);
     EXPECT_NE(platform::DesignerKey({designer}, 1), platform::DesignerKey({designer}, 2)) << "layout version";
-    EXPECT_NE(platform::DesignerKey({dir.path / "missing.json"}, 1), platform::DesignerKey({}, 1));
+    EXPECT_NE(platform::DesignerKey({dir.Path() / "missing.json"}, 1), platform::DesignerKey({}, 1));
 
-    const fs::path entry = dir.path / "counted.cache";
+    const fs::path entry = dir.Path() / "counted.cache";
     std::vector<std::uint8_t> bytes = ReadFile(entry);
     bytes[bytes.size() - 12] ^= 0xff;
     WriteFile(entry, bytes);
@@ -184,19 +174,19 @@ std::string Play(const fs::path& data) {
 
 TEST(Launch, AWarmOrRepairedCachePlaysTheSameGameAsACold) {
     TempDir dir;
-    std::string cold = Play(dir.path);
-    ASSERT_TRUE(fs::exists(dir.path / "cache" / "gem_shapes.cache"));
-    ASSERT_TRUE(fs::exists(dir.path / "cache" / "gem_masks.cache"));
-    auto stamp = fs::last_write_time(dir.path / "cache" / "gem_masks.cache");
-    EXPECT_EQ(Play(dir.path), cold);
-    EXPECT_EQ(fs::last_write_time(dir.path / "cache" / "gem_masks.cache"), stamp) << "a warm launch rewrote the cache";
+    std::string cold = Play(dir.Path());
+    ASSERT_TRUE(fs::exists(dir.Path() / "cache" / "gem_shapes.cache"));
+    ASSERT_TRUE(fs::exists(dir.Path() / "cache" / "gem_masks.cache"));
+    auto stamp = fs::last_write_time(dir.Path() / "cache" / "gem_masks.cache");
+    EXPECT_EQ(Play(dir.Path()), cold);
+    EXPECT_EQ(fs::last_write_time(dir.Path() / "cache" / "gem_masks.cache"), stamp) << "a warm launch rewrote the cache";
 
     // A damaged entry is made again, and the game is the same.
-    std::vector<std::uint8_t> masks = ReadFile(dir.path / "cache" / "gem_masks.cache");
+    std::vector<std::uint8_t> masks = ReadFile(dir.Path() / "cache" / "gem_masks.cache");
     masks[masks.size() / 3] ^= 0x5a;
-    WriteFile(dir.path / "cache" / "gem_masks.cache", masks);
-    EXPECT_EQ(Play(dir.path), cold);
-    EXPECT_NE(ReadFile(dir.path / "cache" / "gem_masks.cache"), masks);
+    WriteFile(dir.Path() / "cache" / "gem_masks.cache", masks);
+    EXPECT_EQ(Play(dir.Path()), cold);
+    EXPECT_NE(ReadFile(dir.Path() / "cache" / "gem_masks.cache"), masks);
 }
 
 // A finish point the dirt can never reach is a set-up error on every launch:
@@ -204,7 +194,7 @@ TEST(Launch, AWarmOrRepairedCachePlaysTheSameGameAsACold) {
 // (the masks read from the cache before the first frame).
 TEST(Launch, AFinishPointAboveTheDirtStopsTheFirstLaunchAndTheNext) {
     TempDir dir;
-    fs::path assets = dir.path / "assets";
+    fs::path assets = dir.Path() / "assets";
     fs::copy(content::DefaultAssetsDir(), assets, fs::copy_options::recursive);
     std::ifstream in(assets / "polishing.json");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -213,8 +203,8 @@ TEST(Launch, AFinishPointAboveTheDirtStopsTheFirstLaunchAndTheNext) {
     ASSERT_NE(text.find(from), std::string::npos);
     text.replace(text.find(from), from.size(), to);
     std::ofstream(assets / "polishing.json") << text;
-    fs::path data = dir.path / "data";
-    std::string err = (dir.path / "err.txt").string();
+    fs::path data = dir.Path() / "data";
+    std::string err = (dir.Path() / "err.txt").string();
     std::string command = "GLINTORA_ASSETS=\"" + assets.string() + "\" \"" + GLINTORA_BINARY +
                           "\" --headless --frames 5 --data-dir \"" + data.string() + "\" > /dev/null 2> \"" + err + "\"";
     for (const char* launch : {"first", "second"}) {

@@ -8,6 +8,7 @@
 #include "content/sounds/sound_library.h"
 #include "content/tunables.h"
 #include "platform/system/settings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST(GameSoundEffects, AFaultyLevelsFileNamesTheFileAndTheKey) {
         {R"({"master": 1, "levels": {"gong": 1, )" + all + "}}", "key \"levels.gong\": no effect has this name"},
         {R"({"master": 1, "levels": {)" + all + R"(, "tick": -1}})", "key \"levels.tick\": -1.000000 is outside 0 .. 1"},
     };
-    fs::path dir = fs::temp_directory_path() / ("glintora-sound-levels-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    testing_support::TempDir temp("glintora-sound-levels");
+    const fs::path& dir = temp.Path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::ofstream(dir / "sounds.json") << c.text;
@@ -64,7 +65,6 @@ TEST(GameSoundEffects, AFaultyLevelsFileNamesTheFileAndTheKey) {
             EXPECT_NE(m.find(c.expected), std::string::npos) << m;
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // plays the same with and without coins (the real binary, headless).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +14,9 @@
 
 #include "effects/coins_spawner.h"
 #include "effects/wallet_pulse.h"
+#include "keys/preference_keys.h"
 #include "support/game_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -115,9 +116,8 @@ GameRun Play(const fs::path& dir, const fs::path& assets) {
 }
 
 TEST(SeededGame, PlaysTheSameWithAndWithoutCoins) {
-    fs::path dir = fs::temp_directory_path() / ("glintora-coins-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    testing_support::TempDir temp("glintora-coins");
+    const fs::path& dir = temp.Path();
     // The same data files, but no coins at the payout.
     fs::path noCoins = dir / "assets";
     fs::copy(content::DefaultAssetsDir(), noCoins, fs::copy_options::recursive);
@@ -129,14 +129,13 @@ TEST(SeededGame, PlaysTheSameWithAndWithoutCoins) {
 
     GameRun with = Play(dir / "with", content::DefaultAssetsDir());
     GameRun without = Play(dir / "without", noCoins);
-    fs::remove_all(dir);
     ASSERT_EQ(with.lines.size(), 3u);
     EXPECT_EQ(with.lines, without.lines);
     // The first-visit mark is the wall clock's, not the game's.
-    with.saves.erase("fs_visit");
-    without.saves.erase("fs_visit");
+    with.saves.erase(std::string(keys::VisitTime));
+    without.saves.erase(std::string(keys::VisitTime));
     EXPECT_EQ(with.saves, without.saves);
-    EXPECT_EQ(with.saves.at("current_level"), 4);
+    EXPECT_EQ(with.saves.at(std::string(keys::CurrentLevel)), 4);
 }
 
 }  // namespace

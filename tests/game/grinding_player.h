@@ -63,7 +63,7 @@ public:
     void WaitForRest(int maxFrames = 4000) {
         for (int i = 0; i < maxFrames && !Over(); ++i) {
             Frame();
-            if (!GameController::MoveToGrinder && StoneY() >= 2.91f) return;
+            if (!GameController::MoveToGrinder && StoneY() >= GameController::RestingStoneHeight()) return;
         }
     }
 

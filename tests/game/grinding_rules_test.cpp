@@ -12,6 +12,7 @@
 #include "game/game_controller.h"
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
+#include "keys/preference_keys.h"
 #include "platform/engine/scene/mesh_renderer.h"
 #include "statistics/statistic.h"
 #include "support/class_level_state.h"
@@ -46,7 +47,7 @@ std::shared_ptr<Mesh> Cube(float h, const std::string& name) {
     return content::MeshOfLists(name, std::move(p), std::move(n), std::move(uv), std::move(idx), 2);
 }
 
-constexpr float kRest = 2.91f;
+constexpr float kRest = GameController::RestingStoneHeight();
 constexpr float kDt = 1.f / 64.f;
 
 // One engine with the small scene; thresholds are set before Start().
@@ -268,7 +269,7 @@ TEST_F(Grinding, DragTurnsTheStoneLikeADialAndLowersItOnlyOffTheUiWithTheShopClo
 }
 
 TEST_F(Grinding, SinksAtThreeSpeedsRisesAtOneAndSignalsContact) {
-    te.prefs.SetInt("VibroEnabled", 1);
+    te.prefs.SetInt(keys::VibroEnabled, 1);
     struct Case {
         bool moveDown, contact, reference;
         float speed;  // units per second, + up

@@ -1,3 +1,7 @@
+// One level of the game scene from its start: the stored defaults, the
+// vibration switch, restart and progress reset, the polish button and the
+// idle hints.
+#include "keys/preference_keys.h"
 #include "platform/engine/physics/physics.h"
 #include "support/game_fixture.h"
 
@@ -11,16 +15,16 @@ TEST_F(LevelCore, FirstLaunchStoresTheDefaultsAndMakesTheFirstGem) {
     StartLevel();
     GameController& gc = Gc();
     EXPECT_EQ(gc.headerText->text, "LEVEL 1");
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
-    EXPECT_TRUE(t.prefs.HasKey("VibroEnabled"));
-    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);
+    EXPECT_TRUE(t.prefs.HasKey(keys::VibroEnabled));
+    EXPECT_EQ(t.prefs.GetInt(keys::VibroEnabled), 0);
     EXPECT_EQ(gc.vibroImage->sprite, gc.vibroOffSprite);
     EXPECT_EQ(GameController::CurGemIndex, 0);
     EXPECT_EQ(gc.stone->Name(), gc.stoneTemplates[0]->Name());
     ASSERT_NE(gc.stoneReference, nullptr);
     EXPECT_EQ(gc.stoneReference->Name(), "Clean");
     EXPECT_EQ(gc.stoneReferenceInside, gc.stoneReference->Child(0));
-    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, 2.91f);
+    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, GameController::RestingStoneHeight());
     EXPECT_EQ(CountEvents("ap_mainGroup", "ap_levelStart"), 1);
     EXPECT_EQ(CountEvents("ap_newUsersGroup", "ap_grind_step"), 1);
     // The inner part draws both sub-meshes with its one material.
@@ -32,18 +36,18 @@ TEST_F(LevelCore, FirstLaunchStoresTheDefaultsAndMakesTheFirstGem) {
 TEST_F(LevelCore, TheVibrationButtonFlipsAndStoresTheSetting) {
     StartLevel();
     Tap(Gc().vibroButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::VibroEnabled), 1);
     EXPECT_EQ(Gc().vibroImage->sprite, Gc().vibroOnSprite);
     Tap(Gc().vibroButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("VibroEnabled"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::VibroEnabled), 0);
 }
 
 TEST_F(LevelCore, RestartBringsTheSameGemAndLevelAgainWithOneRestartEvent) {
-    t.prefs.SetInt("cur_gem", 1);
-    t.prefs.SetInt("current_level", 3);
+    t.prefs.SetInt(keys::CurGem, 1);
+    t.prefs.SetInt(keys::CurrentLevel, 3);
     StartLevel();
     EXPECT_EQ(GameController::CurGemIndex, 1);
-    t.prefs.SetInt("cur_gem", 0);  // only CurGemIndex decides the gem on a restart
+    t.prefs.SetInt(keys::CurGem, 0);  // only CurGemIndex decides the gem on a restart
     Tap(Gc().restartButton->Object());
     Frames(1);
     EXPECT_EQ(CountEvents("ap_mainGroup", "ap_levelReStart"), 1);
@@ -53,19 +57,19 @@ TEST_F(LevelCore, RestartBringsTheSameGemAndLevelAgainWithOneRestartEvent) {
 }
 
 TEST_F(LevelCore, AGemIndexBeyondTheTemplatesMakesTheFirstAndKeepsTheStoredValue) {
-    t.prefs.SetInt("cur_gem", 99);
+    t.prefs.SetInt(keys::CurGem, 99);
     StartLevel();
     EXPECT_EQ(GameController::CurGemIndex, 0);
-    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 99);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 99);
 }
 
 TEST_F(LevelCore, AProgressResetMidLevelStoresLevelOneAndGemZeroOnly) {
-    t.prefs.SetInt("cur_gem", 1);
-    t.prefs.SetInt("current_level", 7);
+    t.prefs.SetInt(keys::CurGem, 1);
+    t.prefs.SetInt(keys::CurrentLevel, 7);
     StartLevel();
     Tap(Gc().resetButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
-    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 0);
     EXPECT_EQ(Gc().headerText->text, "LEVEL 7");  // the caption keeps its number
     EXPECT_EQ(GameController::CurGemIndex, 1);
 }
@@ -84,11 +88,11 @@ TEST_F(LevelCore, ThePolishButtonBurstsTheStoneAndPolishingBeginsHalfASecondLate
     EXPECT_EQ(CountEvents("ap_mainGroup", "ap_polishStepStart"), 2);
     EXPECT_EQ(CountEvents("ap_newUsersGroup", "ap_polish_step"), 1);  // the funnel reports once
     EXPECT_FALSE(gc.RotationAllowed());
-    EXPECT_FLOAT_EQ(gc.stone->LocalScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(gc.stone->LocalScale().x, GameController::PolishStoneScale());
     for (auto* o : gc.sharpObjects) EXPECT_FALSE(o->ActiveSelf());
     for (auto* o : gc.polishObjects) EXPECT_TRUE(o->ActiveSelf());
     Vector3 cam = t->MainCamera()->Object().LocalPosition();
-    EXPECT_FLOAT_EQ(cam.y, 4.05f);
+    EXPECT_FLOAT_EQ(cam.y, GameController::PolishCameraPosition().y);
 }
 
 TEST_F(LevelCore, IdleHintsAppearAfterTheLimitWithoutTouch) {

@@ -10,6 +10,7 @@
 #include "game/gem_tap_sparkle.h"
 #include "game/object_clicker.h"
 #include "game/rotator.h"
+#include "keys/preference_keys.h"
 #include "platform/engine/physics/physics.h"
 #include "platform/engine/scene/camera.h"
 #include "platform/engine/scene/scene.h"
@@ -146,7 +147,7 @@ class SellGem : public testing_support::GameFixture {
 protected:
     // The sell step of level 1, begun as the sell button begins it.
     void ToSellStep(bool vibration) {
-        t.prefs.SetInt("VibroEnabled", vibration ? 1 : 0);
+        t.prefs.SetInt(keys::VibroEnabled, vibration ? 1 : 0);
         StartLevel();
         Gc().InitSellStep();
         Frames(2);

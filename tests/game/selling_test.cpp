@@ -1,5 +1,7 @@
-#include <cmath>
-
+// The sell step on the game scene: the quality bars and the payout they
+// are worth, TAKE paying once, the count-up, the rating popup's turn and
+// the next gem stored with the payout.
+#include "keys/preference_keys.h"
 #include "screens/rating_popup_controller.h"
 #include "support/game_fixture.h"
 
@@ -27,16 +29,17 @@ TEST_F(Selling, TheBarsSettleOnTheirTargetsAndThePayoutIsWhatTheyAreWorth) {
     EXPECT_GE(purity, 0.7f);
     EXPECT_LE(purity, 1.f);
     EXPECT_EQ(MoneyLabel(gc.cutQualitySlider)->text, "75%");
-    EXPECT_EQ(MoneyLabel(gc.purityQualitySlider)->text, std::to_string(static_cast<int>(std::ceil(purity * 100))) + "%");
-    int expected = static_cast<int>(cut * 150) + static_cast<int>(purity * 150);
-    EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(expected));
+    // Seed 1, gem 0, a cut a quarter below the reference: purity draws
+    // 0.8209, shown rounded up, and the two bars are worth 235 coins today.
+    EXPECT_EQ(MoneyLabel(gc.purityQualitySlider)->text, "83%");
+    EXPECT_EQ(gc.buttonMoneyValue->text, "235");
     EXPECT_EQ(gc.moneyText->text, "0");  // a missing balance shows 0 and is created
-    EXPECT_TRUE(t.prefs.HasKey("PlayerMoney"));
-    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, 6.4f);
+    EXPECT_TRUE(t.prefs.HasKey(keys::PlayerMoney));
+    EXPECT_FLOAT_EQ(gc.stone->LocalPosition().y, GameController::SellStonePosition().y);
 }
 
 TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
-    t.prefs.SetInt("PlayerMoney", 100);
+    t.prefs.SetInt(keys::PlayerMoney, 100);
     StartLevel();
     GameController& gc = Gc();
     gc.CheckCutQuality(gc.RefStoneVolume());
@@ -49,25 +52,25 @@ TEST_F(Selling, TakingTheCashPaysOnceCountsUpAndReloadsForTheNextLevel) {
     int loadsBefore = t->SceneLoadCount();
     int shown = std::stoi(gc.buttonMoneyValue->text);
     Tap(gc.takeCashButton->Object());
-    int paid = t.prefs.GetInt("PlayerMoney") - 100;
+    int paid = t.prefs.GetInt(keys::PlayerMoney) - 100;
     EXPECT_EQ(paid, shown);
-    EXPECT_GT(paid, 100);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    EXPECT_EQ(paid, 286);  // seed 1, gem 0, a cut right on the reference: what the level pays today
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
     EXPECT_EQ(CountEvents("ap_gameDeepGroup", "ap_gameDeep"), 1);
     bool sawLevel = false;
     for (auto& e : t.attribution.events) sawLevel |= e.name == "fs_level" && e.params.at("fs_level") == "1";
     EXPECT_TRUE(sawLevel);
     // A second press pays nothing: the button is no longer pressable.
     Tap(gc.takeCashButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), 100 + paid);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    EXPECT_EQ(t.prefs.GetInt(keys::PlayerMoney), 100 + paid);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
     Frames(64);
     EXPECT_EQ(t->SceneLoadCount(), loadsBefore + 1);
     EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateSeen"), 1);  // asked at every payout
 }
 
 TEST_F(Selling, TheCountUpRunsInStepsOf31FromTheShownBalance) {
-    t.prefs.SetInt("PlayerMoney", 100);
+    t.prefs.SetInt(keys::PlayerMoney, 100);
     StartLevel();
     GameController& gc = Gc();
     gc.InitSellStep();
@@ -85,7 +88,7 @@ TEST_F(Selling, TheCountUpRunsInStepsOf31FromTheShownBalance) {
 
 TEST_F(Selling, ThePopupShowsInsteadOfTheReloadWhenTheNewLevelIsAMultipleOfFive) {
     for (int level : {4, 5}) {
-        t.prefs.SetInt("current_level", level);
+        t.prefs.SetInt(keys::CurrentLevel, level);
         StartLevel();
         GameController& gc = Gc();
         gc.InitSellStep();
@@ -115,7 +118,7 @@ TEST_F(Selling, TakeOpensHalfASecondInWithTheSettledPayoutWhateverTheTiming) {
     Tap(gc.sellButton->Object());
     ASSERT_TRUE(gc.IsSellStep());
     Tap(gc.takeCashButton->Object());  // the second tap of a double tap on SELL
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);
     EXPECT_FALSE(gc.takeCashButton->interactable);
 
     // A press that began before TAKE opened is ignored, wherever it ends.
@@ -126,34 +129,36 @@ TEST_F(Selling, TakeOpensHalfASecondInWithTheSettledPayoutWhateverTheTiming) {
     ASSERT_TRUE(gc.takeCashButton->interactable);
     t.Pointer(PointerAction::Up, x, y);
     Frames(1);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);
 
     float cut = gc.cutQualitySlider->Value(), purity = gc.purityQualitySlider->Value();
     EXPECT_FLOAT_EQ(cut, gc.CutQualityValue());
     EXPECT_GE(purity, 0.7f);
-    const int settled = static_cast<int>(cut * 150) + static_cast<int>(purity * 150);
+    // Seed 1, gem 0, a cut a quarter below the reference, the bars settled
+    // early: the same 235 coins as when they are left to fill for long.
+    const int settled = 235;
     EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(settled));
     EXPECT_EQ(MoneyLabel(gc.cutQualitySlider)->text, "75%");
     Frames(20);
     EXPECT_EQ(gc.buttonMoneyValue->text, std::to_string(settled)) << "settled bars stay put";
     Tap(gc.takeCashButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), settled);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
+    EXPECT_EQ(t.prefs.GetInt(keys::PlayerMoney), settled);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
 }
 
 TEST_F(Selling, TakeStoresTheNextGemWithThePayoutAndTheBalanceStopsAtItsLimit) {
-    t.prefs.SetInt("PlayerMoney", 2147483647 - 5);
-    t.prefs.SetInt("cur_gem", 2);
+    t.prefs.SetInt(keys::PlayerMoney, 2147483647 - 5);
+    t.prefs.SetInt(keys::CurGem, 2);
     StartLevel();
     GameController& gc = Gc();
     GameController::CurGemIndex = -1;  // as the polishing finish leaves it
     gc.InitSellStep();
     Frames(33);
-    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 2) << "until TAKE, a restart brings back this gem";
+    EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 2) << "until TAKE, a restart brings back this gem";
     Tap(gc.takeCashButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("PlayerMoney"), 2147483647);
-    EXPECT_EQ(t.prefs.GetInt("current_level"), 2);
-    EXPECT_EQ(t.prefs.GetInt("cur_gem"), 3);
+    EXPECT_EQ(t.prefs.GetInt(keys::PlayerMoney), 2147483647);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 2);
+    EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 3);
     Frames(200);  // the count-up ends and the next level loads
     EXPECT_EQ(GameController::CurGemIndex, 3);
 }

@@ -6,13 +6,14 @@
 #include "content/gems/gem_thresholds.h"
 #include "content/gems/gems.h"
 #include "grinding_player.h"
+#include "keys/preference_keys.h"
 
 namespace {
 
 class WholeGrindingStep : public testing_support::GameFixture {
 protected:
     void StartGem(int gem) {
-        t.prefs.SetInt("cur_gem", gem);
+        t.prefs.SetInt(keys::CurGem, gem);
         StartLevel();
         ASSERT_EQ(GameController::CurGemIndex, gem);
     }

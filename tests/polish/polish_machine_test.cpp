@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "keys/preference_keys.h"
 #include "polish_fixture.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST(PolishMachine, WithoutAGemRubbingErasesButNeverMovesTheBar) {
     EXPECT_EQ(p.machine->pixelsCleaned, 0);
     EXPECT_EQ(p.slider->Value(), 0.f);
     EXPECT_EQ(p.label->text, "");
-    EXPECT_FALSE(p.engine.prefs.HasKey("cur_gem"));
+    EXPECT_FALSE(p.engine.prefs.HasKey(keys::CurGem));
     EXPECT_FALSE(p.sell->interactable);
 }
 
@@ -61,7 +62,7 @@ TEST(PolishMachine, FinishesOnceAndTheLabelKeepsItsText) {
     EXPECT_EQ(atFinish, 103);
     EXPECT_EQ(p.label->text, "50%");
     EXPECT_EQ(p.slider->Value(), 1.f);
-    EXPECT_FALSE(p.engine.prefs.HasKey("cur_gem"));  // stored at TAKE, with the payout
+    EXPECT_FALSE(p.engine.prefs.HasKey(keys::CurGem));  // stored at TAKE, with the payout
     EXPECT_EQ(GameController::CurGemIndex, -1);
     EXPECT_TRUE(p.sell->interactable);
     EXPECT_TRUE(p.sellAnimator->IsTriggerSet("Pulse"));
@@ -73,12 +74,12 @@ TEST(PolishMachine, FinishesOnceAndTheLabelKeepsItsText) {
     auto& drawn = p.target->GetComponent<platform::MeshRenderer>()->sharedMaterials;
     EXPECT_EQ(drawn[0]->GetTexture("_SplashTex"), p.machine->AlphaTexture());
 
-    p.engine.prefs.SetInt("cur_gem", 7);
+    p.engine.prefs.SetInt(keys::CurGem, 7);
     p.machine->CleanPixels({0.5f, 0.5f});
     EXPECT_EQ(p.machine->pixelsCleaned, atFinish);
     EXPECT_EQ(p.label->text, "50%");
     EXPECT_EQ(p.slider->Value(), 1.f);
-    EXPECT_EQ(p.engine.prefs.GetInt("cur_gem"), 7);
+    EXPECT_EQ(p.engine.prefs.GetInt(keys::CurGem), 7);
     ExpectTextureShowsWorkingPixels(p);
 }
 
@@ -146,7 +147,7 @@ TEST(PolishMachine, FollowsThePointerAndRubsWhereItPresses) {
     EXPECT_FALSE(p.Clean(24, 8));
     EXPECT_TRUE(p.dust->IsPlaying());
     EXPECT_FALSE(p.hint->ActiveSelf());
-    EXPECT_EQ(p.engine.prefs.GetInt("polishTutorial"), 1);
+    EXPECT_EQ(p.engine.prefs.GetInt(keys::PolishTutorial), 1);
     // The node sits on its own plane (z -1) right under the finger.
     Vector3 node = p.node->Position();
     EXPECT_NEAR(node.z, -1.f, 1e-5f);
@@ -190,7 +191,7 @@ TEST(PolishMachine, OffTheStoneOnlyTheMachineMoves) {
 }
 
 TEST(PolishMachine, ShowsTheCurrentMachineOfTheCatalogue) {
-    PolishSet p(32, [](PolishSet& s) { s.engine.prefs.SetInt("cur_machine_id", 2); });
+    PolishSet p(32, [](PolishSet& s) { s.engine.prefs.SetInt(keys::CurMachineId, 2); });
     platform::SceneObject* shown = p.machine->CurrentMachineGO;
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Name(), "Machine2");

@@ -9,6 +9,7 @@
 #include "content/gems/gems.h"
 #include "content/scenes.h"
 #include "game/game_controller.h"
+#include "keys/preference_keys.h"
 #include "platform/engine/scene/camera.h"
 #include "platform/engine/scene/mesh_renderer.h"
 #include "support/class_level_state.h"
@@ -45,7 +46,7 @@ TEST(PolishingCamera, TheSpinningGemFillsMostOfTheWidthAndStaysOnScreenOnEveryAs
             SCOPED_TRACE(std::to_string(static_cast<int>(screen.y)) + " px tall, gem " + std::to_string(gem));
             testing_support::ResetClassLevelState();
             testing_support::TestEngine t(screen);
-            t.prefs.SetInt("cur_gem", gem);
+            t.prefs.SetInt(keys::CurGem, gem);
             testing_support::StartGameScene(t, tunables);
             GameController& gc = *GameController::Instance.Get();
             gc.InitPolishStep();

@@ -7,10 +7,11 @@
 #include <cmath>
 
 #include "content/gems/gems.h"
-#include "content/scenes.h"
 #include "game/game_controller.h"
+#include "keys/preference_keys.h"
 #include "platform/engine/scene/mesh_renderer.h"
 #include "support/class_level_state.h"
+#include "support/game_scene.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -25,14 +26,10 @@ struct GameRun {
 
     explicit GameRun(int gem, int machine = 0) {
         testing_support::ResetClassLevelState();
-        engine.prefs.SetInt("cur_gem", gem);
-        engine.prefs.SetInt("cur_machine_id", machine);
-        engine.prefs.SetInt("opened_machines_ids", 1 | (1 << machine));
-        content::Tunables tunables = content::Tunables::Load(content::DefaultAssetsDir());
-        content::RegisterScenes(*engine, tunables);
-        content::CreateApplicationObject(*engine, engine.settings);  // the analytics hub
-        engine->LoadScene(content::kGameScene);
-        engine.Frames(1, 1.f / 64);
+        engine.prefs.SetInt(keys::CurGem, gem);
+        engine.prefs.SetInt(keys::CurMachineId, machine);
+        engine.prefs.SetInt(keys::OpenedMachinesIds, 1 | (1 << machine));
+        testing_support::StartGameScene(engine);
         gc = GameController::Instance.Get();
     }
     ~GameRun() { testing_support::ResetClassLevelState(); }
@@ -90,8 +87,8 @@ TEST(PolishingStep, RubbingOverTheGemFinishesAndTheSellStepBegins) {
         std::printf("gem %d polished in %.2f s of rubbing\n", gem, seconds);
         EXPECT_GE(seconds, 5.f);
         EXPECT_LE(seconds, 20.f);
-        EXPECT_EQ(run.engine.prefs.GetInt("cur_gem"), gem) << "the next gem is stored at TAKE, with the payout";
-        EXPECT_EQ(run.engine.prefs.GetInt("polishTutorial"), 1);
+        EXPECT_EQ(run.engine.prefs.GetInt(keys::CurGem), gem) << "the next gem is stored at TAKE, with the payout";
+        EXPECT_EQ(run.engine.prefs.GetInt(keys::PolishTutorial), 1);
         EXPECT_EQ(GameController::CurGemIndex, -1);
         EXPECT_TRUE(run.SentFunnel("ap_polishStepStart"));
 

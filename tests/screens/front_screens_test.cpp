@@ -1,3 +1,4 @@
+#include "keys/preference_keys.h"
 #include "screens/loading.h"
 #include "screens/rating_popup_controller.h"
 #include "support/game_fixture.h"
@@ -26,12 +27,12 @@ TEST_F(RatingPopup, NeedToViewWaitsADayAfterACloseAndStopsForGoodAfterARating) {
         bool expect;
     } cases[] = {{0, true}, {now - 86399, false}, {now - 86400, true}, {now + 1000, false}};
     for (auto c : cases) {
-        t.prefs.SetInt("rt_pop_last_close_time", c.lastClose);
+        t.prefs.SetInt(keys::RatePopupLastCloseTime, c.lastClose);
         EXPECT_EQ(p.NeedToView(), c.expect) << c.lastClose;
     }
     EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateSeen"), 2);
-    t.prefs.SetInt("rt_pop_was_rate", 1);
-    t.prefs.SetInt("rt_pop_last_close_time", 0);
+    t.prefs.SetInt(keys::RatePopupWasRate, 1);
+    t.prefs.SetInt(keys::RatePopupLastCloseTime, 0);
     EXPECT_FALSE(p.NeedToView());
     EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateSeen"), 2);
 }
@@ -47,7 +48,7 @@ TEST_F(RatingPopup, FourStarsOrMoreOpenTheStorePageAndReload) {
     EXPECT_TRUE(p.RateButton->interactable);
     Tap(p.RateButton->Object());
     EXPECT_EQ(t.device.lastUrl, "https://play.google.com/store/apps/details?id=app.vantrel.glintora3d");
-    EXPECT_EQ(t.prefs.GetInt("rt_pop_was_rate"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::RatePopupWasRate), 1);
     EXPECT_EQ(CountEvents("ap_gameRateGroup", "ap_rateHigh"), 1);
     EXPECT_EQ(t->SceneLoadCount(), loads + 1);
 }
@@ -64,15 +65,15 @@ TEST_F(RatingPopup, ALowRatingAsksForAReviewThatIsMailed) {
     int loads = t->SceneLoadCount();
     Tap(p.ReviewButton->Object());  // hides the popup: the next level is loaded
     EXPECT_EQ(t.mail.sent, 1);
-    EXPECT_EQ(t.prefs.GetInt("rt_pop_was_rate"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::RatePopupWasRate), 1);
     EXPECT_EQ(t->SceneLoadCount(), loads + 1);
 }
 
 TEST_F(RatingPopup, ClosingRecordsTheLocalTimeAndKeepsTheRatedFlagUnset) {
     RatingPopupController& p = Open();
     Tap(p.CloseButton->Object());
-    EXPECT_EQ(t.prefs.GetInt("rt_pop_last_close_time"), RatingPopupController::GetCurUnixTimestamp());
-    EXPECT_EQ(t.prefs.GetInt("rt_pop_was_rate"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::RatePopupLastCloseTime), RatingPopupController::GetCurUnixTimestamp());
+    EXPECT_EQ(t.prefs.GetInt(keys::RatePopupWasRate), 0);
 }
 
 class LoadingScreen : public testing_support::GameFixture {
@@ -96,7 +97,7 @@ TEST_F(LoadingScreen, AFirstRunAsksForConsentThenEntersTheGame) {
     EXPECT_FALSE(screen.playButton->interactable);
     Tap(screen.linkText->Object());  // only opens the page
     EXPECT_EQ(t.device.lastUrl, "https://example.com/privacy");
-    EXPECT_EQ(t.prefs.GetInt("PolicyAccepted"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::PolicyAccepted), 0);
     Tap(screen.toggle->Object());
     EXPECT_TRUE(screen.playButton->interactable);
     Tap(screen.toggle->Object());
@@ -104,7 +105,7 @@ TEST_F(LoadingScreen, AFirstRunAsksForConsentThenEntersTheGame) {
     Tap(screen.toggle->Object());
     Tap(screen.playButton->Object());
     Frames(1);
-    EXPECT_EQ(t.prefs.GetInt("PolicyAccepted"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::PolicyAccepted), 1);
     EXPECT_EQ(t->ActiveScene()->Name(), content::kGameScene);
     std::vector<std::string> expected{"ap_loadingStart", "ap_open_app",      "ap_loadingStart",  "ap_loadingSuccessTrue",
                                       "ap_loaded_app",   "ap_policy_screen", "ap_policy_accept", "ap_grind_step"};
@@ -112,9 +113,9 @@ TEST_F(LoadingScreen, AFirstRunAsksForConsentThenEntersTheGame) {
 }
 
 TEST_F(LoadingScreen, ALaterRunGoesStraightIntoTheGame) {
-    t.prefs.SetInt("PolicyAccepted", 1);
-    t.prefs.SetInt("ap_open_app", 1);
-    t.prefs.SetInt("ap_loaded_app", 1);
+    t.prefs.SetInt(keys::PolicyAccepted, 1);
+    t.prefs.SetInt(keys::funnel::OpenApp, 1);
+    t.prefs.SetInt(keys::funnel::LoadedApp, 1);
     t->LoadScene(content::kLoadingScene);
     t.Frames(180, 1.f / 60.f);
     EXPECT_EQ(t->ActiveScene()->Name(), content::kGameScene);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "keys/preference_keys.h"
 #include "shop/polish_machine_logic.h"
 #include "support/test_engine.h"
 
@@ -52,10 +53,10 @@ TEST(PolishMachineLogic, OwnershipAndPricesFollowTheStoredMask) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Catalogue cat(c.machines, c.prices);
-        if (c.storedMask) cat.Prefs().SetInt("opened_machines_ids", *c.storedMask);
+        if (c.storedMask) cat.Prefs().SetInt(keys::OpenedMachinesIds, *c.storedMask);
         if (c.addId != -100) cat.logic.AddMachineIdToUserOpened(c.addId);
         EXPECT_EQ(cat.logic.GetOpenedPolishMachinesList(), c.owned);
-        EXPECT_EQ(cat.Prefs().GetInt("opened_machines_ids"), c.maskAfter);
+        EXPECT_EQ(cat.Prefs().GetInt(keys::OpenedMachinesIds), c.maskAfter);
         EXPECT_EQ(cat.logic.GetCurMachinePrice(), c.price);
     }
 }
@@ -77,7 +78,7 @@ TEST(PolishMachineLogic, OutOfRangeIdsGiveTheFirstEntryWithoutRewritingTheStored
 TEST(PolishMachineLogic, SavedMaskIsStoredUnchangedAndTheListIsShared) {
     Catalogue cat(4, {100});
     cat.logic.SaveOpenedMahinesIdsBitMask(0x10a);
-    EXPECT_EQ(cat.Prefs().GetInt("opened_machines_ids"), 0x10a);
+    EXPECT_EQ(cat.Prefs().GetInt(keys::OpenedMachinesIds), 0x10a);
     EXPECT_EQ(cat.logic.GetOpenedPolishMachinesList(), (std::vector<int>{1, 3}));
     EXPECT_EQ(&cat.logic.GetFullConfig(), &cat.logic.PolishMachinesList);
 }
@@ -90,9 +91,9 @@ TEST(PolishMachineLogic, StoresTheDefaultMaskBeforeItsFirstFrame) {
         logic.MachinePrices = {50};
     });
     engine->LoadScene("Shop");
-    EXPECT_FALSE(engine.prefs.HasKey("opened_machines_ids"));
+    EXPECT_FALSE(engine.prefs.HasKey(keys::OpenedMachinesIds));
     engine.Frames(1);
-    EXPECT_EQ(engine.prefs.GetInt("opened_machines_ids"), 1);
+    EXPECT_EQ(engine.prefs.GetInt(keys::OpenedMachinesIds), 1);
 }
 
 TEST(PolishMachineLogic, EmptyCatalogueAndPriceListAnswerNeutralValues) {

@@ -56,10 +56,10 @@ TEST_F(PolishShop, TheUnlockButtonFollowsTheCoinsAndHidesWhenEverythingIsOwned) 
         bool shown, pressable;
         int price;
     } cases[] = {
-        {"below the price", 299, 1, true, false, 300},
-        {"equal to the price", 300, 1, true, true, 300},
-        {"above the price", 5000, 1, true, true, 300},
-        {"three owned", 1399, 0b1011, true, false, 1400},
+        {"below the price", Price(1) - 1, 1, true, false, Price(1)},
+        {"equal to the price", Price(1), 1, true, true, Price(1)},
+        {"above the price", Price(1) + 1, 1, true, true, Price(1)},
+        {"three owned", Price(3) - 1, 0b1011, true, false, Price(3)},
         {"everything owned", 100000, 0b11111, false, false, 0},
     };
     for (const Case& c : cases) {
@@ -87,16 +87,16 @@ TEST_F(PolishShop, TheUnlockButtonFollowsTheCoinsAndHidesWhenEverythingIsOwned) 
 }
 
 TEST_F(PolishShop, TheRouletteStoresThePurchaseAtOnceAndThenShowsIt) {
-    Start(1000);
+    Start(Price(1) + Price(2));  // what is left covers the next price exactly
     OpenShop();
     PressUnlock();
     // Decided and stored before the first wait is over.
     ASSERT_TRUE(shop->IsUnlocking());
     const int won = shop->PendingMachineId();
-    EXPECT_EQ(Money(), 700);
+    EXPECT_EQ(Money(), Price(2));
     EXPECT_EQ(Mask(), 1 | (1 << won));
     EXPECT_EQ(Current(), won);
-    EXPECT_EQ(shop->UserMoneyCountText->text, "700");
+    EXPECT_EQ(shop->UserMoneyCountText->text, std::to_string(Price(2)));
     EXPECT_FALSE(shop->OpenNewRandomBtn->interactable);
     EXPECT_FALSE(Cell(won).IsOpened);
     EXPECT_EQ(FramedCells(), std::vector<int>{0});
@@ -122,9 +122,9 @@ TEST_F(PolishShop, TheRouletteStoresThePurchaseAtOnceAndThenShowsIt) {
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(closed, 0);
-    // 700 coins do not cover the next price, 700: equal does.
+    // The coins left equal the next price: enough.
     EXPECT_TRUE(shop->OpenNewRandomBtn->interactable);
-    EXPECT_EQ(shop->OpenNewRandomPriceText->text, "700");
+    EXPECT_EQ(shop->OpenNewRandomPriceText->text, std::to_string(Price(2)));
     // The preview and the shop button show the new machine.
     EXPECT_EQ(Gc().PolishShopBtn->Object().GetComponent<platform::UiImage>()->sprite,
               Gc().PolishLogic->GetMachineConfigById(won).ShopBtnSprite);
@@ -133,7 +133,7 @@ TEST_F(PolishShop, TheRouletteStoresThePurchaseAtOnceAndThenShowsIt) {
 }
 
 TEST_F(PolishShop, TheLastMachineIsUnlockedAtOnceWithoutBecomingCurrent) {
-    Start(2500, 0b10111, 2);
+    Start(Price(4), 0b10111, 2);
     OpenShop();
     PressUnlock();
     EXPECT_FALSE(shop->IsUnlocking());
@@ -150,7 +150,7 @@ TEST_F(PolishShop, TheLastMachineIsUnlockedAtOnceWithoutBecomingCurrent) {
 }
 
 TEST_F(PolishShop, ClosingDuringTheRouletteCompletesThePurchaseThenCloses) {
-    Start(1500, 0b10101);  // two left: 1 and 3, price 1400
+    Start(Price(3) + 100, 0b10101);  // two left: 1 and 3
     std::vector<std::string> order;
     shop->NewCurMachineOpened().Join([&] { order.push_back("opened"); });
     shop->ShopClosed().Join([&] { order.push_back("closed"); });
@@ -173,8 +173,9 @@ TEST_F(PolishShop, ClosingDuringTheRouletteCompletesThePurchaseThenCloses) {
     EXPECT_TRUE(HighlightedCells().empty());
     EXPECT_EQ(FramedCells(), std::vector<int>{won});
     EXPECT_EQ(changed, 1);
-    EXPECT_FALSE(shop->OpenNewRandomBtn->interactable);  // 100 coins, next price 2500
-    EXPECT_EQ(shop->OpenNewRandomPriceText->text, "2500");
+    ASSERT_GT(Price(4), 100);
+    EXPECT_FALSE(shop->OpenNewRandomBtn->interactable);  // 100 coins do not cover the last price
+    EXPECT_EQ(shop->OpenNewRandomPriceText->text, std::to_string(Price(4)));
     // The roulette does not come back to life.
     const std::size_t jumpsSoFar = jumps.size();
     Frames(200);

@@ -44,9 +44,9 @@ TEST_F(ShopEntry, TheBadgeShowsWhenTheNextMachineIsAffordable) {
         int money, mask;
         bool badge;
     } cases[] = {
-        {"below the price", 299, 1, false},
-        {"equal to the price", 300, 1, true},
-        {"two owned, enough", 700, 0b101, true},
+        {"below the price", Price(1) - 1, 1, false},
+        {"equal to the price", Price(1), 1, true},
+        {"two owned, enough", Price(2), 0b101, true},
         {"everything owned", 1000000, 0b11111, false},
     };
     for (const Case& c : cases) {
@@ -57,7 +57,8 @@ TEST_F(ShopEntry, TheBadgeShowsWhenTheNextMachineIsAffordable) {
 }
 
 TEST_F(ShopEntry, TheShopSwapsTheGameInterfaceAndTheBadgeFollowsAPurchase) {
-    Start(350);
+    ASSERT_GT(Price(2), 50);
+    Start(Price(1) + 50);
     EXPECT_TRUE(Badge());
     EXPECT_TRUE(GroupsShown());
     EXPECT_FALSE(Gc().PolishShopScreen->ActiveSelf());
@@ -71,7 +72,7 @@ TEST_F(ShopEntry, TheShopSwapsTheGameInterfaceAndTheBadgeFollowsAPurchase) {
 
     PressUnlock();
     RunRoulette();
-    EXPECT_FALSE(Badge()) << "50 coins left, the next machine costs 700";
+    EXPECT_FALSE(Badge()) << "50 coins left, the next machine costs " << Price(2);
     const int won = Current();
     Close();
     EXPECT_FALSE(Gc().shopOpened);

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "content/polishing/polishing_data.h"
+#include "keys/preference_keys.h"
 #include "polish/polish_machine.h"
 #include "shop/polish_shop_controller.h"
 #include "support/game_fixture.h"
@@ -15,13 +17,16 @@ namespace shop_test {
 
 class ShopFixture : public testing_support::GameFixture {
 protected:
-    // Prices in assets/polishing.json: entry k is paid when k machines are owned.
-    static constexpr int kPrices[] = {0, 300, 700, 1400, 2500};
+    // What the next machine costs when `owned` machines are owned, as the
+    // designer set it in assets/polishing.json.
+    static int Price(int owned) {
+        return content::PolishingDataFile().MachinePrices.at(static_cast<std::size_t>(owned));
+    }
 
     void Start(int money, int ownedMask = 1, int current = 0) {
-        t.prefs.SetInt("PlayerMoney", money);
-        t.prefs.SetInt("opened_machines_ids", ownedMask);
-        t.prefs.SetInt("cur_machine_id", current);
+        t.prefs.SetInt(keys::PlayerMoney, money);
+        t.prefs.SetInt(keys::OpenedMachinesIds, ownedMask);
+        t.prefs.SetInt(keys::CurMachineId, current);
         StartLevel();
         Frames(1);
         shop = t->Find("PolishShop")->GetComponent<PolishShopController>();
@@ -54,9 +59,9 @@ protected:
             if (c->FrameShown()) ids.push_back(c->Id);
         return ids;
     }
-    int Money() { return t.prefs.GetInt("PlayerMoney"); }
-    int Mask() { return t.prefs.GetInt("opened_machines_ids"); }
-    int Current() { return t.prefs.GetInt("cur_machine_id"); }
+    int Money() { return t.prefs.GetInt(keys::PlayerMoney); }
+    int Mask() { return t.prefs.GetInt(keys::OpenedMachinesIds); }
+    int Current() { return t.prefs.GetInt(keys::CurMachineId); }
     PolishMachine& Polisher() { return *t->Find("PolishMachine")->GetComponent<PolishMachine>(); }
 
     PolishShopController* shop = nullptr;

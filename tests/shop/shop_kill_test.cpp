@@ -14,12 +14,15 @@
 #include <filesystem>
 #include <thread>
 
-#include "content/scenes.h"
+#include "content/polishing/polishing_data.h"
 #include "game/game_controller.h"
+#include "keys/preference_keys.h"
 #include "platform/sqlite/sqlite_preferences.h"
 #include "shop/polish_shop_controller.h"
 #include "statistics/statistic.h"
 #include "support/class_level_state.h"
+#include "support/game_scene.h"
+#include "support/temp_dir.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -28,8 +31,6 @@ namespace fs = std::filesystem;
 using platform::PointerAction;
 
 constexpr int kStartMoney = 10000;
-constexpr int kPrices[] = {0, 300, 700, 1400, 2500};  // assets/polishing.json
-constexpr int kMachines = 5;
 
 void Say(int fd, char c) { (void)!write(fd, &c, 1); }
 
@@ -37,34 +38,29 @@ void Say(int fd, char c) { (void)!write(fd, &c, 1); }
 // the unlock button and 'f' once the roulette has landed.
 [[noreturn]] void PlayShop(const fs::path& file, int fd) {
     platform::SqlitePreferences prefs(file);
-    platform::HeadlessDevice device;
-    platform::NullMailClient mail;
-    testing_support::RecordingAnalytics analytics;
-    testing_support::RecordingAttribution attribution;
-    platform::Settings settings;
-    platform::Engine engine({&prefs, &device, &mail, &analytics, &attribution, &settings, {}}, {540, 960}, 11);
+    testing_support::TestEngine t(prefs, {540, 960}, 11);
     testing_support::ResetClassLevelState();
-    content::CreateApplicationObject(engine, settings);
-    content::RegisterScenes(engine, content::Tunables::Load(content::DefaultAssetsDir()));
-    engine.LoadScene(content::kGameScene);
+    testing_support::StartGameScene(t);
+    // Not a wait: a frame costs a millisecond at least, so the child's
+    // purchases spread over the whole window the parent draws its kill from.
     auto frame = [&] {
-        engine.Step(1.f / 64);
+        t.Frames(1, 1.f / 64);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     auto tap = [&](platform::SceneObject& widget) {
-        platform::Vector2 c = platform::UiSystem::RectOf(widget, engine.ScreenSize()).Center();
-        engine.GetInput().Queue({PointerAction::Down, c.x, 960 - c.y});
+        platform::Vector2 c = platform::UiSystem::RectOf(widget, t->ScreenSize()).Center();
+        t.Pointer(PointerAction::Down, c.x, 960 - c.y);
         frame();
-        engine.GetInput().Queue({PointerAction::Up, c.x, 960 - c.y});
+        t.Pointer(PointerAction::Up, c.x, 960 - c.y);
         frame();
     };
-    frame();
     frame();
     GameController& gc = *GameController::Instance.Get();
     PolishShopController& shop = *gc.PolishShopC;
     Say(fd, 'r');
     for (;;) {
-        if (!shop.OpenNewRandomBtn->Object().ActiveSelf()) std::this_thread::sleep_for(std::chrono::seconds(10));
+        if (!shop.OpenNewRandomBtn->Object().ActiveSelf())
+            for (;;) pause();  // everything is owned: nothing left but the kill
         tap(gc.PolishShopBtn->Object());
         Say(fd, 'u');
         tap(shop.OpenNewRandomBtn->Object());
@@ -75,16 +71,22 @@ void Say(int fd, char c) { (void)!write(fd, &c, 1); }
 }
 
 TEST(ShopKill, AKillAtAnyInstantLeavesWholePurchasesOnly) {
+    // What the shop charges: entry k is paid when k machines are owned.
+    const std::vector<int>& prices = content::PolishingDataFile().MachinePrices;
+    const int machines = static_cast<int>(content::PolishingDataFile().machines.size());
+    ASSERT_GE(static_cast<int>(prices.size()), machines);
+    int everything = 0;
+    for (int k = 1; k < machines; ++k) everything += prices[static_cast<std::size_t>(k)];
+    ASSERT_LE(everything, kStartMoney) << "the child must be able to buy every machine";
     std::uint32_t lcg = 12345;
     int midRoulette = 0;
     const int rounds = 10;
     for (int round = 0; round < rounds; ++round) {
-        char tmpl[] = "/tmp/glintora-shop-kill-XXXXXX";
-        fs::path dir = mkdtemp(tmpl);
-        fs::path file = dir / "prefs.sqlite3";
+        testing_support::TempDir dir("glintora-shop-kill");
+        fs::path file = dir.Path() / "prefs.sqlite3";
         {
             platform::SqlitePreferences prefs(file);
-            prefs.SetInts({{"PlayerMoney", kStartMoney}, {"opened_machines_ids", 1}, {"cur_machine_id", 0}});
+            prefs.SetInts({{keys::PlayerMoney, kStartMoney}, {keys::OpenedMachinesIds, 1}, {keys::CurMachineId, 0}});
         }
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
@@ -100,6 +102,7 @@ TEST(ShopKill, AKillAtAnyInstantLeavesWholePurchasesOnly) {
         ASSERT_EQ(c, 'r');
         lcg = lcg * 1103515245u + 12345u;
         const int delayMs = static_cast<int>((lcg >> 8) % 420);
+        // Not a wait either: the kill's instant, drawn at random.
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         kill(child, SIGKILL);
         int status = 0;
@@ -111,17 +114,16 @@ TEST(ShopKill, AKillAtAnyInstantLeavesWholePurchasesOnly) {
         if (last == 'u') ++midRoulette;
 
         platform::SqlitePreferences prefs(file);
-        const int mask = prefs.GetInt("opened_machines_ids") & 0xff;
+        const int mask = prefs.GetInt(keys::OpenedMachinesIds) & 0xff;
         const int owned = std::popcount(static_cast<unsigned>(mask));
         int paid = 0;
-        for (int k = 1; k < owned; ++k) paid += kPrices[k];
+        for (int k = 1; k < owned; ++k) paid += prices[static_cast<std::size_t>(k)];
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) + " ms");
         EXPECT_TRUE(mask & 1);
-        EXPECT_LE(owned, kMachines);
-        EXPECT_EQ(prefs.GetInt("PlayerMoney"), kStartMoney - paid) << "mask " << mask;
-        const int current = prefs.GetInt("cur_machine_id");
-        EXPECT_TRUE(current >= 0 && current < kMachines && (mask & (1 << current))) << "current " << current;
-        fs::remove_all(dir);
+        EXPECT_LE(owned, machines);
+        EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), kStartMoney - paid) << "mask " << mask;
+        const int current = prefs.GetInt(keys::CurMachineId);
+        EXPECT_TRUE(current >= 0 && current < machines && (mask & (1 << current))) << "current " << current;
     }
     // The roulette takes most of the child's time, so most kills land in one.
     EXPECT_GE(midRoulette, rounds / 2);

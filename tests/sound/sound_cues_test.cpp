@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sharp_collisions.h"
+#include "keys/preference_keys.h"
 #include "platform/engine/ui/ui.h"
 #include "polish/polish_machine.h"
 #include "sound/sound_names.h"
@@ -76,8 +77,7 @@ TEST_F(SoundCues, TheScrubSoundsOnlyWhileThePadTakesDirtOff) {
     t.Pointer(PointerAction::Down, at.x + 80, at.y);
     Frames(1);
     ASSERT_GT(Audio().LoopLevel(sounds::kScrub), 0.f);
-    t->LoadScene(content::kGameScene);  // a restart mid-stroke
-    Frames(1);
+    StartLevel();  // a restart mid-stroke
     EXPECT_EQ(Audio().LoopLevel(sounds::kScrub), 0.f) << "no loop outlives its scene";
 }
 
@@ -125,26 +125,25 @@ TEST_F(SoundCues, TheSoundSwitchKeepsThePlayersChoice) {
     ASSERT_NE(button, nullptr);
     auto* toggle = button->GetComponent<SoundToggle>();
     EXPECT_TRUE(Audio().Enabled()) << "sound is on for a player who never chose";
-    EXPECT_FALSE(t.prefs.HasKey("SoundEnabled"));
+    EXPECT_FALSE(t.prefs.HasKey(keys::SoundEnabled));
     EXPECT_EQ(toggle->image->sprite, toggle->onSprite);
 
     Tap(*button);
     EXPECT_FALSE(Audio().Enabled());
-    EXPECT_EQ(t.prefs.GetInt("SoundEnabled"), 0);
+    EXPECT_EQ(t.prefs.GetInt(keys::SoundEnabled), 0);
     EXPECT_EQ(toggle->image->sprite, toggle->offSprite);
     Audio().plays.clear();
     Tap(Gc().vibroButton->Object());
     EXPECT_TRUE(Audio().plays.empty()) << "muted: no click";
 
     // The choice holds in the next level.
-    t->LoadScene(content::kGameScene);
-    Frames(1);
+    StartLevel();
     toggle = t->Find("SoundButton")->GetComponent<SoundToggle>();
     EXPECT_FALSE(Audio().Enabled());
     EXPECT_EQ(toggle->image->sprite, toggle->offSprite);
     Tap(*t->Find("SoundButton"));
     EXPECT_TRUE(Audio().Enabled());
-    EXPECT_EQ(t.prefs.GetInt("SoundEnabled"), 1);
+    EXPECT_EQ(t.prefs.GetInt(keys::SoundEnabled), 1);
     EXPECT_EQ(Audio().Count(sounds::kClick), 1) << "switching on answers with a click";
 
     // The switch goes with the vibration switch, which the sell step hides.

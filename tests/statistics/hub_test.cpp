@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "keys/preference_keys.h"
 #include "statistics/service_handlers.h"
 #include "statistics/statistic.h"
 #include "support/test_engine.h"
@@ -136,9 +137,9 @@ TEST_F(Hubs, FunnelStepsReportOncePerInstallationAndUpToLevelTen) {
     ASSERT_EQ(t.analytics.events.size(), 2u);
     EXPECT_EQ(t.analytics.events[0].params.at("ap_open_app"), 1);
     EXPECT_EQ(t.analytics.events[1].params.at("ap_grind_step"), 10);
-    EXPECT_EQ(t.prefs.GetInt("ap_grind_step10"), 1);
-    EXPECT_FALSE(t.prefs.HasKey("ap_grind_step"));  // the level form leaves the plain key alone
-    EXPECT_FALSE(t.prefs.HasKey("ap_grind_step11"));
+    EXPECT_EQ(t.prefs.GetInt(std::string(keys::funnel::GrindStep) + "10"), 1);
+    EXPECT_FALSE(t.prefs.HasKey(keys::funnel::GrindStep));  // the level form leaves the plain key alone
+    EXPECT_FALSE(t.prefs.HasKey(std::string(keys::funnel::GrindStep) + "11"));
 }
 
 TEST_F(Hubs, TheVisitIsReportedOnFocusMoreThanTwentyMinutesAfterTheLastOne) {
@@ -155,7 +156,7 @@ TEST_F(Hubs, TheVisitIsReportedOnFocusMoreThanTwentyMinutesAfterTheLastOne) {
     };
     focus();
     EXPECT_EQ(visits(), 1);  // fresh install
-    int stored = t.prefs.GetInt("fs_visit");
+    int stored = t.prefs.GetInt(keys::VisitTime);
     struct Step {
         std::int64_t offset;
         long expectedVisits;
@@ -166,7 +167,7 @@ TEST_F(Hubs, TheVisitIsReportedOnFocusMoreThanTwentyMinutesAfterTheLastOne) {
         EXPECT_EQ(visits(), s.expectedVisits) << "offset " << s.offset;
     }
     // The clock set back: a stored time in the future suppresses the visit.
-    t.prefs.SetInt("fs_visit", stored + 100000);
+    t.prefs.SetInt(keys::VisitTime, stored + 100000);
     t.device.clockOffsetSeconds = 0;
     focus();
     EXPECT_EQ(visits(), 2);

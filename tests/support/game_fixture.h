@@ -8,6 +8,7 @@
 #include "platform/engine/scene/mesh_renderer.h"
 #include "statistics/statistic.h"
 #include "support/class_level_state.h"
+#include "support/game_scene.h"
 #include "support/test_engine.h"
 
 namespace testing_support {
@@ -17,15 +18,11 @@ protected:
     void SetUp() override {
         ResetClassLevelState();
         tunables = content::Tunables::Load(content::DefaultAssetsDir());
-        content::CreateApplicationObject(*t, t.settings);
-        content::RegisterScenes(*t, tunables);
+        PrepareGameScene(t, tunables);
     }
     void TearDown() override { ResetClassLevelState(); }
 
-    void StartLevel() {
-        t->LoadScene(content::kGameScene);
-        Frames(1);
-    }
+    void StartLevel() { LoadGameScene(t); }
     void Frames(int n) { t.Frames(n, 1.f / 64.f); }
     GameController& Gc() { return *GameController::Instance.Get(); }
 

@@ -9,11 +9,22 @@
 
 namespace testing_support {
 
-inline void StartGameScene(TestEngine& t, const content::Tunables& tunables, float dt = 1.f / 64) {
+// Everything but the load, for a test that stores preferences before the
+// scene reads them.
+inline void PrepareGameScene(TestEngine& t, const content::Tunables& tunables) {
     content::CreateApplicationObject(*t, t.settings);
     content::RegisterScenes(*t, tunables);
+}
+
+// (Re)loads the game scene and steps its first frame.
+inline void LoadGameScene(TestEngine& t, float dt = 1.f / 64) {
     t->LoadScene(content::kGameScene);
     t.Frames(1, dt);
+}
+
+inline void StartGameScene(TestEngine& t, const content::Tunables& tunables, float dt = 1.f / 64) {
+    PrepareGameScene(t, tunables);
+    LoadGameScene(t, dt);
 }
 
 inline void StartGameScene(TestEngine& t, float dt = 1.f / 64) {

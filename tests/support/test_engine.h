@@ -74,10 +74,11 @@ struct TestEngine {
     RecordingAudio audio;
     std::unique_ptr<platform::Engine> engine;
 
-    explicit TestEngine(platform::Vector2 screen = {540, 960}, std::uint32_t seed = 1) {
-        device.stoppedAtUtc = kWallClockUtc;  // tests never see the real clock move
-        engine = std::make_unique<platform::Engine>(
-            platform::EngineServices{&prefs, &device, &mail, &analytics, &attribution, &settings, {}, &audio}, screen, seed);
+    explicit TestEngine(platform::Vector2 screen = {540, 960}, std::uint32_t seed = 1) { Build(prefs, screen, seed); }
+    // The same services, but saving to `store` (a real save file, say)
+    // instead of `prefs`, which then stays empty.
+    explicit TestEngine(platform::Preferences& store, platform::Vector2 screen = {540, 960}, std::uint32_t seed = 1) {
+        Build(store, screen, seed);
     }
     platform::Engine& operator*() { return *engine; }
     platform::Engine* operator->() { return engine.get(); }
@@ -88,6 +89,13 @@ struct TestEngine {
     }
     // Queues a pointer event (window pixels, y down) for the next frame.
     void Pointer(platform::PointerAction a, float x, float yDown) { engine->GetInput().Queue({a, x, yDown}); }
+
+private:
+    void Build(platform::Preferences& store, platform::Vector2 screen, std::uint32_t seed) {
+        device.stoppedAtUtc = kWallClockUtc;  // tests never see the real clock move
+        engine = std::make_unique<platform::Engine>(
+            platform::EngineServices{&store, &device, &mail, &analytics, &attribution, &settings, {}, &audio}, screen, seed);
+    }
 };
 
 }  // namespace testing_support
