@@ -133,12 +133,9 @@ void GameController::HandleQuality() {
     if (UiLabel* l = MoneyLabelOf(colorQualitySlider)) l->text = Percent(color);
 
     auto& prefs = Runtime().Prefs();
-    if (prefs.HasKey(PrefsKeyPlayerMoney)) {
-        if (moneyText) moneyText->text = std::to_string(prefs.GetInt(PrefsKeyPlayerMoney));
-    } else {
-        if (moneyText) moneyText->text = "0";
-        prefs.SetInt(PrefsKeyPlayerMoney, 0);
-    }
+    // A first sale finds no balance yet: it is written as zero.
+    if (!prefs.HasKey(PrefsKeyPlayerMoney)) prefs.SetInt(PrefsKeyPlayerMoney, 0);
+    if (moneyText) moneyText->text = std::to_string(prefs.GetInt(PrefsKeyPlayerMoney));
     if (buttonMoneyValue) buttonMoneyValue->text = std::to_string(payout);
 }
 

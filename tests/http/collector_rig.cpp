@@ -51,7 +51,7 @@ std::vector<Request> Collector::Requests() const {
 std::vector<Request> OfService(const std::vector<Request>& all, std::string_view service) {
     std::vector<Request> out;
     for (const Request& r : all)
-        if (r.body.value("_path", std::string()) == "/" + std::string(service)) out.push_back(r);
+        if (r.body.value("_path", std::string()) == std::string("/").append(service)) out.push_back(r);
     return out;
 }
 

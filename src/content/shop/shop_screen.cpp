@@ -1,3 +1,5 @@
+// The machine shop's screen and its button on the game screen, built one
+// part at a time in drawing order.
 #include "content/shop/shop_screen.h"
 
 #include "content/polishing/polishing_data.h"
@@ -87,27 +89,18 @@ void BuildShopButton(SceneObject& gameCanvas, ShopScreen& out) {
     out.badge = &badge;
 }
 
-}  // namespace
-
-ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCanvas, PolishMachineLogic& catalogue) {
-    ShopScreen out;
-    BuildShopButton(gameCanvas, out);
-
-    SceneObject& canvas = Canvas(uiRoot, "PolishShopScreen", 5);
-    out.screen = &canvas;
-    // Catches every touch on the shop, so none reaches the game behind it;
-    // see-through, so the stage shows the 3D preview.
-    SceneObject& screen = FullPanel(canvas, "ShopPanel", Color::Clear());
-
-    // The controller lives on an object that is always active, so the shop
-    // is built with the level, before it is first shown.
+// The controller lives on an object that is always active, so the shop is
+// built with the level, before it is first shown.
+PolishShopController& AddController(Scene& scene, PolishMachineLogic& catalogue) {
     SceneObject& controllerObject = scene.CreateObject("PolishShop");
     auto& shop = controllerObject.AddComponent<PolishShopController>();
-    out.controller = &shop;
     shop.PolishMachinesLogic = &catalogue;
+    return shop;
+}
 
-    // The shop's own backdrop: a 3D quad far behind the preview, so the
-    // stage shows the model against it.
+// The shop's own backdrop: a 3D quad far behind the preview, so the stage
+// shows the model against it.
+void BuildBackdrop(SceneObject& canvas) {
     SceneObject& backdrop = canvas.AddChild("ShopBackdrop");
     backdrop.AddComponent<MeshComponent>(QuadMesh("ShopBackdrop", 1, 1));
     auto backdropMaterial = std::make_shared<Material>("ShopBackdrop", Shading::Unlit, Color::White());
@@ -115,8 +108,10 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     backdrop.AddComponent<MeshRenderer>(std::vector<std::shared_ptr<Material>>{backdropMaterial});
     // Nearer than the game's own backdrop, farther than the preview.
     backdrop.AddComponent<CameraBackdrop>().distance = 12.f;
+}
 
-    // --- header: balance and close ---
+// Balance and close.
+void BuildHeader(SceneObject& screen, PolishShopController& shop) {
     SceneObject& header = TopStrip(screen, "Header", 124);
     header.AddComponent<UiImage>().color = Color::Hex(0x1f2340, 0.94f);
     SceneObject& wallet = Panel(header, "Wallet", {{0, 0.5f}, {22, -4}, {200, 66}}, Color::Hex(0x11142b), 33);
@@ -126,31 +121,49 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     shop.UserMoneyCountText = &money;
     shop.CloseShopBtn = &IconButton(header, "CloseButton", {{1, 0.5f}, {-22, -4}, {82, 82}}, CloseIcon(), palette::Pink);
     Label(header, "Title", {{0.5f, 0.5f}, {59, -4}, {200, 56}}, "SHOP", 40);
+}
 
-    // --- the stage of the preview: the game's backdrop shows through ---
-    const int rows = static_cast<int>((catalogue.PolishMachinesList.size() + kColumns - 1) / kColumns);
-    const float cell = rows <= 2 ? 140.f : 112.f, gap = 14.f;
-    const float panelHeight = static_cast<float>(rows) * cell + static_cast<float>(rows - 1) * gap + 44.f;
-    const float buttonTop = 190.f;  // the unlock button takes the bottom
+// The cells' panel grows a row per three machines, and more than two rows
+// take smaller cells; the stage gets what the header and the panel leave.
+struct CellLayout {
+    float cell = 0, gap = 0, panelHeight = 0;
+    static constexpr float kButtonTop = 190.f;  // the unlock button takes the bottom
+};
+
+CellLayout CellLayoutFor(std::size_t machines) {
+    const int rows = static_cast<int>((machines + kColumns - 1) / kColumns);
+    CellLayout l;
+    l.cell = rows <= 2 ? 140.f : 112.f;
+    l.gap = 14.f;
+    l.panelHeight = static_cast<float>(rows) * l.cell + static_cast<float>(rows - 1) * l.gap + 44.f;
+    return l;
+}
+
+// The stage of the preview, with the current machine's name under it; the
+// game's backdrop shows through.
+SceneObject& BuildStage(SceneObject& screen, const CellLayout& layout, PolishShopController& shop,
+                        PolishMachineLogic& catalogue) {
     SceneObject& stage = screen.AddChild("Stage");
     auto& stageRect = stage.AddComponent<UiRect>();
     stageRect.anchorMin = {0, 0};
     stageRect.anchorMax = {1, 1};
-    const float top = 144.f, bottom = buttonTop + panelHeight + 24.f;
+    const float top = 144.f, bottom = CellLayout::kButtonTop + layout.panelHeight + 24.f;
     stageRect.size = {-60.f, -(top + bottom)};
     stageRect.offset = {0, (bottom - top) * 0.5f};
     auto& frame = stage.AddComponent<UiImage>();
     frame.sprite = StageFrameSprite();
     frame.raycastTarget = false;
-    out.stage = &stage;
     auto& nameCaption = stage.AddComponent<MachineCaption>();
     nameCaption.shop = &shop;
     nameCaption.catalogue = &catalogue;
     nameCaption.label = &Label(stage, "MachineName", Bottom(10, {400, 46}), "", 34);
     for (const MachineSpec& m : PolishingDataFile().machines) nameCaption.names.push_back(m.name);
+    return stage;
+}
 
-    // The preview is a 3D object, but it lives under the shop's canvas so it
-    // comes and goes with the screen.
+// The preview is a 3D object, but it lives under the shop's canvas so it
+// comes and goes with the screen.
+void BuildPreview(SceneObject& canvas, SceneObject& stage, PolishShopController& shop) {
     SceneObject& preview = canvas.AddChild("MachinePreview");
     auto& anchor = preview.AddComponent<StageAnchor>();
     anchor.stage = &stage;
@@ -166,20 +179,27 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     turntable.AddComponent<PreviewSpin>();
     turntable.AddComponent<Rotator>();  // and the finger turns it
     shop.MachineVisuzalizeParentT = &turntable;
+}
 
-    // --- the cells on their panel ---
-    SceneObject& panel = Panel(screen, "CellsPanel", Bottom(buttonTop, {500, panelHeight}), Color::Hex(0x1f2340, 0.9f), 34);
-    SceneObject& cells = Node(panel, "Cells", Center({0, 0}, {460, panelHeight - 20}));
+// The cells on their panel, and the hidden template the controller copies
+// for each machine.
+void BuildCells(SceneObject& screen, const CellLayout& layout, PolishShopController& shop) {
+    SceneObject& panel = Panel(screen, "CellsPanel", Bottom(CellLayout::kButtonTop, {500, layout.panelHeight}),
+                               Color::Hex(0x1f2340, 0.9f), 34);
+    SceneObject& cells = Node(panel, "Cells", Center({0, 0}, {460, layout.panelHeight - 20}));
     auto& grid = cells.AddComponent<CellGrid>();
     grid.columns = kColumns;
-    grid.cell = cell;
-    grid.gap = gap;
+    grid.cell = layout.cell;
+    grid.gap = layout.gap;
     shop.PolishElemBtnsParentT = &cells;
     SceneObject& templates = Node(screen, "Templates", Center({0, 0}, {140, 140}));
     templates.Hide();
     shop.PolishMachineElemTemplate = &CellTemplate(templates);
+}
 
-    // --- the unlock button: caption, coin and price ---
+// The unlock button (caption, coin and price) and the line that takes its
+// place once every machine is owned.
+void BuildUnlockButton(SceneObject& screen, PolishShopController& shop) {
     auto& unlock = Button(screen, "OpenNewRandomButton", Bottom(56, {420, 118}), "UNLOCK", palette::Orange, 40);
     SceneObject& unlockObject = unlock.Object();
     unlockObject.AddComponent<UiGroupOpacity>();
@@ -200,11 +220,37 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     auto& watcher = screen.AddComponent<ShownWhileHidden>();
     watcher.watched = &unlockObject;
     watcher.label = &allOwned.Object();
+}
 
-    // Development only: the release game hides it (the controller decides).
+// Development only: the release game hides it (the controller decides).
+void BuildResetButton(SceneObject& screen, PolishShopController& shop) {
     shop.DropOpenedMachinesBtn =
         &Button(screen, "DropOpenedMachinesButton", {{0, 1}, {22, -140}, {150, 46}}, "RESET SHOP", Color::Hex(0x6b6f80), 20);
     shop.DropOpenedMachinesBtn->Object().GetComponent<UiRect>()->pivot = {0, 1};
+}
+
+}  // namespace
+
+ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCanvas, PolishMachineLogic& catalogue) {
+    ShopScreen out;
+    BuildShopButton(gameCanvas, out);
+
+    SceneObject& canvas = Canvas(uiRoot, "PolishShopScreen", 5);
+    out.screen = &canvas;
+    // Catches every touch on the shop, so none reaches the game behind it;
+    // see-through, so the stage shows the 3D preview.
+    SceneObject& screen = FullPanel(canvas, "ShopPanel", Color::Clear());
+    PolishShopController& shop = AddController(scene, catalogue);
+    out.controller = &shop;
+
+    BuildBackdrop(canvas);
+    BuildHeader(screen, shop);
+    const CellLayout layout = CellLayoutFor(catalogue.PolishMachinesList.size());
+    out.stage = &BuildStage(screen, layout, shop, catalogue);
+    BuildPreview(canvas, *out.stage, shop);
+    BuildCells(screen, layout, shop);
+    BuildUnlockButton(screen, shop);
+    BuildResetButton(screen, shop);
 
     canvas.Hide();
     return out;

@@ -20,11 +20,11 @@ TEST(Event, RaisesInJoinOrderOverASnapshotOfTheHandlers) {
     std::vector<std::string> calls;
     int second = 0;
     sink.Join([&](int v) {
-        calls.push_back("a" + std::to_string(v));
+        calls.push_back(std::string("a").append(std::to_string(v)));
         sink.Leave(second);                                   // still called in this raise
         sink.Join([&](int w) { calls.push_back("late" + std::to_string(w)); });  // only from the next one
     });
-    second = sink.Join([&](int v) { calls.push_back("b" + std::to_string(v)); });
+    second = sink.Join([&](int v) { calls.push_back(std::string("b").append(std::to_string(v))); });
     owner.Raise(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1"}));
     calls.clear();
