@@ -145,6 +145,38 @@ TEST(SaveTrouble, OlderOrOddTablesAreCarriedOverNotThrownAway) {
     }
 }
 
+// The game stores whole numbers only; a real one (a hand edit, another tool;
+// the column keeps only those that are not whole as real) is read as its
+// whole part, clamped, and told with its key.
+TEST(SaveTrouble, ARealNumberInTheSaveIsReadAsAWholeOneAndToldWithItsKey) {
+    const struct {
+        const char* stored;
+        int reads;
+        const char* told;
+    } cases[] = {
+        {"12.9", 12, "stored value of \"PlayerMoney\" is a real number (12.9); it reads as 12"},
+        {"-3.7", -3, "(-3.7); it reads as -3"},
+        {"2147483647.5", INT_MAX, "(2147483647.5); it reads as 2147483647"},
+        {"1e300", INT_MAX, "(1e+300); it reads as 2147483647"},
+        {"-1e300", INT_MIN, "(-1e+300); it reads as -2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempDir d("glintora-save");
+        const fs::path file = d.Path() / "prefs.sqlite3";
+        WriteRawSave(file, std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                                       "INSERT INTO prefs VALUES('current_level', 3), ('PlayerMoney', ") +
+                               c.stored + ");");
+        testing_support::LogCapture log;
+        SqlitePreferences prefs(file);
+        EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), c.reads);
+        EXPECT_EQ(prefs.GetInt(keys::CurrentLevel), 3);
+        ASSERT_EQ(log.lines.size(), 1u) << testing::PrintToString(log.lines);
+        EXPECT_NE(log.lines[0].find(c.told), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("\"PlayerMoney\""), std::string::npos) << log.lines[0];
+    }
+}
+
 TEST(SaveTrouble, WritesHeldForAFrameGoOutInOneCommitAndSurviveAKill) {
     TempDir d("glintora-save");
     fs::path file = d.Path() / "prefs.sqlite3";
