@@ -108,6 +108,11 @@ void Autoplayer::OnSceneLoaded(Engine& engine) {
     ReleasePointer();
     _stone.Reset();
     _stoneMesh.reset();
+    // The game's last level number stays as it is at the payout (the game
+    // saturates it), so there the reload that follows the take button is
+    // what shows the level was paid.
+    if (_tookCash && !_paid) NotePayout(engine);
+    _tookCash = false;
     _polishTapped = false;
     _sellSince = -1;
     _rubFrames = 0;
@@ -219,9 +224,7 @@ void Autoplayer::PlaySelling(Engine& engine, GameController& gc, double now) {
     if (_paid) return;  // the count-up and the reload follow by themselves
     // Taking the cash advances the stored level number at once.
     if (prefs.GetInt(keys::CurrentLevel) > _level) {
-        _paid = true;
-        _balance = prefs.GetInt(GameController::PrefsKeyPlayerMoney);
-        _payout = _balance - _moneyBefore;
+        NotePayout(engine);
         return;
     }
     UiButton* take = gc.takeCashButton;
@@ -229,7 +232,14 @@ void Autoplayer::PlaySelling(Engine& engine, GameController& gc, double now) {
         now - _lastAction > 1.0) {
         _moneyBefore = prefs.GetInt(GameController::PrefsKeyPlayerMoney);
         Tap(engine, take->Object());
+        _tookCash = true;
     }
+}
+
+void Autoplayer::NotePayout(Engine& engine) {
+    _paid = true;
+    _balance = engine.Prefs().GetInt(GameController::PrefsKeyPlayerMoney);
+    _payout = _balance - _moneyBefore;
 }
 
 void Autoplayer::PlayGrinding(Engine& engine, GameController& gc, double now) {

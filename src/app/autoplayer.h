@@ -46,6 +46,7 @@ private:
     void PlayLoading(platform::Engine& engine, platform::Scene& scene);
     void PlayLevel(platform::Engine& engine);
     void PlaySelling(platform::Engine& engine, GameController& gc, double now);
+    void NotePayout(platform::Engine& engine);
     void PlayGrinding(platform::Engine& engine, GameController& gc, double now);
     void WatchCuts();
     void PlayShop(platform::Engine& engine);
@@ -83,6 +84,7 @@ private:
     int _turns = 0;
     long long _rubFrames = 0;
     bool _paid = false;
+    bool _tookCash = false;      // the take button was pressed in this scene
     int _spent = 0;              // coins paid in the shop during the level
     int _shopMoneyBefore = -1;   // balance before the unlock under way, -1: none
     int _shopMaskBefore = 0;     // ownership before it

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -111,6 +112,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutoplayPlayer, testing::ValuesIn(kCases), [](co
     for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
+
+// The game keeps its last level number at every payout (it never wraps), so
+// the player must see the payout by other means and play on there.
+TEST(AutoplayLimits, TheGamesLastLevelIsPlayedOnNotReportedAsStuck) {
+    testing_support::ResetClassLevelState();
+    testing_support::TestEngine engine;
+    testing_support::LogCapture quiet;
+    engine.prefs.SetInt(keys::CurrentLevel, INT_MAX);
+    content::RegisterScenes(*engine, content::Tunables::Load(content::DefaultAssetsDir()));
+    content::CreateApplicationObject(*engine, engine.settings);
+    engine->LoadScene(content::kGameScene);
+    std::ostringstream out, err;
+    app::Autoplayer player(2, out, err, 600);
+    platform::HeadlessOptions options;
+    options.frames = 60 * 1300;
+    options.beforeFrame = [&](platform::Engine& e, long long) { player.BeforeFrame(e); };
+    EXPECT_EQ(platform::RunHeadless(*engine, options), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    const std::string text = out.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    std::size_t at = 0;
+    int reported = 0;
+    for (; (at = text.find("{\"level\": 2147483647,", at)) != std::string::npos; ++at) ++reported;
+    EXPECT_EQ(reported, 2) << text;
+    EXPECT_EQ(engine.prefs.GetInt(keys::CurrentLevel), INT_MAX);
+    testing_support::ResetClassLevelState();
+}
 
 }  // namespace
 

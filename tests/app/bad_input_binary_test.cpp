@@ -26,6 +26,10 @@ TEST(BadInputBinary, EachCaseStopsWithExitTwoAndSaysWhatIsWrong) {
     std::ofstream(D / "seed.txt") << "# seed -1\n";
     std::ofstream(D / "tiny.txt") << "# size 1x1\n";
     std::ofstream(D / "huge.txt") << "1 " << std::string(1 << 20, 'q') << "\n";
+    std::ofstream(D / "no-ca.json") << "{\"collector_ca_file\": \"" << (D / "missing-ca.pem").string() << "\"}";
+    // A typo in the password's line: the reader stops inside the password.
+    std::ofstream(D / "open-quote.json") << "{\n\"feedback_email\": \"f@example.test\",\n"
+                                            "\"feedback_password\": \"SECRETPW-q81z\n}\n";
     // A copy of the designer files with a number beyond float range.
     fs::copy(GLINTORA_ASSETS_SOURCE, D / "assets", fs::copy_options::recursive);
     {
@@ -39,6 +43,10 @@ TEST(BadInputBinary, EachCaseStopsWithExitTwoAndSaysWhatIsWrong) {
         {"", "--input " + (D / "folder").string(), "is not a file"},
         {"", "--input " + (D / "missing.txt").string(), "does not exist"},
         {"", "--settings " + (D / "folder").string(), "is not a file"},
+        {"", "--settings " + (D / "no-ca.json").string(),
+         "no-ca.json: key \"collector_ca_file\": \"" + (D / "missing-ca.pem").string() + "\" does not exist"},
+        {"", "--settings " + (D / "open-quote.json").string(),
+         "open-quote.json:3: not valid JSON (column 36, at the entry \"feedback_password\")"},
         {"", "--input " + (D / "far.txt").string(), "far.txt:1: expected a frame number"},
         {"", "--input " + (D / "seed.txt").string(), "seed.txt:1: bad seed"},
         {"", "--input " + (D / "tiny.txt").string(), "tiny.txt:1: bad size"},
@@ -60,6 +68,7 @@ TEST(BadInputBinary, EachCaseStopsWithExitTwoAndSaysWhatIsWrong) {
         EXPECT_EQ(WEXITSTATUS(status), 2) << err.substr(0, 500);
         EXPECT_NE(err.find(c.expected), std::string::npos) << err.substr(0, 500);
         EXPECT_LT(err.size(), 2000u) << "bad input is quoted, not echoed whole";
+        EXPECT_EQ(err.find("q81z"), std::string::npos) << "a password was shown: " << err;
     }
 }
 

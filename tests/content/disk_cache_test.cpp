@@ -4,13 +4,16 @@
 // cold cache and a warm one.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -78,6 +81,59 @@ TEST(DiskCache, DamagedEntriesReadAsAbsent) {
     }
     WriteFile(cache.PathOf("gems"), good);
     EXPECT_EQ(cache.Load("gems", 1), blob);
+}
+
+// Whatever stands in an entry's place is refused at once, without following
+// or waiting on it or setting memory aside for its size, and the next store
+// puts a real entry there.
+TEST(DiskCache, WhatIsNotAnEntryFileIsRefusedAtOnceAndReplaced) {
+    TempDir dir;
+    platform::DiskCache cache(dir.path, "build");
+    const std::vector<std::uint8_t> blob{9, 8, 7, 6};
+    // A whole, valid entry elsewhere, for the link to point to.
+    platform::DiskCache elsewhere(dir.path / "elsewhere", "build");
+    ASSERT_TRUE(elsewhere.Store("gems", 1, blob));
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& entry, const fs::path& valid);
+    };
+    const Case cases[] = {
+        {"a folder with something in it",
+         [](const fs::path& e, const fs::path&) {
+             fs::create_directories(e / "inner");
+             WriteFile(e / "inner" / "x", {1});
+         }},
+        {"a pipe nobody writes to", [](const fs::path& e, const fs::path&) { ASSERT_EQ(mkfifo(e.c_str(), 0600), 0); }},
+        {"a sparse file of 1 TiB", [](const fs::path& e, const fs::path&) {
+             WriteFile(e, {});
+             fs::resize_file(e, 1ull << 40);
+         }},
+        {"a link to a valid entry", [](const fs::path& e, const fs::path& valid) { fs::create_symlink(valid, e); }},
+        {"a dangling link", [](const fs::path& e, const fs::path& valid) { fs::create_symlink(valid.string() + "-gone", e); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path entry = cache.PathOf("gems");
+        fs::remove_all(entry);
+        c.make(entry, elsewhere.PathOf("gems"));
+        auto loading = std::async(std::launch::async, [&] { return cache.Load("gems", 1); });
+        if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Let a waiting read go before failing.
+            std::ofstream(entry) << "x";
+            FAIL() << "the load waited on the entry";
+        }
+        EXPECT_FALSE(loading.get());
+        ASSERT_TRUE(cache.Store("gems", 1, blob));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+        EXPECT_EQ(cache.Load("gems", 1), blob);
+        EXPECT_EQ(ReadFile(elsewhere.PathOf("gems")).size(), ReadFile(entry).size()) << "the link's target is left alone";
+    }
+    // Nothing larger than the bound is stored, so whatever is stored reads back.
+    platform::DiskCache small(dir.path / "small", "build", 16);
+    EXPECT_TRUE(small.Store("masks", 1, std::vector<std::uint8_t>(16, 3)));
+    EXPECT_EQ(small.Load("masks", 1), std::vector<std::uint8_t>(16, 3));
+    EXPECT_FALSE(small.Store("masks", 2, std::vector<std::uint8_t>(17, 3)));
+    EXPECT_EQ(small.Load("masks", 1), std::vector<std::uint8_t>(16, 3)) << "the old entry stays";
 }
 
 struct Counted {

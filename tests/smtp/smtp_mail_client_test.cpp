@@ -183,6 +183,34 @@ TEST_F(SmtpMailClientTest, RefusedSendsDeliverNothingAndLogAnError) {
     }
 }
 
+// With a user name and password set, a server that offers no login after
+// STARTTLS never gets the review, and the log says plainly why.
+TEST_F(SmtpMailClientTest, NoLoginOfferedMeansNoMailAndSaysSo) {
+    const struct {
+        const char* mode;
+        const char* reason;
+    } cases[] = {
+        {"noauth", "not sent: the server offered no login after STARTTLS, though a user name and password are set"},
+        {"noauth554", "the server offered no login after STARTTLS, so none was made, and it refused the mail: "
+                      "RCPT failed: 554"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TestServer server = Server(c.mode);
+        LogCapture log;
+        {
+            SmtpMailClient client;
+            client.SendAsync(Review("Review 2 stars", "text"), AccountFor(server));
+            ASSERT_TRUE(log.WaitFor("Error ", 1, 10s)) << testing::PrintToString(log.Lines());
+        }
+        const auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        EXPECT_EQ(lines[0], std::string("Error sending mail: ") + c.reason) << lines[0];
+        EXPECT_TRUE(server.Stored().empty()) << "the review went to a server that took no login";
+        ExpectPasswordNeverLogged(log);
+    }
+}
+
 TEST_F(SmtpMailClientTest, DestroyingTheClientStopsAStalledSendAtOnce) {
     struct Case {
         const char* mode;

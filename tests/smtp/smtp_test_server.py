@@ -9,7 +9,9 @@ the raw bytes held a bare CR or LF. Not a mail server: nothing is relayed.
 
 Modes: tls (STARTTLS required, AUTH only after it), notls (AUTH in clear, no
 STARTTLS offered), silent (accepts TCP, never speaks), stall (like tls, but
-never answers the end of the message).
+never answers the end of the message), noauth (STARTTLS, no AUTH offered,
+takes any mail), noauth554 (STARTTLS, no AUTH offered, and every recipient
+refused with 554 as a server that wants a login it does not offer).
 """
 import argparse
 import asyncio
@@ -35,10 +37,18 @@ def say(line):
 
 
 class Store:
-    def __init__(self, folder, stall):
+    def __init__(self, folder, stall, refuse_rcpt=False):
         self.folder = folder
         self.stall = stall
+        self.refuse_rcpt = refuse_rcpt
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.refuse_rcpt:
+            say("RCPT refused")
+            return "554 5.7.1 <%s>: Relay access denied" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         if self.stall:
@@ -68,6 +78,14 @@ class Store:
         return "250 OK stored"
 
 
+class NoLoginStore(Store):
+    """Offers no AUTH at all (aiosmtpd always lists the line, even empty)."""
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        return [r for r in responses if not r.startswith("250-AUTH")]
+
+
 class Silent(asyncio.Protocol):
     def connection_made(self, transport):
         self.transport = transport  # kept open, never written to
@@ -76,7 +94,7 @@ class Silent(asyncio.Protocol):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", choices=["tls", "notls", "silent", "stall"], default="tls")
+    parser.add_argument("--mode", choices=["tls", "notls", "silent", "stall", "noauth", "noauth554"], default="tls")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--store", required=True)
@@ -91,7 +109,10 @@ def main():
         say("AUTH %s %s %s" % (mechanism, "tls" if session.ssl else "clear", "ok" if ok else "fail"))
         return AuthResult(success=ok, handled=False)
 
-    store = Store(args.store, stall=args.mode == "stall")
+    if args.mode in ("noauth", "noauth554"):
+        store = NoLoginStore(args.store, stall=False, refuse_rcpt=args.mode == "noauth554")
+    else:
+        store = Store(args.store, stall=args.mode == "stall")
 
     def smtp_session():
         if args.mode == "silent":
@@ -101,6 +122,8 @@ def main():
                         authenticator=authenticator)
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.cert, args.key)
+        if args.mode in ("noauth", "noauth554"):
+            return SMTP(store, hostname="localhost", tls_context=context, require_starttls=True)
         return SMTP(store, hostname="localhost", tls_context=context, require_starttls=True,
                     auth_required=True, auth_require_tls=True, authenticator=authenticator)
 

@@ -58,6 +58,12 @@ PolishingData PolishingData::FromJson(std::string_view text, const std::string& 
     }
     d.referenceCleanPercentage = r.Ints(j, "referenceCleanPercentage", gemCount, 0, 100);
     d.cleanDiffPercentage = r.Ints(j, "cleanDiffPercentage", gemCount, 1, 100);  // it divides
+    // Entry i of each per-gem list belongs to gems[i]: a list longer than the
+    // others holds numbers for a gem the designer meant but did not describe.
+    for (const char* key : {"referenceCleanPercentage", "cleanDiffPercentage"})
+        if (j[key].size() != d.gems.size())
+            r.Fail(key, std::to_string(j[key].size()) + " entries for " + std::to_string(d.gems.size()) +
+                            " gems: there is one per gem, in the order of \"gems\"");
     d.MachinePrices = r.Ints(j, "MachinePrices", 1, 0, 1000000000);
 
     // Ownership is kept in 8 bits, so at most eight machines.
@@ -78,6 +84,19 @@ PolishingData PolishingData::FromJson(std::string_view text, const std::string& 
         m.pad = r.Colour(machines[i], at, "pad");
         d.machines.push_back(m);
     }
+    // Entry k is what the next machine costs when k are owned, the last one
+    // repeating: a short list sells the remaining machines at its last price,
+    // so with one entry every machine would be as cheap as the first.
+    if (d.MachinePrices.size() != d.machines.size())
+        r.Fail("MachinePrices", std::to_string(d.MachinePrices.size()) + " entries for " +
+                                    std::to_string(d.machines.size()) +
+                                    " machines: entry k is the price of the next machine when k are owned");
+    // The shop sells in that order, so each machine must cost more than the one before.
+    for (std::size_t k = 1; k < d.MachinePrices.size(); ++k)
+        if (d.MachinePrices[k] <= d.MachinePrices[k - 1])
+            r.Fail("MachinePrices[" + std::to_string(k) + "]",
+                   std::to_string(d.MachinePrices[k]) + " is not above the price before it (" +
+                       std::to_string(d.MachinePrices[k - 1]) + "): each further machine costs more");
     return d;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/smtp/smtp_mail_client.h"
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/curl/curl_transfer.h"
@@ -37,13 +39,69 @@ struct Job {
     long responseTimeout = 20;
 };
 
+// Whether the session logged in, followed in libcurl's own record of the
+// dialogue. With a user name and password set, libcurl skips the login when
+// the server offers none (no AUTH line after STARTTLS) and goes on to send
+// the mail as if it had logged in; nothing in its options forbids that.
+struct LoginWatch {
+    bool startedTls = false;
+    bool askedAfterTls = false;  // EHLO sent over TLS
+    bool knownAfterTls = false;  // and fully answered
+    bool offered = false;        // an AUTH line in that answer
+    bool loggedIn = false;       // the server answered 235 to our AUTH
+    bool heldBack = false;       // the message was kept from the server
+
+    static bool Starts(std::string_view line, std::string_view word) {
+        if (line.size() < word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(line[i])) != word[i]) return false;
+        return true;
+    }
+    // Only the first words of a line are looked at; what follows AUTH (the
+    // credentials) is never kept.
+    void Line(curl_infotype type, std::string_view line) {
+        if (type == CURLINFO_HEADER_OUT) {
+            if (Starts(line, "STARTTLS")) startedTls = true;
+            if (Starts(line, "EHLO") && startedTls) {
+                askedAfterTls = true;
+                offered = false;
+            }
+        } else if (type == CURLINFO_HEADER_IN) {
+            if (askedAfterTls && !knownAfterTls) {
+                if (Starts(line, "250-AUTH") || Starts(line, "250 AUTH")) offered = true;
+                if (Starts(line, "250 ")) knownAfterTls = true;
+            }
+            if (Starts(line, "235")) loggedIn = true;
+        }
+    }
+    bool NoLoginOffered() const { return knownAfterTls && !offered && !loggedIn; }
+    static int Seen(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+        if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
+        std::string_view text(data, size);
+        while (!text.empty()) {
+            const std::size_t end = std::min(text.find('\n'), text.size());
+            static_cast<LoginWatch*>(self)->Line(type, text.substr(0, end));
+            text.remove_prefix(std::min(end + 1, text.size()));
+        }
+        return 0;
+    }
+};
+
 struct Upload {
     const std::string* payload = nullptr;
     std::size_t sent = 0;
+    LoginWatch* login = nullptr;
 };
 
 size_t ReadPayload(char* buffer, size_t size, size_t count, void* userData) {
     auto* upload = static_cast<Upload*>(userData);
+    // Asked for the message only once the server said to send it: without a
+    // login, not a byte of it goes (the server gets no end of data and
+    // keeps nothing).
+    if (!upload->login->loggedIn) {
+        upload->login->heldBack = true;
+        return CURL_READFUNC_ABORT;
+    }
     const std::size_t n = std::min(size * count, upload->payload->size() - upload->sent);
     upload->payload->copy(buffer, n, upload->sent);
     upload->sent += n;
@@ -154,8 +212,12 @@ std::string SmtpMailClient::State::Transfer(const Job& job) {
     limits.caFile = job.caFile;
     limits.connectTimeoutSeconds = job.connectTimeout;
     limits.transferTimeoutSeconds = job.transferTimeout;
-    Upload upload{&job.payload, 0};
+    LoginWatch login;
+    Upload upload{&job.payload, 0, &login};
     CurlTransfer send(sockets, limits);
+    send.Set(CURLOPT_VERBOSE, 1L);  // to the watch only: nothing is printed
+    send.Set(CURLOPT_DEBUGFUNCTION, &LoginWatch::Seen);
+    send.Set(CURLOPT_DEBUGDATA, &login);
     send.Set(CURLOPT_URL, job.url.c_str());
     // smtp:// on the submission port means STARTTLS; ALL refuses a server
     // that does not offer it instead of going on in clear text.
@@ -172,7 +234,14 @@ std::string SmtpMailClient::State::Transfer(const Job& job) {
     // after the message leaves the connection cached, and cleanup then waits
     // up to 120 s for QUIT.
     send.Set(CURLOPT_SERVER_RESPONSE_TIMEOUT, job.responseTimeout);
-    return send.Perform();
+    const std::string error = send.Perform();
+    if (login.NoLoginOffered()) {
+        if (login.heldBack || error.empty())
+            return "not sent: the server offered no login after STARTTLS, though a user name and password are set";
+        // The server's own refusal follows from the missing login and is told as such.
+        return "the server offered no login after STARTTLS, so none was made, and it refused the mail: " + error;
+    }
+    return error;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // The real mail client: SMTP submission through libcurl on one background
 // worker thread, messages sent one after another in the order given. STARTTLS
 // is required before authentication and the server certificate is checked;
-// there is no fallback to clear text, no retry and no storage of unsent mail.
+// a server that offers no login after STARTTLS never gets the message; there
+// is no fallback to clear text, no retry and no storage of unsent mail.
 // Keep one instance for the whole run (the popup's scene is reloaded as soon
 // as it hides); destroying it stops a send under way at once.
 #pragma once

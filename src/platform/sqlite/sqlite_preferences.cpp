@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -62,9 +63,15 @@ std::optional<int> ReadValue(sqlite3_stmt* row, int column, const std::string& k
                 DebugWarning("stored value of \"" + key + "\" is not a finite number; it is ignored");
                 return std::nullopt;
             }
-            d = std::trunc(d);
-            v = d < static_cast<double>(lo) ? lo : d > static_cast<double>(hi) ? hi : static_cast<long long>(d);
-            break;
+            const double whole = std::trunc(d);
+            v = whole < static_cast<double>(lo) ? lo : whole > static_cast<double>(hi) ? hi : static_cast<long long>(whole);
+            // The game only ever stores whole numbers: a real one was put
+            // there by something else, and what it becomes is told.
+            char shown[40];
+            const auto written = std::to_chars(shown, shown + sizeof shown, d);
+            DebugWarning("stored value of \"" + key + "\" is a real number (" + std::string(shown, written.ptr) +
+                         "); it reads as " + std::to_string(v));
+            return static_cast<int>(v);
         }
         case SQLITE_TEXT: {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(row, column));

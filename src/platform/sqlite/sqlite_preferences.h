@@ -8,9 +8,12 @@
 //
 // Opening tells damage from trouble: only a file SQLite calls "not a
 // database" or malformed is moved aside as prefs.sqlite3.corrupt-TIMESTAMP
-// and a fresh store started. A store locked by another program is waited for
-// and then refused, as is one that cannot be read; a prefs table of an older
-// or different shape is migrated in place (the old table is kept beside it).
+// and a fresh store started. A store another program holds so that it cannot
+// even be read (a rollback journal under an exclusive lock) is waited for
+// and then refused, as is one that cannot be read; under the write-ahead log
+// a lock only holds the writes back, and they stay queued until it goes. A
+// prefs table of an older or different shape is migrated in place (the old
+// table is kept beside it).
 #pragma once
 
 #include <chrono>

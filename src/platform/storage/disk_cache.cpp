@@ -1,7 +1,11 @@
 #include "platform/storage/disk_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <random>
 
 #if defined(__linux__)
@@ -57,27 +61,87 @@ std::uint64_t Hash64(const void* data, std::size_t size, std::uint64_t seed) {
     return h ^ (h >> 29);
 }
 
-DiskCache::DiskCache(std::filesystem::path folder, std::string buildId)
-    : folder_(std::move(folder)), buildId_(std::move(buildId)) {}
+DiskCache::DiskCache(std::filesystem::path folder, std::string buildId, std::uint64_t maxBlobBytes)
+    : folder_(std::move(folder)), buildId_(std::move(buildId)), maxBlobBytes_(maxBlobBytes) {}
 
 std::filesystem::path DiskCache::PathOf(std::string_view name) const { return folder_ / (std::string(name) + ".cache"); }
+
+namespace {
+
+// Everything in the entry's file, or none. The file is opened without
+// following a link and without waiting for a writer (a pipe would otherwise
+// hold the game until someone writes to it), and only a regular file no
+// larger than `limit` is read: a folder, a pipe, a link, a device or a huge
+// (perhaps sparse) file put in the entry's place is refused before a byte is
+// taken or any memory set aside for it. `why` says what was wrong.
+std::optional<std::vector<std::uint8_t>> ReadWholeEntry(const std::filesystem::path& path, std::uint64_t limit,
+                                                        std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) why = "is a link, not a file";
+        else if (errno != ENOENT) why = std::string("cannot be opened (") + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::string("cannot be examined (") + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
+        return std::nullopt;
+    }
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) {
+        why = "is " + std::to_string(st.st_size) + " bytes, more than any entry the game writes";
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // Shrunk while being read: the checksum below refuses it.
+    bytes.resize(got);
+    return bytes;
+}
+
+// Writes all of `bytes` into a new file (never through a link or into one
+// that is there already).
+bool WriteNewFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::size_t put = 0;
+    while (put < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        put += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && put == bytes.size();
+}
+
+}  // namespace
 
 // Layout: magic, key, build id length and bytes, blob length, blob, and a
 // checksum of everything before it.
 std::optional<std::vector<std::uint8_t>> DiskCache::Load(std::string_view name, std::uint64_t key) const {
     if (!PlainName(name)) return std::nullopt;
-    std::ifstream in(PathOf(name), std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::vector<std::uint8_t> file(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(file.data()), size)) return std::nullopt;
-    const std::size_t fixed = sizeof kMagic + 8 + 8 + 8 + 8;
-    auto damaged = [&](const char* why) -> std::optional<std::vector<std::uint8_t>> {
+    auto damaged = [&](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
         DebugWarning("cache entry " + PathOf(name).string() + " " + why + "; making it again");
         return std::nullopt;
     };
+    std::string why;
+    std::optional<std::vector<std::uint8_t>> read = ReadWholeEntry(PathOf(name), Overhead() + maxBlobBytes_, why);
+    if (!read) return why.empty() ? std::nullopt : damaged(why);
+    std::vector<std::uint8_t>& file = *read;
+    const std::size_t fixed = sizeof kMagic + 8 + 8 + 8 + 8;
     if (file.size() < fixed) return damaged("is cut short");
     if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) return damaged("is not a cache entry");
     std::uint64_t sum = GetU64(file.data() + file.size() - 8);
@@ -95,11 +159,19 @@ std::optional<std::vector<std::uint8_t>> DiskCache::Load(std::string_view name, 
     if (blobLength != file.size() - 8 - at) return damaged("has a bad length");
     file.resize(file.size() - 8);  // the checksum
     file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
-    return file;
+    return std::move(file);
 }
+
+std::uint64_t DiskCache::Overhead() const { return sizeof kMagic + 8 + 8 + buildId_.size() + 8 + 8; }
 
 bool DiskCache::Store(std::string_view name, std::uint64_t key, const std::vector<std::uint8_t>& blob) const {
     if (!PlainName(name)) return false;
+    // What could not be read back is not written either.
+    if (blob.size() > maxBlobBytes_) {
+        DebugWarning("the cache entry " + PathOf(name).string() + " would be " + std::to_string(blob.size()) +
+                     " bytes, more than the cache keeps; it is not kept");
+        return false;
+    }
     std::vector<std::uint8_t> file(kMagic, kMagic + sizeof kMagic);
     file.reserve(blob.size() + buildId_.size() + 48);
     PutU64(file, key);
@@ -115,17 +187,19 @@ bool DiskCache::Store(std::string_view name, std::uint64_t key, const std::vecto
     // into one temporary file.
     std::filesystem::path temp =
         folder_ / (std::string(name) + ".tmp" + std::to_string(std::random_device{}()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            DebugWarning("cannot write the cache entry " + PathOf(name).string());
-            return false;
-        }
+    if (!WriteNewFile(temp, file)) {
+        std::filesystem::remove(temp, ec);
+        DebugWarning("cannot write the cache entry " + PathOf(name).string());
+        return false;
     }
-    std::filesystem::rename(temp, PathOf(name), ec);
+    // A rename replaces a file, a link (not what it points to) or a pipe in
+    // the entry's place, but not a folder: that goes first, with whatever is
+    // in it (it sits in the cache folder under an entry's name, so it is none
+    // of the player's).
+    const std::filesystem::path target = PathOf(name);
+    if (std::filesystem::symlink_status(target, ec).type() == std::filesystem::file_type::directory)
+        std::filesystem::remove_all(target, ec);
+    std::filesystem::rename(temp, target, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
         DebugWarning("cannot write the cache entry " + PathOf(name).string());

@@ -99,6 +99,37 @@ TEST(SaveTrouble, ALockedSaveIsWaitedForAndThenRefusedNeverThrownAway) {
     EXPECT_EQ(after.GetInt(keys::PlayerMoney), 827);
 }
 
+// A save the game has written (write-ahead log) stays readable under another
+// program's lock: the game plays on, says why nothing is saved, and saves
+// what it kept once the lock goes.
+TEST(SaveTrouble, ASaveLockedWhilePlayingKeepsItsWritesUntilTheLockGoes) {
+    TempDir d("glintora-save");
+    const fs::path file = d.Path() / "prefs.sqlite3";
+    { SqlitePreferences(file).SetInt(keys::CurrentLevel, 4); }
+    int fds[2], release[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t holder = HoldExclusiveLock(file, -1.0, fds[1], release[0]);
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    {
+        testing_support::LogCapture log;
+        SqlitePreferences prefs(file, {std::chrono::milliseconds(100)});
+        EXPECT_EQ(prefs.GetInt(keys::CurrentLevel), 4);
+        prefs.SetInt(keys::CurrentLevel, 5);
+        EXPECT_EQ(prefs.GetInt(keys::CurrentLevel), 5);
+        EXPECT_NE(prefs.SaveProblem().find("locked by another program"), std::string::npos) << prefs.SaveProblem();
+        EXPECT_EQ(prefs.QueuedWrites(), 1u);
+        EXPECT_TRUE(log.Contains("progress cannot be saved")) << testing::PrintToString(log.lines);
+        (void)!write(release[1], &ready, 1);
+        waitpid(holder, nullptr, 0);
+        EXPECT_TRUE(prefs.Commit()) << prefs.SaveProblem();
+        EXPECT_EQ(prefs.SaveProblem(), "");
+    }
+    for (int fd : {fds[0], fds[1], release[0], release[1]}) close(fd);
+    EXPECT_EQ(SqlitePreferences(file).GetInt(keys::CurrentLevel), 5);
+}
+
 TEST(SaveTrouble, AFolderInPlaceOfTheSaveIsRefused) {
     TempDir d("glintora-save");
     fs::create_directory(d.Path() / "prefs.sqlite3");
@@ -142,6 +173,38 @@ TEST(SaveTrouble, OlderOrOddTablesAreCarriedOverNotThrownAway) {
         SqlitePreferences again(file);
         EXPECT_EQ(again.GetInt(keys::CurrentLevel), c.level + 1);
         EXPECT_EQ(again.GetInt(keys::PlayerMoney), c.money);
+    }
+}
+
+// The game stores whole numbers only; a real one (a hand edit, another tool;
+// the column keeps only those that are not whole as real) is read as its
+// whole part, clamped, and told with its key.
+TEST(SaveTrouble, ARealNumberInTheSaveIsReadAsAWholeOneAndToldWithItsKey) {
+    const struct {
+        const char* stored;
+        int reads;
+        const char* told;
+    } cases[] = {
+        {"12.9", 12, "stored value of \"PlayerMoney\" is a real number (12.9); it reads as 12"},
+        {"-3.7", -3, "(-3.7); it reads as -3"},
+        {"2147483647.5", INT_MAX, "(2147483647.5); it reads as 2147483647"},
+        {"1e300", INT_MAX, "(1e+300); it reads as 2147483647"},
+        {"-1e300", INT_MIN, "(-1e+300); it reads as -2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempDir d("glintora-save");
+        const fs::path file = d.Path() / "prefs.sqlite3";
+        WriteRawSave(file, std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                                       "INSERT INTO prefs VALUES('current_level', 3), ('PlayerMoney', ") +
+                               c.stored + ");");
+        testing_support::LogCapture log;
+        SqlitePreferences prefs(file);
+        EXPECT_EQ(prefs.GetInt(keys::PlayerMoney), c.reads);
+        EXPECT_EQ(prefs.GetInt(keys::CurrentLevel), 3);
+        ASSERT_EQ(log.lines.size(), 1u) << testing::PrintToString(log.lines);
+        EXPECT_NE(log.lines[0].find(c.told), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("\"PlayerMoney\""), std::string::npos) << log.lines[0];
     }
 }
 
