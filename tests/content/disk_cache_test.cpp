@@ -88,10 +88,10 @@ TEST(DiskCache, DamagedEntriesReadAsAbsent) {
 // puts a real entry there.
 TEST(DiskCache, WhatIsNotAnEntryFileIsRefusedAtOnceAndReplaced) {
     TempDir dir;
-    platform::DiskCache cache(dir.path, "build");
+    platform::DiskCache cache(dir.Path(), "build");
     const std::vector<std::uint8_t> blob{9, 8, 7, 6};
     // A whole, valid entry elsewhere, for the link to point to.
-    platform::DiskCache elsewhere(dir.path / "elsewhere", "build");
+    platform::DiskCache elsewhere(dir.Path() / "elsewhere", "build");
     ASSERT_TRUE(elsewhere.Store("gems", 1, blob));
     struct Case {
         const char* what;
@@ -129,7 +129,7 @@ TEST(DiskCache, WhatIsNotAnEntryFileIsRefusedAtOnceAndReplaced) {
         EXPECT_EQ(ReadFile(elsewhere.PathOf("gems")).size(), ReadFile(entry).size()) << "the link's target is left alone";
     }
     // Nothing larger than the bound is stored, so whatever is stored reads back.
-    platform::DiskCache small(dir.path / "small", "build", 16);
+    platform::DiskCache small(dir.Path() / "small", "build", 16);
     EXPECT_TRUE(small.Store("masks", 1, std::vector<std::uint8_t>(16, 3)));
     EXPECT_EQ(small.Load("masks", 1), std::vector<std::uint8_t>(16, 3));
     EXPECT_FALSE(small.Store("masks", 2, std::vector<std::uint8_t>(17, 3)));
