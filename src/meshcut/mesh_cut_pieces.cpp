@@ -244,12 +244,13 @@ struct LaneTargets {
 
 void MeshCut::CutPieces(const Mesh& source, const std::uint8_t* flags, const int* const* splitBegin,
                         const int* const* splitEnd, PieceCursor (&pieces)[2]) {
+    // Before any list is read: a mesh without vertices has no data to point into.
+    const std::size_t splitCount = static_cast<std::size_t>(splitEnd - splitBegin);
+    if (splitCount == 0) return;
     const platform::VertexList<Vector3>& positionList = source.Positions();
     const float* positions = &positionList.data()->x;
     const float* normals = &source.Normals().data()->x;
     const float* uvs = &source.Uvs().data()->x;
-    const std::size_t splitCount = static_cast<std::size_t>(splitEnd - splitBegin);
-    if (splitCount == 0) return;
     const std::size_t lastVertex = positionList.size() - 1;
     float lastPosition[4] = {}, lastNormal[4] = {}, lastUv[4] = {};
     std::memcpy(lastPosition, positions + 3 * lastVertex, 3 * sizeof(float));
