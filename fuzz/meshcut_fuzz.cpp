@@ -2,7 +2,8 @@
 // a lattice, on the plane, repeated, huge, tiny, infinite or NaN; triangles
 // without area; broken index lists; several cuts in a row. Checks that a
 // broken mesh is refused untouched, that every result keeps the cutter's
-// invariants, and that it matches the plain cutter bit for bit.
+// invariants, and that it matches the plain cutter bit for bit (NaNs
+// aside: any two match).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -56,9 +57,27 @@ std::unique_ptr<platform::SceneObject> Victim(std::shared_ptr<Mesh> mesh) {
     return object;
 }
 
+// Equal bits, except that any two NaNs match: where both operands of an
+// operation are NaN, the result takes the sign of the one the compiler put
+// first, and compilers reorder operands freely (the plain cutter's NaNs
+// themselves differ in sign between a gcc and a clang build).
 template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+bool SameValue(const T& a, const T& b) {
+    constexpr std::size_t n = sizeof(T) / sizeof(float);
+    float fa[n], fb[n];
+    std::memcpy(fa, &a, sizeof a);
+    std::memcpy(fb, &b, sizeof b);
+    for (std::size_t k = 0; k < n; ++k)
+        if (std::memcmp(&fa[k], &fb[k], sizeof(float)) != 0 && !(std::isnan(fa[k]) && std::isnan(fb[k]))) return false;
+    return true;
+}
+
+template <class List>
+bool SameValues(const List& a, const List& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameValue(a[i], b[i])) return false;
+    return true;
 }
 
 void CheckInvariants(const Mesh& mesh) {
@@ -80,13 +99,12 @@ void CheckInvariants(const Mesh& mesh) {
     if (MeshCut::CreatedVertexPointCount() % 2 != 0) Fail("odd number of cut points");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider in(data, size);
+// A mesh of up to 48 vertices and 64 triangles from the input; now and then
+// with broken index lists, and then `refusable`.
+std::shared_ptr<Mesh> FuzzedMesh(FuzzedDataProvider& in, bool& refusable) {
     const int vertexCount = in.ConsumeIntegralInRange<int>(0, 48);
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector2> uvs;
+    platform::VertexList<Vector3> positions, normals;
+    platform::VertexList<Vector2> uvs;
     for (int v = 0; v < vertexCount; ++v) {
         // Now and then the very same position again, as shared corners have.
         positions.push_back(v > 0 && in.ConsumeIntegralInRange<int>(0, 3) == 0
@@ -105,19 +123,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (broken && in.ConsumeBool()) lists[0].push_back(0);  // a list not in threes
 
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetPositions(positions);
-    mesh->SetNormals(normals);
-    mesh->SetUvs(uvs);
-    mesh->SetSubmesh(0, lists[0]);
-    if (!lists[1].empty()) mesh->SetSubmesh(1, lists[1]);
-
-    bool refusable = false;  // an index out of range or a list not in threes
+    refusable = false;  // an index out of range or a list not in threes
     for (auto& list : lists) {
         refusable |= list.size() % 3 != 0;
         for (int index : list) refusable |= index < 0 || index >= vertexCount;
     }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetPositions(std::move(positions));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetUvs(std::move(uvs));
+    mesh->SetSubmesh(0, lists[0]);
+    if (!lists[1].empty()) mesh->SetSubmesh(1, lists[1]);
+    return mesh;
+}
 
+// Fails, with the first differing vertex, unless cut `c` matches the plain
+// cutter's bit for bit.
+void CheckSameAsPlain(const Mesh& cut, const Mesh& reference, int c, int cuts) {
+    if (MeshCut::CreatedVertexPointCount() != LiteralMeshCut::CreatedVertexPointCount())
+        Fail("cut point counts differ from the plain cutter");
+    if (SameValues(cut.Positions(), reference.Positions()) && SameValues(cut.Normals(), reference.Normals()) &&
+        SameValues(cut.Uvs(), reference.Uvs()) && cut.Submesh(0) == reference.Submesh(0) &&
+        cut.Submesh(1) == reference.Submesh(1))
+        return;
+    std::fprintf(stderr, "cut %d of %d: vertices %zu vs %zu, submesh 0 %zu vs %zu, submesh 1 %zu vs %zu\n", c, cuts,
+                 cut.Positions().size(), reference.Positions().size(), cut.Submesh(0).size(), reference.Submesh(0).size(),
+                 cut.Submesh(1).size(), reference.Submesh(1).size());
+    for (std::size_t i = 0; i < std::min(cut.Positions().size(), reference.Positions().size()); ++i) {
+        const Vector3 a = cut.Positions()[i], b = reference.Positions()[i];
+        if (!SameValue(a, b) || !SameValue(cut.Uvs()[i], reference.Uvs()[i]) ||
+            !SameValue(cut.Normals()[i], reference.Normals()[i])) {
+            const Vector3 na = cut.Normals()[i], nb = reference.Normals()[i];
+            const Vector2 ua = cut.Uvs()[i], ub = reference.Uvs()[i];
+            std::fprintf(stderr,
+                         "first difference at vertex %zu: position (%a %a %a) vs (%a %a %a), normal (%a %a %a) vs "
+                         "(%a %a %a), uv (%a %a) vs (%a %a)\n",
+                         i, a.x, a.y, a.z, b.x, b.y, b.z, na.x, na.y, na.z, nb.x, nb.y, nb.z, ua.x, ua.y, ub.x, ub.y);
+            break;
+        }
+    }
+    Fail("result differs from the plain cutter");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    bool refusable = false;
+    const std::shared_ptr<Mesh> mesh = FuzzedMesh(in, refusable);
     auto fast = Victim(mesh);
     auto plain = Victim(std::make_shared<Mesh>(*mesh));
     if (in.ConsumeBool()) {
@@ -147,31 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cut.Name() != "Split Mesh Right") Fail("wrong mesh name");
 
         LiteralMeshCut::Cut(plain.get(), anchor, normal);
-        const Mesh& reference = *plain->GetComponent<platform::MeshComponent>()->mesh;
-        if (MeshCut::CreatedVertexPointCount() != LiteralMeshCut::CreatedVertexPointCount())
-            Fail("cut point counts differ from the plain cutter");
-        if (!SameBits(cut.Positions(), reference.Positions()) || !SameBits(cut.Normals(), reference.Normals()) ||
-            !SameBits(cut.Uvs(), reference.Uvs()) || cut.Submesh(0) != reference.Submesh(0) ||
-            cut.Submesh(1) != reference.Submesh(1))
-        {
-            std::fprintf(stderr, "cut %d of %d: vertices %zu vs %zu, submesh 0 %zu vs %zu, submesh 1 %zu vs %zu\n", c, cuts,
-                         cut.Positions().size(), reference.Positions().size(), cut.Submesh(0).size(),
-                         reference.Submesh(0).size(), cut.Submesh(1).size(), reference.Submesh(1).size());
-            for (std::size_t i = 0; i < std::min(cut.Positions().size(), reference.Positions().size()); ++i) {
-                const Vector3 a = cut.Positions()[i], b = reference.Positions()[i];
-                if (std::memcmp(&a, &b, sizeof a) != 0 || std::memcmp(&cut.Uvs()[i], &reference.Uvs()[i], sizeof(Vector2)) ||
-                    std::memcmp(&cut.Normals()[i], &reference.Normals()[i], sizeof(Vector3))) {
-                    const Vector3 na = cut.Normals()[i], nb = reference.Normals()[i];
-                    const Vector2 ua = cut.Uvs()[i], ub = reference.Uvs()[i];
-                    std::fprintf(stderr,
-                                 "first difference at vertex %zu: position (%a %a %a) vs (%a %a %a), normal (%a %a %a) vs "
-                                 "(%a %a %a), uv (%a %a) vs (%a %a)\n",
-                                 i, a.x, a.y, a.z, b.x, b.y, b.z, na.x, na.y, na.z, nb.x, nb.y, nb.z, ua.x, ua.y, ub.x, ub.y);
-                    break;
-                }
-            }
-            Fail("result differs from the plain cutter");
-        }
+        CheckSameAsPlain(cut, *plain->GetComponent<platform::MeshComponent>()->mesh, c, cuts);
     }
     return 0;
 }

@@ -14,6 +14,15 @@
 #include "platform/graphics/mesh.h"
 #include "platform/math/vector.h"
 
+namespace platform {
+class MeshComponent;
+class MeshRenderer;
+}  // namespace platform
+namespace mesh_cut_detail {
+struct LooseFold;
+struct SortedTriangles;
+}  // namespace mesh_cut_detail
+
 class MeshCut {
 public:
     MeshCut() {}
@@ -43,6 +52,15 @@ private:
     };
 
     static bool CheckVictim(const platform::Mesh& mesh);
+    // The cut's last phases, after the passes over vertices and triangles
+    // (mesh_cut_passes.h): the final lists filled, pieces and caps included,
+    // and their bounds; then the fresh mesh in place of the victim's. Defined
+    // (and used) in mesh_cut.cpp only.
+    static inline platform::Bounds FillFinalLists(const platform::Mesh& source, const std::uint8_t* flags,
+                                                  const mesh_cut_detail::SortedTriangles& sorted,
+                                                  const mesh_cut_detail::LooseFold& keptSide);
+    static inline void PutInPlace(platform::MeshComponent& drawn, platform::MeshRenderer& renderer,
+                                  const platform::Bounds& bounds);
     // The split triangles' pieces, each into the cursor of its final submesh
     // (bit 1 of its first corner's flag byte); bit 0 of a flag is its side.
     static void CutPieces(const platform::Mesh& source, const std::uint8_t* flags, const int* const* splitBegin,

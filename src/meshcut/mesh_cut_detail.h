@@ -1,7 +1,7 @@
 // Pieces of the plane cutter that only its passes use: an iterator that lets
 // an index list take a run of numbers in one sized insert, and the
 // bounding-box fold over finished positions.
-// They live apart so that mesh_cut.cpp reads as the passes themselves.
+// They live apart so that the files of the passes read as the passes themselves.
 #pragma once
 
 #include <algorithm>

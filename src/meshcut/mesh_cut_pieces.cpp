@@ -189,16 +189,68 @@ struct Spill {
     float positions[18], normals[18], uvs[12], made[6];
 };
 
+// Where the lanes' pieces and cut points go, a row per lane.
+struct LaneTargets {
+    float* positions[kLanes];
+    float* normals[kLanes];
+    float* uvs[kLanes];
+    float* made[kLanes];
+};
+
+// Cuts the four lanes' triangles, their corners' rows given by role, and
+// writes their cut points and pieces.
+[[gnu::always_inline]] inline void CutLanes(const RoleRows (&roles)[4], const LaneTargets& to,
+                                            const LaneVector& bladeNormal, Lanes bladeDistance) {
+    // The kept side's first and last corner, and where the blade crosses
+    // the edges from them to the cut-away side's first and last.
+    const LaneCorner left1 = Gather(roles[0]), left2 = Gather(roles[1]);
+    const LaneCorner cut1 = Crossing(left1, Gather(roles[2]), bladeNormal, bladeDistance);
+    const LaneCorner cut2 = Crossing(left2, Gather(roles[3]), bladeNormal, bladeDistance);
+    // The pieces {left1, cut1, cut2} and {left1, left2, cut2}, wound by
+    // the normals of cut1 and cut2.
+    const LaneMask reversed1 = Reversed(left1.Point(), cut1.Point(), cut2.Point(), cut1.Normal());
+    const LaneMask reversed2 = Reversed(left1.Point(), left2.Point(), cut2.Point(), cut2.Normal());
+
+    Lanes madeSlots[6] = {cut1.value[0], cut1.value[1], cut1.value[2], cut2.value[0], cut2.value[1], cut2.value[2]};
+    Scatter(madeSlots, to.made);
+    // The six corners of the two pieces, `width` floats of an attribute
+    // each, starting at float `from` of a corner.
+    auto pieceSlots = [&](Lanes* slots, int from, int width) {
+        for (int c = 0; c < width; ++c) {
+            Lanes first1 = left1.value[from + c], last1 = cut2.value[from + c];
+            Lanes first2 = first1, last2 = last1;
+            Order(reversed1, first1, last1);
+            Order(reversed2, first2, last2);
+            slots[c] = first1;
+            slots[width + c] = cut1.value[from + c];
+            slots[2 * width + c] = last1;
+            slots[3 * width + c] = first2;
+            slots[4 * width + c] = left2.value[from + c];
+            slots[5 * width + c] = last2;
+        }
+    };
+    Lanes positionSlots[18];
+    pieceSlots(positionSlots, 0, 3);
+    Scatter(positionSlots, to.positions);
+    Lanes normalSlots[18];
+    pieceSlots(normalSlots, 3, 3);
+    Scatter(normalSlots, to.normals);
+    Lanes uvSlots[12];
+    pieceSlots(uvSlots, 6, 2);
+    Scatter(uvSlots, to.uvs);
+}
+
 }  // namespace
 
 void MeshCut::CutPieces(const Mesh& source, const std::uint8_t* flags, const int* const* splitBegin,
                         const int* const* splitEnd, PieceCursor (&pieces)[2]) {
+    // Before any list is read: a mesh without vertices has no data to point into.
+    const std::size_t splitCount = static_cast<std::size_t>(splitEnd - splitBegin);
+    if (splitCount == 0) return;
     const platform::VertexList<Vector3>& positionList = source.Positions();
     const float* positions = &positionList.data()->x;
     const float* normals = &source.Normals().data()->x;
     const float* uvs = &source.Uvs().data()->x;
-    const std::size_t splitCount = static_cast<std::size_t>(splitEnd - splitBegin);
-    if (splitCount == 0) return;
     const std::size_t lastVertex = positionList.size() - 1;
     float lastPosition[4] = {}, lastNormal[4] = {}, lastUv[4] = {};
     std::memcpy(lastPosition, positions + 3 * lastVertex, 3 * sizeof(float));
@@ -217,10 +269,7 @@ void MeshCut::CutPieces(const Mesh& source, const std::uint8_t* flags, const int
     for (const int* const* at = splitBegin; at < splitEnd; at += kLanes) {
         const std::ptrdiff_t remaining = splitEnd - at;
         RoleRows roles[4];
-        float* positionsTo[kLanes];
-        float* normalsTo[kLanes];
-        float* uvsTo[kLanes];
-        float* madeTo[kLanes];
+        LaneTargets to;
         for (int k = 0; k < kLanes; ++k) {
             // Lanes past the last triangle repeat it and write to the spill.
             const bool real = k < remaining;
@@ -235,10 +284,10 @@ void MeshCut::CutPieces(const Mesh& source, const std::uint8_t* flags, const int
                 roles[r].uv[k] = last ? lastUv : uvs + 2 * v;
             }
             PieceCursor& cursor = cursors[(f1 >> 1) & 1u];
-            positionsTo[k] = real ? &cursor.positions->x : spill.positions;
-            normalsTo[k] = real ? &cursor.normals->x : spill.normals;
-            uvsTo[k] = real ? &cursor.uvs->x : spill.uvs;
-            madeTo[k] = real ? made + 6 * static_cast<std::size_t>(at - splitBegin + k) : spill.made;
+            to.positions[k] = real ? &cursor.positions->x : spill.positions;
+            to.normals[k] = real ? &cursor.normals->x : spill.normals;
+            to.uvs[k] = real ? &cursor.uvs->x : spill.uvs;
+            to.made[k] = real ? made + 6 * static_cast<std::size_t>(at - splitBegin + k) : spill.made;
             if (real) {
                 cursor.positions += 6;
                 cursor.normals += 6;
@@ -246,43 +295,7 @@ void MeshCut::CutPieces(const Mesh& source, const std::uint8_t* flags, const int
             }
         }
 
-        // The kept side's first and last corner, and where the blade crosses
-        // the edges from them to the cut-away side's first and last.
-        const LaneCorner left1 = Gather(roles[0]), left2 = Gather(roles[1]);
-        const LaneCorner cut1 = Crossing(left1, Gather(roles[2]), bladeNormal, bladeDistance);
-        const LaneCorner cut2 = Crossing(left2, Gather(roles[3]), bladeNormal, bladeDistance);
-        // The pieces {left1, cut1, cut2} and {left1, left2, cut2}, wound by
-        // the normals of cut1 and cut2.
-        const LaneMask reversed1 = Reversed(left1.Point(), cut1.Point(), cut2.Point(), cut1.Normal());
-        const LaneMask reversed2 = Reversed(left1.Point(), left2.Point(), cut2.Point(), cut2.Normal());
-
-        Lanes madeSlots[6] = {cut1.value[0], cut1.value[1], cut1.value[2], cut2.value[0], cut2.value[1], cut2.value[2]};
-        Scatter(madeSlots, madeTo);
-        // The six corners of the two pieces, `width` floats of an attribute
-        // each, starting at float `from` of a corner.
-        auto pieceSlots = [&](Lanes* slots, int from, int width) {
-            for (int c = 0; c < width; ++c) {
-                Lanes first1 = left1.value[from + c], last1 = cut2.value[from + c];
-                Lanes first2 = first1, last2 = last1;
-                Order(reversed1, first1, last1);
-                Order(reversed2, first2, last2);
-                slots[c] = first1;
-                slots[width + c] = cut1.value[from + c];
-                slots[2 * width + c] = last1;
-                slots[3 * width + c] = first2;
-                slots[4 * width + c] = left2.value[from + c];
-                slots[5 * width + c] = last2;
-            }
-        };
-        Lanes positionSlots[18];
-        pieceSlots(positionSlots, 0, 3);
-        Scatter(positionSlots, positionsTo);
-        Lanes normalSlots[18];
-        pieceSlots(normalSlots, 3, 3);
-        Scatter(normalSlots, normalsTo);
-        Lanes uvSlots[12];
-        pieceSlots(uvSlots, 6, 2);
-        Scatter(uvSlots, uvsTo);
+        CutLanes(roles, to, bladeNormal, bladeDistance);
     }
     pieces[0] = cursors[0];
     pieces[1] = cursors[1];

@@ -146,6 +146,10 @@ TEST(MeshCut, PlaneAboveDropsEverythingAndPlaneBelowKeepsEveryTriangle) {
     EXPECT_EQ(DrawnMesh(*above).Positions().size(), 0u);
     EXPECT_EQ(DrawnMesh(*above).SubmeshCount(), 2);
     EXPECT_EQ(Triangles(DrawnMesh(*above), 0) + Triangles(DrawnMesh(*above), 1), 0u);
+    // What is left can be cut again: a mesh without vertices has no list to
+    // read from (the sanitizer build catches a read through its null data).
+    EXPECT_EQ(MeshCut::Cut(above.get(), {0, 0, 0}, {0, -1, 0}), above.get());
+    EXPECT_EQ(DrawnMesh(*above).Positions().size(), 0u);
 
     auto below = MakeVictim(mesh);
     MeshCut::Cut(below.get(), {0, -3, 0}, {0, 1, 0});
