@@ -71,12 +71,18 @@ EventPipeline::EventPipeline(EventPipelineConfig config, QueueOpener openQueue, 
 }
 
 EventPipeline::~EventPipeline() {
-    // Closing is no frame: the last events may wait for a delivery's write,
-    // up to the grace.
+    // Closing is no frame: the last events may wait for a delivery's write
+    // or another program's lock, for a while.
     if (consentSeen_) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.shutdownGraceMs);
-        while (!Store() && queue_ && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.closeStoreWaitMs);
+        for (;;) {
+            if (!queue_) {
+                openTried_ = false;
+                OpenQueue();
+            }
+            if (Store() || std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (const std::size_t left = Pending(); left > 0)
             DebugWarning(std::to_string(left) + " analytics events could not be stored before closing");
     }
@@ -168,22 +174,21 @@ std::size_t EventPipeline::Pending() {
 
 bool EventPipeline::Store(bool* storedSome) {
     if (storedSome) *storedSome = false;
-    if (!queue_) return false;
     std::vector<NewEvent> events;
     std::int64_t dropped[2] = {0, 0};
     {
         std::lock_guard lock(mutex_);
+        const bool nothing = waiting_.empty() && waitingDropped_[0] == 0 && waitingDropped_[1] == 0 &&
+                             pending_.empty() && pendingDropped_[0] == 0 && pendingDropped_[1] == 0;
+        if (nothing) return true;
         // Older events are being stored by a worker: these wait their turn.
-        if (storing_) return false;
+        if (storing_ || !queue_) return false;
         events = std::move(waiting_);
         waiting_.clear();
         dropped[0] = waitingDropped_[0];
         dropped[1] = waitingDropped_[1];
         waitingDropped_[0] = waitingDropped_[1] = 0;
     }
-    if (events.empty() && dropped[0] == 0 && dropped[1] == 0 && pending_.empty() && pendingDropped_[0] == 0 &&
-        pendingDropped_[1] == 0)
-        return true;
     events.insert(events.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
     dropped[0] += pendingDropped_[0];
     dropped[1] += pendingDropped_[1];

@@ -57,6 +57,9 @@ struct EventPipelineConfig {
     int retryMaxMs = 5 * 60 * 1000;
     int shutdownGraceMs = 1000;  // how long closing waits for a delivery under way
     int reopenWaitMs = 1000;     // between tries at a queue that could not be opened
+    // How long closing (no frame) keeps trying to store the last events in
+    // a queue another program has locked.
+    int closeStoreWaitMs = 5000;
     std::string version;         // of the game
     std::string platformName;    // "linux", "web", ...
 };
@@ -70,7 +73,8 @@ public:
     // frame end with consent.
     EventPipeline(EventPipelineConfig config, QueueOpener openQueue, BatchSink* analyticsSink,
                   BatchSink* attributionSink, std::function<bool()> consent, const EventClock* clock = nullptr);
-    // Commits the last frame's events, gives a delivery under way up to
+    // Commits the last frame's events (waiting up to closeStoreWaitMs for a
+    // queue that is locked), gives a delivery under way up to
     // shutdownGraceMs, then aborts it; what was not acknowledged stays queued.
     ~EventPipeline();
     EventPipeline(const EventPipeline&) = delete;
