@@ -91,6 +91,9 @@ TEST(EventPipelineOnTheFrame, WaitsForConsentAndKeepsWhatAFailedWriteCouldNotTak
 // memory (bounded as the queue is) and are said to wait once, and once the
 // lock is gone every event is delivered exactly once.
 TEST(EventPipelineOnTheFrame, AnOutsideLockKeepsTheQueueAndEveryEventGoesOutOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "in a page no other program can lock the file";
+#endif
     for (const bool atStart : {true, false}) {
         SCOPED_TRACE(atStart ? "locked at start" : "locked mid-run");
         const testing_support::TempDir folder("glintora-pipeline");

@@ -131,6 +131,9 @@ TEST(EventQueue, ADamagedFileOrTablesNotOursAreSetAsideAndNamedAndAFreshQueueSta
 // Locked or full is no damage: the file, its events, install id and
 // sequence numbers stay, and what failed can be tried again.
 TEST(EventQueue, AnotherProgramsLockKeepsTheQueueAndFailsAtOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "in a page no other program can lock the file";
+#endif
     QueueFolder folder;
     std::string install;
     {
@@ -160,6 +163,9 @@ TEST(EventQueue, AnotherProgramsLockKeepsTheQueueAndFailsAtOnce) {
 }
 
 TEST(EventQueue, AQueueThatCannotBeSetUpUnderALockIsLeftAsItIs) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "in a page no other program can lock the file";
+#endif
     QueueFolder folder;
     // Another program's empty database, locked: the tables cannot be made.
     OutsideLock lock(folder.File(), "CREATE TABLE notes(text TEXT)");
