@@ -327,12 +327,14 @@ try {
   // The page keeps its events as the native build does: the same ones for
   // the same seeded levels, with the queue in place and nothing set aside.
   for (const service of ['analytics', 'attribution']) {
+    // The native game ends with its last level; the page goes on to the
+    // next one, whose first events come after the native build's.
     const web = eventContents(await readDataFile(page, `${service}.jsonl`));
-    const same = web.length > 20 && web.length === nativeEvents[service].length &&
-      web.every((e, i) => e === nativeEvents[service][i]);
+    const same = nativeEvents[service].length > 20 && web.length >= nativeEvents[service].length &&
+      nativeEvents[service].every((e, i) => e === web[i]);
     check(same, `the page wrote the native build's ${service} events (${web.length} vs ${nativeEvents[service].length})`);
     if (!same) {
-      const at = web.findIndex((e, i) => e !== nativeEvents[service][i]);
+      const at = nativeEvents[service].findIndex((e, i) => e !== web[i]);
       console.log(`  first difference at ${at}: ${web[at]} / ${nativeEvents[service][at]}`);
     }
   }
