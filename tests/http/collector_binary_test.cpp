@@ -4,6 +4,7 @@
 // delivers the rest on a later run without losing or repeating any.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "collector_rig.h"
 
@@ -174,6 +176,50 @@ TEST_F(CollectorBinary, AFirstRunLeftOnTheConsentPanelSendsAndWritesNothing) {
     EXPECT_TRUE(collector.Requests().empty());
     for (const char* file : {"events.sqlite3", "analytics.jsonl", "attribution.jsonl"})
         EXPECT_FALSE(fs::exists(data / file)) << file;
+}
+
+// Another program holds the event queue's write lock for three seconds, once
+// as the game starts and once in the middle of a run: the queue stays where
+// it is, and every event reaches the collector once, with one install id and
+// no sequence number missing.
+TEST_F(CollectorBinary, AThreeSecondOutsideLockLosesAndRepeatsNothing) {
+    Collector collector(pki, "ok");
+    const fs::path settings = WriteSettings("collector", &collector);
+    const fs::path data = dir.Path() / "locked";
+    ASSERT_EQ(Play(data, settings, {"--autoplay", "1"}), 0);
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "events.sqlite3").string().c_str(), &outside), SQLITE_OK);
+    const auto holdFor3s = [&] {
+        ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::this_thread::sleep_for(3s);
+        sqlite3_exec(outside, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start" : "mid-run");
+        const std::size_t before = collector.Requests().size();
+        if (atStart) {
+            ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const pid_t game = Spawn(data, settings, {"--autoplay", "20"});
+        if (atStart) {
+            std::this_thread::sleep_for(3s);
+            sqlite3_exec(outside, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            ASSERT_TRUE(collector.WaitForRequests(before + 1, 20s));
+            holdFor3s();
+        }
+        int status = 0;
+        waitpid(game, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    sqlite3_close(outside);
+    ASSERT_EQ(Play(data, settings, {"--frames", "5"}), 0);
+    ExpectEachOnceAndNoGap(collector);
+    std::set<std::string> installs;
+    for (const Request& r : collector.Requests()) installs.insert(r.body["install_id"].get<std::string>());
+    EXPECT_EQ(installs.size(), 1u);
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -6,13 +6,23 @@
 namespace collectortest {
 namespace fs = std::filesystem;
 
-Collector::Collector(const fs::path& cert, const fs::path& key, std::string_view mode, int port)
+namespace {
+
+std::vector<std::string> Arguments(const fs::path& store, const fs::path& cert, const fs::path& key,
+                                   std::string_view mode, int port, std::vector<std::string> extra) {
+    std::vector<std::string> args{"--mode", std::string(mode), "--store", store.string(), "--cert", cert.string(),
+                                  "--key", key.string(), "--port", std::to_string(port), "--delay", "3",
+                                  "--lifetime", "900"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+}  // namespace
+
+Collector::Collector(const fs::path& cert, const fs::path& key, std::string_view mode, int port,
+                     std::vector<std::string> extra)
     : process_(std::make_unique<testing_support::ServerProcess>(
-          GLINTORA_COLLECTOR_TEST_SERVER,
-          std::vector<std::string>{"--mode", std::string(mode), "--store", store_.Path().string(), "--cert",
-                                   cert.string(), "--key", key.string(), "--port", std::to_string(port), "--delay",
-                                   "3", "--lifetime", "900"},
-          "")),
+          GLINTORA_COLLECTOR_TEST_SERVER, Arguments(store_.Path(), cert, key, mode, port, std::move(extra)), "")),
       port_(process_->Port()) {}
 
 std::string Collector::Url(std::string_view service) const {
@@ -42,7 +52,7 @@ std::vector<Request> Collector::Requests() const {
     for (const nlohmann::json& j : testing_support::StoredRecords(store_.Path())) {
         out.push_back({j["mode"].get<std::string>(),
                        j["authorization"].is_string() ? j["authorization"].get<std::string>() : std::string(),
-                       j["body"]});
+                       j["body"], j.value("connection", 0), j.value("length", std::size_t{0})});
         out.back().body["_path"] = j["path"];
     }
     return out;

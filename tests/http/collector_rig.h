@@ -23,15 +23,20 @@ struct Request {
     std::string mode;           // how the collector answered it
     std::string authorization;  // the header, or empty
     nlohmann::json body;
+    int connection = 0;       // which connection it came on, from 1
+    std::size_t length = 0;   // of the body, in bytes
     bool Acknowledged() const { return mode == "ok" || mode == "twice"; }
 };
 
 class Collector {
 public:
     // port 0: any free port. Throws with a clear message when it does not start.
-    Collector(const testing_support::TestPki& pki, std::string_view mode, int port = 0)
-        : Collector(pki.serverCert, pki.serverKey, mode, port) {}
-    Collector(const std::filesystem::path& cert, const std::filesystem::path& key, std::string_view mode, int port = 0);
+    // `extra`: more of the script's options (--max-body N, --retry-after S).
+    Collector(const testing_support::TestPki& pki, std::string_view mode, int port = 0,
+              std::vector<std::string> extra = {})
+        : Collector(pki.serverCert, pki.serverKey, mode, port, std::move(extra)) {}
+    Collector(const std::filesystem::path& cert, const std::filesystem::path& key, std::string_view mode, int port = 0,
+              std::vector<std::string> extra = {});
 
     int Port() const { return port_; }
     std::string Url(std::string_view service) const;

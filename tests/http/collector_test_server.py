@@ -9,9 +9,14 @@ stdin changes how later requests are answered and is confirmed with
 "MODE <mode>" on stdout; a request to /<mode>/<path> is answered in that
 mode whatever the current one (and stored with its path /<path>).
 
-Modes: ok (200), 500, timeout (waits --delay seconds, then closes without an
-answer), close (closes without an answer), partial (a 200 whose body breaks
-off), twice (the 200 answer sent two times over), stall (never answers).
+Modes: ok (200, the connection kept open for more), 500, timeout (waits
+--delay seconds, then closes without an answer), close (closes without an
+answer), partial (a 200 whose body breaks off), twice (the 200 answer sent
+two times over), stall (never answers), 429 and 503 (with "Retry-After:
+--retry-after" unless that is empty), 400. With --max-body N a body over N
+bytes is answered 413 whatever the mode, as a proxy's body limit does (and
+stored with the mode "413"). Every record also holds the number of the
+connection it came on, counted from 1.
 """
 import argparse
 import http.server
@@ -24,8 +29,8 @@ import sys
 import threading
 import time
 
-MODES = ["ok", "500", "timeout", "close", "partial", "twice", "stall"]
-state = {"mode": "ok", "count": 0}
+MODES = ["ok", "500", "timeout", "close", "partial", "twice", "stall", "429", "503", "400"]
+state = {"mode": "ok", "count": 0, "connections": 0}
 lock = threading.Lock()
 
 
@@ -38,6 +43,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def setup(self):
+        super().setup()
+        with lock:
+            state["connections"] += 1
+            self.connection_number = state["connections"]
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
@@ -52,12 +63,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 mode, path = parts[1], "/" + parts[2]
             state["count"] += 1
             n = state["count"]
+        if self.server.max_body is not None and length > self.server.max_body:
+            mode = "413"
         try:
             body = json.loads(raw.decode("utf-8"))
         except ValueError:
             body = None
         record = {"mode": mode, "path": path, "authorization": self.headers.get("Authorization"),
-                  "content_type": self.headers.get("Content-Type"), "body": body}
+                  "content_type": self.headers.get("Content-Type"), "body": body,
+                  "connection": self.connection_number, "length": length}
         path = os.path.join(self.server.store, "%04d.json" % n)
         with open(path + ".tmp", "w", encoding="utf-8") as f:
             json.dump(record, f)
@@ -67,7 +81,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         whole = (b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: %d\r\n"
                  b"Connection: close\r\n\r\n" % len(answer)) + answer
         if mode == "ok":
-            self.wfile.write(whole)
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n"
+                             % len(answer) + answer)
+            return
+        elif mode in ("429", "503", "400", "413"):
+            reason = {"429": b"Too Many Requests", "503": b"Service Unavailable", "400": b"Bad Request",
+                      "413": b"Content Too Large"}[mode]
+            wait = b""
+            if mode in ("429", "503") and self.server.retry_after:
+                wait = b"Retry-After: %s\r\n" % self.server.retry_after.encode()
+            self.wfile.write(b"HTTP/1.1 %s %s\r\n%sContent-Length: 0\r\nConnection: close\r\n\r\n"
+                             % (mode.encode(), reason, wait))
         elif mode == "twice":
             self.wfile.write(whole + whole)
         elif mode == "500":
@@ -107,6 +131,8 @@ def main():
     parser.add_argument("--mode", choices=MODES, default="ok")
     parser.add_argument("--delay", type=float, default=3.0)
     parser.add_argument("--lifetime", type=float, default=120)
+    parser.add_argument("--max-body", type=int, default=None)
+    parser.add_argument("--retry-after", default="30")
     args = parser.parse_args()
     state["mode"] = args.mode
 
@@ -116,6 +142,8 @@ def main():
     server.socket = context.wrap_socket(server.socket, server_side=True)
     server.store = args.store
     server.delay = args.delay
+    server.max_body = args.max_body
+    server.retry_after = args.retry_after
 
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     threading.Thread(target=control, daemon=True).start()

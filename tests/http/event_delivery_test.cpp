@@ -28,8 +28,11 @@ class SetClock final : public platform::EventClock {
 public:
     std::int64_t MonotonicMs() const override { return mono; }
     std::int64_t WallMs() const override { return wall; }
+    // The waits between deliveries: real unless a test steps them.
+    std::int64_t SteadyMs() const override { return steady < 0 ? EventClock::SteadyMs() : steady.load(); }
     std::atomic<std::int64_t> mono{5000};
     std::atomic<std::int64_t> wall{1'800'000'000'000};
+    std::atomic<std::int64_t> steady{-1};
 };
 
 class Delivery : public ::testing::Test {
@@ -49,14 +52,15 @@ protected:
 
     // answeredAs: a collector mode for every request of this run (see
     // collector_test_server.py), whenever it arrives; empty: the collector's own.
+    // attributionAnsweredAs: the same for the attribution service alone.
     std::unique_ptr<Run> Start(int port, std::function<bool()> consent = [] { return true; },
                                platform::QueueBound bound = {}, int transferTimeoutSeconds = 1,
-                               const std::string& answeredAs = "") {
+                               const std::string& answeredAs = "", const std::string& attributionAnsweredAs = "") {
         auto run = std::make_unique<Run>();
         const auto sink = [&](const char* service) {
+            const std::string& as = std::string(service) == "attribution" ? attributionAnsweredAs : answeredAs;
             platform::CollectorAddress a;
-            a.url = "https://127.0.0.1:" + std::to_string(port) + "/" + (answeredAs.empty() ? "" : answeredAs + "/") +
-                    service;
+            a.url = "https://127.0.0.1:" + std::to_string(port) + "/" + (as.empty() ? "" : as + "/") + service;
             a.caFile = pki.ca.string();
             a.connectTimeoutSeconds = 2;
             a.transferTimeoutSeconds = transferTimeoutSeconds;
@@ -67,7 +71,7 @@ protected:
         platform::EventPipelineConfig config;
         config.bound = bound;
         config.retryBaseMs = 40;
-        config.retryMaxMs = 160;
+        config.retryMaxMs = retryMaxMs;
         config.version = "9.8.7";
         config.platformName = "testbed";
         run->pipeline = std::make_unique<platform::EventPipeline>(
@@ -94,12 +98,20 @@ protected:
     testing_support::TempDir dir{"glintora-delivery"};
     testing_support::TestPki pki = testing_support::TestPki::Make(dir.Path());
     SetClock clock;
+    int retryMaxMs = 160;
 };
 
 std::vector<std::string> Names(const std::vector<json>& events) {
     std::vector<std::string> out;
     for (const json& e : events) out.push_back(e.value("event", e.value("call", std::string("?"))));
     return out;
+}
+
+std::int64_t DroppedReported(const std::vector<Request>& requests) {
+    std::int64_t n = 0;
+    for (const Request& r : requests)
+        if (r.Acknowledged()) n += r.body["dropped"].get<std::int64_t>();
+    return n;
 }
 
 TEST_F(Delivery, EventsArriveInOrderWithTheirEnvelopeAndSeqGrowsAcrossRuns) {
@@ -335,10 +347,118 @@ TEST_F(Delivery, AnUntrustedCertificateDeliversNothing) {
     EXPECT_EQ(Left(EventService::Analytics).size(), 1u);
 }
 
+// Behind a proxy whose body limit is 8 kB: batches are halved until they
+// pass, every event arrives exactly once and in order, and the one event too
+// large on its own is dropped and counted, not retried for ever.
+TEST_F(Delivery, BatchesTooLargeAreHalvedAndASingleEventTooLargeIsDroppedAndCounted) {
+    testing_support::ThreadedLogCapture log;
+    Collector collector(pki, "ok", 0, {"--max-body", "8192"});
+    auto run = Start(collector.Port());
+    std::vector<std::string> expected;
+    for (int i = 0; i < 150; ++i) {
+        if (i == 90) run->analytics->ReportEvent(std::string(9000, 'h'));
+        expected.push_back("e" + std::to_string(i));
+        run->analytics->ReportEvent(expected.back(), {{"level", i}});
+    }
+    run->pipeline->CommitFrame();
+    ASSERT_TRUE(WaitForAcknowledged(collector, "analytics", expected.size()));
+    ASSERT_TRUE(testing_support::WaitUntil("the drop to be reported",
+                                           [&] { return DroppedReported(collector.Requests()) >= 1; }));
+    EXPECT_TRUE(run->pipeline->WaitUntilSettled(5000));
+    const std::vector<Request> all = collector.Requests();
+    EXPECT_EQ(Names(AcknowledgedEvents(all)), expected);
+    EXPECT_EQ(DroppedReported(all), 1);
+    std::size_t refused = 0;
+    for (const Request& r : all) {
+        if (r.mode == "413") ++refused;
+        if (r.Acknowledged()) {
+            EXPECT_LE(r.length, 8192u);
+        }
+    }
+    EXPECT_GE(refused, 2u);  // the first batch of 100, and the big event alone
+    EXPECT_LT(run->pipeline->BatchLimit(EventService::Analytics), 100u);
+    EXPECT_TRUE(log.WaitFor("Warning: an event of ", 1, 1s));
+    run.reset();
+    EXPECT_TRUE(Left(EventService::Analytics).empty());
+}
+
+// 429 and 503 wait as long as the collector asks, at most the longest
+// backoff; the waits follow a stepped clock, frame by frame.
+TEST_F(Delivery, RetryAfterIsHonouredUpToTheLongestBackoff) {
+    const struct {
+        const char* mode;
+        const char* retryAfter;
+        std::int64_t waitMs;
+    } cases[] = {{"429", "30", 30'000}, {"503", "100000", 60'000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::filesystem::remove(QueueFile());
+        for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(QueueFile().string() + side);
+        Collector collector(pki, c.mode, 0, {"--retry-after", c.retryAfter});
+        retryMaxMs = 60'000;
+        clock.steady = 1'000'000;
+        auto run = Start(collector.Port());
+        run->pipeline->SetThreaded(false);
+        run->analytics->ReportEvent("waits");
+        run->pipeline->CommitFrame();
+        ASSERT_EQ(collector.Requests().size(), 1u);
+        collector.SetMode("ok");
+        clock.steady += c.waitMs - 1;
+        run->pipeline->CommitFrame();
+        EXPECT_EQ(collector.Requests().size(), 1u) << "sent again before the wait was over";
+        clock.steady += 1;
+        run->pipeline->CommitFrame();
+        EXPECT_EQ(Names(AcknowledgedEvents(collector.Requests())), (std::vector<std::string>{"waits"}));
+    }
+}
+
+// Another 4xx: the collector will never take that batch. It is dropped,
+// counted in the next batch that goes through, and said once.
+TEST_F(Delivery, ABatchRefusedForGoodIsDroppedCountedAndLoggedOnce) {
+    testing_support::ThreadedLogCapture log;
+    Collector collector(pki, "400");
+    auto run = Start(collector.Port());
+    run->pipeline->SetThreaded(false);
+    for (const char* name : {"r1", "r2"}) run->analytics->ReportEvent(name);
+    run->pipeline->CommitFrame();
+    run->analytics->ReportEvent("r3");
+    run->pipeline->CommitFrame();
+    EXPECT_EQ(collector.Requests().size(), 2u) << "each refused batch was sent once";
+    collector.SetMode("ok");
+    run->analytics->ReportEvent("taken");
+    run->pipeline->CommitFrame();
+    const std::vector<Request> all = collector.Requests();
+    EXPECT_EQ(Names(AcknowledgedEvents(all)), (std::vector<std::string>{"taken"}));
+    EXPECT_EQ(DroppedReported(all), 3);
+    std::size_t said = 0;
+    for (const std::string& line : log.Lines()) said += line.find("collector refused a batch") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+}
+
+// Each service has its own worker: a collector that never answers holds
+// back only its own service. And one connection carries batch after batch.
+TEST_F(Delivery, AStalledCollectorHoldsBackOnlyItsServiceAndConnectionsAreReused) {
+    Collector collector(pki, "ok");
+    auto run = Start(collector.Port(), [] { return true; }, {}, 30, "stall", "");
+    run->attribution->Launch("key", "Receiver");
+    run->analytics->ReportEvent("held");
+    run->pipeline->CommitFrame();
+    for (int i = 0; i < 4; ++i) {
+        run->attribution->ReportInAppEvent("fs_" + std::to_string(i), {});
+        run->pipeline->CommitFrame();
+        ASSERT_TRUE(WaitForAcknowledged(collector, "attribution", 2 + static_cast<std::size_t>(i)));
+    }
+    const std::vector<Request> attribution = OfService(collector.Requests(), "attribution");
+    ASSERT_GE(attribution.size(), 2u);
+    for (const Request& r : attribution) EXPECT_EQ(r.connection, attribution.front().connection) << "a new connection";
+    EXPECT_TRUE(AcknowledgedEvents(OfService(collector.Requests(), "analytics")).empty());
+}
+
 TEST(CollectorAddress, OnlyPlainHttpsAddressesAreTaken) {
     for (const char* good : {"https://collector.example.test/v1/events", "https://127.0.0.1:8443/a"})
         EXPECT_TRUE(platform::IsCollectorUrl(good)) << good;
     for (const char* bad : {"", "http://collector.example.test/", "https://", "https:///path", "ftp://x/",
+                            "https://user:secret@collector.example.test/v1",
                             "https://host/a b", "https://host/\r\nX-Injected: 1", "file:///etc/passwd"})
         EXPECT_FALSE(platform::IsCollectorUrl(bad)) << bad;
 }

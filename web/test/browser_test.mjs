@@ -97,6 +97,18 @@ function payoutsOf(lines) {
 const nativeDir = mkdtempSync(join(tmpdir(), 'glintora-native-'));
 const nativeOut = execFileSync(opts.native, ['--headless', '--autoplay', '3', '--seed', '7', '--data-dir', nativeDir],
   { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+// An event without what changes from run to run (ids, times, session, build).
+function eventContents(text) {
+  return text.split('\n').filter((l) => l.trim()).map((l) => {
+    const e = JSON.parse(l);
+    for (const k of ['id', 'seq', 'session_id', 'session_ms', 'time_ms', 'version', 'platform']) delete e[k];
+    return JSON.stringify(e);
+  });
+}
+const readOr = (file) => { try { return readFileSync(file, 'utf8'); } catch (e) { return ''; } };
+const nativeEvents = {};
+for (const service of ['analytics', 'attribution'])
+  nativeEvents[service] = eventContents(readOr(join(nativeDir, `${service}.jsonl`)));
 rmSync(nativeDir, { recursive: true, force: true });
 const native = payoutsOf(nativeOut.split('\n')).map((l) => l.payout);
 console.log(`native payouts with seed 7: ${native.join(' ')}`);
@@ -312,6 +324,25 @@ try {
   console.log(`web payouts with seed 7: ${three.join(' ')}`);
   check(three.length === 3 && three.every((p, i) => p === native[i]), `seeded payouts equal the native build's (${three} vs ${native})`);
   check(one.length === 1 && one[0].payout === native[0], 'the one-level game paid the seeded first payout too');
+  // The page keeps its events as the native build does: the same ones for
+  // the same seeded levels, with the queue in place and nothing set aside.
+  for (const service of ['analytics', 'attribution']) {
+    // The native game ends with its last level; the page goes on to the
+    // next one, whose first events come after the native build's.
+    const web = eventContents(await readDataFile(page, `${service}.jsonl`));
+    const same = nativeEvents[service].length > 20 && web.length >= nativeEvents[service].length &&
+      nativeEvents[service].every((e, i) => e === web[i]);
+    check(same, `the page wrote the native build's ${service} events (${web.length} vs ${nativeEvents[service].length})`);
+    if (!same) {
+      const at = nativeEvents[service].findIndex((e, i) => e !== web[i]);
+      console.log(`  first difference at ${at}: ${web[at]} / ${nativeEvents[service][at]}`);
+    }
+  }
+  const dataFiles = await page.evaluate(() => window.FS.readdir('/data'));
+  check(dataFiles.includes('events.sqlite3') && !dataFiles.some((f) => f.includes('.corrupt-')),
+    `the event queue is kept and nothing was set aside (${dataFiles.filter((f) => f.startsWith('events')).join(' ')})`);
+  const queueLines = (await readDataFile(page, 'debug.log')).split('\n').filter((l) => /event queue|analytics events/.test(l));
+  check(queueLines.length === 0, `the queue gave no warning (${queueLines.slice(0, 2).join(' / ')})`);
   await shot(page, 'seeded-level-3-paid');
   await fresh.close();
 } catch (e) {

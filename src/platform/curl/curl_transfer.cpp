@@ -1,3 +1,4 @@
+// libcurl as the mail client and the collector delivery use it.
 #include "platform/curl/curl_transfer.h"
 
 #include <sys/socket.h>
@@ -55,7 +56,7 @@ CurlTransfer::CurlTransfer(CurlSockets& sockets, const CurlLimits& limits)
     if (!limits.caFile.empty()) Set(CURLOPT_CAINFO, limits.caFile.c_str());
     Set(CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
     Set(CURLOPT_TIMEOUT, limits.transferTimeoutSeconds);
-    Set(CURLOPT_FORBID_REUSE, 1L);
+    Set(CURLOPT_FORBID_REUSE, limits.reuseConnections ? 0L : 1L);
     Set(CURLOPT_NOSIGNAL, 1L);
     Set(CURLOPT_QUICK_EXIT, 1L);
     Set(CURLOPT_OPENSOCKETFUNCTION, &CurlSockets::Open);
@@ -70,7 +71,7 @@ CurlTransfer::CurlTransfer(CurlSockets& sockets, const CurlLimits& limits)
 CurlTransfer::~CurlTransfer() {
     // The handle first: it may still point at the lists.
     if (handle_ != nullptr) curl_easy_cleanup(handle_);
-    for (curl_slist* list : lists_) curl_slist_free_all(list);
+    for (const auto& entry : lists_) curl_slist_free_all(entry.second);
 }
 
 void CurlTransfer::SetList(CURLoption option, const std::vector<std::string>& items) {
@@ -84,13 +85,20 @@ void CurlTransfer::SetList(CURLoption option, const std::vector<std::string>& it
         }
         list = more;
     }
-    lists_.push_back(list);
     Set(option, list);
+    for (auto& [held, old] : lists_)
+        if (held == option) {
+            curl_slist_free_all(old);
+            old = list;
+            return;
+        }
+    lists_.emplace_back(option, list);
 }
 
 std::string CurlTransfer::Perform() {
     if (handle_ == nullptr) return "could not start a transfer";
     if (!ok_) return "could not set up the transfer";
+    errorText_[0] = '\0';  // a message of an earlier Perform is no longer true
     const CURLcode code = curl_easy_perform(handle_);
     if (code == CURLE_OK) return "";
     return errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code);
@@ -100,6 +108,14 @@ long CurlTransfer::ResponseCode() const {
     long status = 0;
     if (handle_ != nullptr) curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     return status;
+}
+
+long long CurlTransfer::RetryAfterSeconds() const {
+    curl_off_t seconds = 0;
+    if (handle_ == nullptr || curl_easy_getinfo(handle_, CURLINFO_RETRY_AFTER, &seconds) != CURLE_OK) return -1;
+    // libcurl reports 0 both for "Retry-After: 0" and for no header at all;
+    // either way there is nothing to wait for beyond the usual.
+    return seconds > 0 ? static_cast<long long>(seconds) : -1;
 }
 
 }  // namespace platform

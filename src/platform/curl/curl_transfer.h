@@ -4,7 +4,7 @@
 // then ends at once, where the progress callback alone reacts only after a
 // second or more); and one transfer with the options both always want: TLS
 // 1.2 or later with the server's certificate and name checked, one protocol
-// only, no reused connections and no signals.
+// only and no signals; connections are not reused unless asked for.
 #pragma once
 
 #include <curl/curl.h>
@@ -46,10 +46,14 @@ struct CurlLimits {
     std::string caFile;              // trust anchor instead of the system store (tests); empty: the system store
     long connectTimeoutSeconds = 10;
     long transferTimeoutSeconds = 30;
+    // Keep the connection open for the next Perform on the same transfer
+    // (one TLS handshake for many requests to one server).
+    bool reuseConnections = false;
 };
 
 // One easy handle with the shared options set. Set() the rest, then
-// Perform(); a failed Set makes Perform fail without starting.
+// Perform(); a failed Set makes Perform fail without starting. A transfer
+// may be performed again, with options set anew in between.
 class CurlTransfer {
 public:
     CurlTransfer(CurlSockets& sockets, const CurlLimits& limits);
@@ -61,18 +65,22 @@ public:
     void Set(CURLoption option, Value value) {
         ok_ = ok_ && curl_easy_setopt(handle_, option, value) == CURLE_OK;
     }
-    // A list option (headers, recipients); the transfer keeps the list.
+    // A list option (headers, recipients); the transfer keeps the list, and
+    // frees it once the option is set again.
     void SetList(CURLoption option, const std::vector<std::string>& items);
 
     // Runs the transfer: empty when it succeeded, otherwise why not.
     std::string Perform();
     // The last status the server answered (HTTP: 200, 404, ...).
     long ResponseCode() const;
+    // The wait the last answer asked for (HTTP Retry-After, as seconds or a
+    // date), in seconds; -1 when it asked for none.
+    long long RetryAfterSeconds() const;
 
 private:
     CURL* handle_;
     bool ok_;
-    std::vector<curl_slist*> lists_;
+    std::vector<std::pair<CURLoption, curl_slist*>> lists_;
     char errorText_[CURL_ERROR_SIZE] = {};
 };
 

@@ -2,7 +2,8 @@
 // the batch as JSON per Deliver, through libcurl. Only https:// addresses;
 // the server's certificate and name are checked against the system's store
 // (or a given CA file, for tests). A batch counts as delivered only when the
-// whole answer arrived with a 2xx status. The developer key goes only into
+// whole answer arrived with a 2xx status; Judge says what other answers mean.
+// One connection is kept open from batch to batch. The developer key goes only into
 // an "Authorization: Bearer" header and never into a log line or an error.
 #pragma once
 
@@ -21,7 +22,7 @@ struct CollectorAddress {
 };
 
 // Whether `url` is an https:// address this sink accepts (no spaces or
-// control bytes, a host after the scheme).
+// control bytes, a host after the scheme, no user name or password).
 bool IsCollectorUrl(std::string_view url);
 
 class HttpsBatchSink final : public BatchSink {
@@ -37,6 +38,8 @@ public:
     DeliveryOutcome Deliver(const DeliveryBatch& batch, std::string_view bearerKey) override;
     // Shuts the sockets of a POST under way and refuses new ones from now on.
     void Abort() override;
+    // What a status (and its Retry-After, in seconds, or -1) means for a batch.
+    static DeliveryOutcome Judge(long status, long long retryAfterSeconds);
 
 private:
     struct State;

@@ -1,3 +1,4 @@
+// The batch as JSON, and the JSON-lines files.
 #include "platform/analytics/pipeline/event_delivery.h"
 
 #include <nlohmann/json.hpp>
@@ -25,11 +26,11 @@ std::string BatchJson(const DeliveryBatch& batch) {
 }
 
 DeliveryOutcome JsonLinesBatchSink::Deliver(const DeliveryBatch& batch, std::string_view) {
-    const DeliveryOutcome failed{false, "cannot write " + file_.Path().string()};
+    const DeliveryOutcome failed{DeliveryVerdict::Retry, "cannot write " + file_.Path().string()};
     if (batch.dropped > 0 && !file_.Append(nlohmann::json{{"dropped", batch.dropped}}.dump())) return failed;
     for (const QueuedEvent& e : batch.events)
         if (!file_.Append(EventJson(e))) return failed;
-    return {true, {}};
+    return {DeliveryVerdict::Delivered, {}};
 }
 
 }  // namespace platform

@@ -21,9 +21,19 @@ struct DeliveryBatch {
     std::vector<QueuedEvent> events;
 };
 
+// What became of one batch, as a collector's answer says it.
+enum class DeliveryVerdict {
+    Delivered,  // the sink has all of it
+    Retry,      // not now (no answer, a 5xx, 429): the same batch later
+    TooLarge,   // refused for its size (413): a smaller batch may pass
+    Refused,    // refused for good (another 4xx): sending it again is no use
+};
+
 struct DeliveryOutcome {
-    bool delivered = false;
-    std::string error;  // why not; never holds a key
+    DeliveryVerdict verdict = DeliveryVerdict::Retry;
+    std::string error;              // why not; never holds a key
+    std::int64_t retryAfterMs = -1;  // the collector's own wait before a retry, or -1
+    bool Delivered() const { return verdict == DeliveryVerdict::Delivered; }
 };
 
 class BatchSink {

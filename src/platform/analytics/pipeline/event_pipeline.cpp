@@ -1,7 +1,10 @@
+// The event pipeline: the frame's list, the queue and a delivery worker for
+// each service (see the header for what each failure does).
 #include "platform/analytics/pipeline/event_pipeline.h"
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/system/entropy.h"
@@ -13,10 +16,26 @@ namespace {
 const char* Name(EventService s) { return s == EventService::Analytics ? "analytics" : "attribution"; }
 int Index(EventService s) { return static_cast<int>(s); }
 
-// Retry times follow the real steady clock whatever clock the envelope reads.
-std::int64_t SteadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+// Keeps at most `max` events of each service, dropping (and counting) the
+// oldest: what waits in memory is bounded as the queue is.
+void Trim(std::vector<NewEvent>& events, std::int64_t dropped[2], int max) {
+    if (max <= 0) return;
+    std::int64_t count[2] = {0, 0};
+    for (const NewEvent& e : events) ++count[Index(e.service)];
+    std::int64_t excess[2] = {std::max<std::int64_t>(0, count[0] - max), std::max<std::int64_t>(0, count[1] - max)};
+    if (excess[0] == 0 && excess[1] == 0) return;
+    dropped[0] += excess[0];
+    dropped[1] += excess[1];
+    std::erase_if(events, [&excess](const NewEvent& e) {
+        std::int64_t& left = excess[Index(e.service)];
+        return left > 0 && left-- > 0;
+    });
+}
+
+std::size_t BodyBytes(const DeliveryBatch& batch) {
+    std::size_t bytes = 0;
+    for (const QueuedEvent& e : batch.events) bytes += e.body.size();
+    return bytes;
 }
 
 }  // namespace
@@ -31,6 +50,11 @@ std::int64_t EventClock::WallMs() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+std::int64_t EventClock::SteadyMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 EventPipeline::EventPipeline(EventPipelineConfig config, QueueOpener openQueue, BatchSink* analyticsSink,
                              BatchSink* attributionSink, std::function<bool()> consent, const EventClock* clock)
     : config_(std::move(config)),
@@ -40,15 +64,27 @@ EventPipeline::EventPipeline(EventPipelineConfig config, QueueOpener openQueue, 
       sessionId_(EntropyHex(16)),
       sessionStartMs_(clock_->MonotonicMs()),
       jitter_(EntropyU64()) {
+    config_.maxBatchEvents = std::max<std::size_t>(1, config_.maxBatchEvents);
     services_[Index(EventService::Analytics)].sink = analyticsSink;
     services_[Index(EventService::Attribution)].sink = attributionSink;
+    for (ServiceState& s : services_) s.batchLimit = config_.maxBatchEvents;
 }
 
 EventPipeline::~EventPipeline() {
-    try {
-        CommitFrame();
-    } catch (const std::exception& e) {
-        DebugWarning(std::string("analytics events of the last frame were not stored: ") + e.what());
+    // Closing is no frame: the last events may wait for a delivery's write
+    // or another program's lock, for a while.
+    if (consentSeen_) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.closeStoreWaitMs);
+        for (;;) {
+            if (!queue_) {
+                openTried_ = false;
+                OpenQueue();
+            }
+            if (Store() || std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (const std::size_t left = Pending(); left > 0)
+            DebugWarning(std::to_string(left) + " analytics events could not be stored before closing");
     }
     {
         std::lock_guard lock(mutex_);
@@ -56,17 +92,22 @@ EventPipeline::~EventPipeline() {
         ++wakeups_;
     }
     changed_.notify_all();
-    if (!worker_.joinable()) return;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(config_.shutdownGraceMs), [this] { return workerDone_; });
-        if (!workerDone_) {
+        const auto allDone = [this] {
+            for (const ServiceState& s : services_)
+                if (s.worker.joinable() && !s.done) return false;
+            return true;
+        };
+        changed_.wait_for(lock, std::chrono::milliseconds(config_.shutdownGraceMs), allDone);
+        if (!allDone()) {
             aborted_ = true;
             for (ServiceState& s : services_)
                 if (s.sink) s.sink->Abort();
         }
     }
-    worker_.join();
+    for (ServiceState& s : services_)
+        if (s.worker.joinable()) s.worker.join();
 }
 
 void EventPipeline::Record(EventService service, std::string_view fieldsJson) {
@@ -78,56 +119,142 @@ void EventPipeline::Record(EventService service, std::string_view fieldsJson) {
     j["session_ms"] = clock_->MonotonicMs() - sessionStartMs_;
     j["time_ms"] = wall;
     pending_.push_back({service, EntropyHex(16), wall, j.dump()});
-    // Events waiting for consent (or for a store that failed) are bounded too.
-    if (config_.bound.maxEvents > 0) {
-        const auto same = [service](const NewEvent& e) { return e.service == service; };
-        if (std::count_if(pending_.begin(), pending_.end(), same) > config_.bound.maxEvents) {
-            pending_.erase(std::find_if(pending_.begin(), pending_.end(), same));
-            ++pendingDropped_[Index(service)];
-        }
+    // Events waiting for consent (or for a queue that cannot be written now)
+    // are bounded as the queue is.
+    const int i = Index(service);
+    if (config_.bound.maxEvents > 0 && ++pendingCount_[i] > config_.bound.maxEvents) {
+        pending_.erase(std::find_if(pending_.begin(), pending_.end(),
+                                    [service](const NewEvent& e) { return e.service == service; }));
+        --pendingCount_[i];
+        ++pendingDropped_[i];
     }
+}
+
+void EventPipeline::OpenQueue() {
+    // A queue that could not be opened is tried again now and then, not on
+    // every frame.
+    const std::int64_t now = clock_->MonotonicMs();
+    if (openTried_ && now - lastOpenMs_ < config_.reopenWaitMs) return;
+    openTried_ = true;
+    lastOpenMs_ = now;
+    try {
+        queue_ = openQueue_();
+    } catch (const std::exception& e) {
+        if (!openWarned_)
+            DebugWarning(std::string("analytics events wait in memory until their queue can be opened: ") + e.what());
+        openWarned_ = true;
+        return;
+    }
+    if (openWarned_) DebugLog("the analytics event queue is open now");
+    {
+        std::lock_guard lock(mutex_);
+        ++wakeups_;
+    }
+    if (threaded_)
+        for (const EventService s : kEventServices) services_[Index(s)].worker = std::thread([this, s] { Run(s); });
 }
 
 void EventPipeline::CommitFrame() {
     if (!consentSeen_) {
         if (!consent_ || !consent_()) return;
         consentSeen_ = true;
-        try {
-            queue_ = openQueue_();
-            queue_->DropExpired(clock_->WallMs());
-        } catch (const std::exception& e) {
-            queueFailed_ = true;
-            DebugWarning(std::string("analytics events cannot be kept, so none are sent: ") + e.what());
-        }
-        if (queue_) {
-            {
-                std::lock_guard lock(mutex_);
-                ++wakeups_;
-            }
-            if (threaded_) worker_ = std::thread([this] { Run(); });
-        }
     }
-    if (queueFailed_) {
-        pending_.clear();
-        return;
-    }
-    if (pending_.empty() && pendingDropped_[0] == 0 && pendingDropped_[1] == 0) {
-        if (!threaded_) DeliverDue();
-        return;
-    }
-    try {
-        queue_->Append(pending_, clock_->WallMs(), pendingDropped_);
-        pending_.clear();
-        pendingDropped_[0] = pendingDropped_[1] = 0;
-        storeWarned_ = false;
-    } catch (const std::exception& e) {
-        // Kept in memory and tried again at the next frame's end.
-        if (!storeWarned_) DebugWarning(std::string("analytics events not stored yet: ") + e.what());
-        storeWarned_ = true;
-        return;
-    }
-    Wake();
+    if (!queue_) OpenQueue();
+    if (!queue_) return;
+    bool stored = false;
+    Store(&stored);
+    if (stored) Wake();
     if (!threaded_) DeliverDue();
+}
+
+std::size_t EventPipeline::Pending() {
+    std::lock_guard lock(mutex_);
+    return pending_.size() + waiting_.size();
+}
+
+bool EventPipeline::Store(bool* storedSome) {
+    if (storedSome) *storedSome = false;
+    std::vector<NewEvent> events;
+    std::int64_t dropped[2] = {0, 0};
+    {
+        std::lock_guard lock(mutex_);
+        const bool nothing = waiting_.empty() && waitingDropped_[0] == 0 && waitingDropped_[1] == 0 &&
+                             pending_.empty() && pendingDropped_[0] == 0 && pendingDropped_[1] == 0;
+        if (nothing) return true;
+        // Older events are being stored by a worker: these wait their turn.
+        if (storing_ || !queue_) return false;
+        events = std::move(waiting_);
+        waiting_.clear();
+        dropped[0] = waitingDropped_[0];
+        dropped[1] = waitingDropped_[1];
+        waitingDropped_[0] = waitingDropped_[1] = 0;
+    }
+    events.insert(events.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+    dropped[0] += pendingDropped_[0];
+    dropped[1] += pendingDropped_[1];
+    pending_.clear();
+    pendingCount_[0] = pendingCount_[1] = 0;
+    pendingDropped_[0] = pendingDropped_[1] = 0;
+    bool stored = false, busy = false;
+    try {
+        // Never waits: false when a delivery is writing right now.
+        stored = queue_->Append(events, clock_->WallMs(), dropped);
+        busy = !stored;
+        if (stored && storeWarned_) DebugLog("analytics events are being stored again");
+        if (stored) storeWarned_ = false;
+    } catch (const std::exception& e) {
+        // Kept in memory and tried again at the next frame's end, which
+        // costs that frame nothing: the queue never waits for a lock.
+        if (!storeWarned_) DebugWarning(std::string("analytics events wait in memory, not stored yet: ") + e.what());
+        storeWarned_ = true;
+    }
+    if (stored) {
+        if (storedSome) *storedSome = true;
+        return true;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        waiting_ = std::move(events);
+        waitingDropped_[0] = dropped[0];
+        waitingDropped_[1] = dropped[1];
+        Trim(waiting_, waitingDropped_, config_.bound.maxEvents);
+        ++wakeups_;
+    }
+    // A worker stores them as soon as the delivery's write is over (a
+    // later frame does, without threads or when the worker cannot).
+    if (busy) changed_.notify_all();
+    return false;
+}
+
+void EventPipeline::StoreWaiting() {
+    std::vector<NewEvent> events;
+    std::int64_t dropped[2] = {0, 0};
+    {
+        std::lock_guard lock(mutex_);
+        if (storing_ || (waiting_.empty() && waitingDropped_[0] == 0 && waitingDropped_[1] == 0)) return;
+        storing_ = true;
+        events = std::move(waiting_);
+        waiting_.clear();
+        dropped[0] = waitingDropped_[0];
+        dropped[1] = waitingDropped_[1];
+    }
+    bool stored = false;
+    try {
+        stored = queue_->Append(events, clock_->WallMs(), dropped);
+    } catch (const std::exception&) {
+        // The frame says so (once); it takes them back at its next end.
+    }
+    {
+        std::lock_guard lock(mutex_);
+        storing_ = false;
+        if (stored) {
+            waitingDropped_[0] = waitingDropped_[1] = 0;
+            for (ServiceState& s : services_) s.idle = false;
+        } else {
+            waiting_ = std::move(events);  // the frame added none meanwhile
+        }
+    }
+    changed_.notify_all();
 }
 
 void EventPipeline::StartAttribution(std::string bearerKey) {
@@ -154,6 +281,11 @@ bool EventPipeline::Enabled(EventService service) {
     return service != EventService::Attribution || attributionStarted_;
 }
 
+std::size_t EventPipeline::BatchLimit(EventService service) {
+    std::lock_guard lock(mutex_);
+    return services_[Index(service)].batchLimit;
+}
+
 std::int64_t EventPipeline::Backoff(int failures) {
     std::int64_t wait = std::max(1, config_.retryBaseMs);
     for (int i = 1; i < failures && wait < config_.retryMaxMs; ++i) wait *= 2;
@@ -165,66 +297,127 @@ std::int64_t EventPipeline::Backoff(int failures) {
 }
 
 EventPipeline::Round EventPipeline::DeliverOne(EventService service) {
+    const int index = Index(service);
     std::string key;
     BatchSink* sink = nullptr;
+    std::size_t limit = 0;
+    std::vector<std::int64_t> unacked;
+    std::int64_t unackedDropped = 0;
+    bool expire = false;
     {
         std::lock_guard lock(mutex_);
-        ServiceState& s = services_[Index(service)];
+        ServiceState& s = services_[index];
         if (!Enabled(service)) return Round::Idle;
         // Closing makes one last try whatever the wait.
-        if (!stopping_ && s.failures > 0 && SteadyMs() < s.retryAtMs) return Round::Idle;
+        if (!stopping_ && s.waiting && clock_->SteadyMs() < s.retryAtMs) return Round::Idle;
         // The key belongs to the attribution service alone.
         if (service == EventService::Attribution) key = attributionKey_;
         sink = s.sink;
-        delivering_ = true;
+        limit = s.batchLimit;
+        unacked = s.unacked;
+        unackedDropped = s.unackedDropped;
+        s.delivering = true;
+        // The age bound also holds for a game left running for days; once a
+        // minute is plenty.
+        if (const std::int64_t now = clock_->SteadyMs(); !expiredOnce_ || now - lastExpiryMs_ > 60'000) {
+            expiredOnce_ = true;
+            lastExpiryMs_ = now;
+            expire = true;
+        }
     }
     DeliveryOutcome outcome;
     DeliveryBatch batch;
+    bool idle = false, acknowledged = true;
+    std::string note;  // said once per run when the collector drops events
     try {
-        // The age bound also holds for a game left running for days; once a
-        // minute is plenty.
-        if (const std::int64_t now = SteadyMs(); now - lastExpiryMs_ > 60'000) {
-            queue_->DropExpired(clock_->WallMs());
-            lastExpiryMs_ = now;
-        }
+        if (expire) queue_->DropExpired(clock_->WallMs());
+        if (!unacked.empty() || unackedDropped > 0) queue_->Acknowledge(service, unacked, unackedDropped);
+        unacked.clear();
+        unackedDropped = 0;
         batch.installId = queue_->InstallId();
-        batch.events = queue_->Oldest(service, std::max<std::size_t>(1, config_.maxBatchEvents));
+        // The drops first: any the bound makes while the batch is out are of
+        // events in it, which its acknowledgement sorts out.
         batch.dropped = queue_->Dropped(service);
+        batch.events = queue_->Oldest(service, limit);
         if (batch.events.empty() && batch.dropped == 0) {
-            std::lock_guard lock(mutex_);
-            services_[Index(service)].idle = true;
-            delivering_ = false;
-            changed_.notify_all();
-            return Round::Idle;
-        }
-        outcome = sink->Deliver(batch, key);
-        if (outcome.delivered) {
+            idle = true;
+        } else {
+            outcome = sink->Deliver(batch, key);
             std::vector<std::int64_t> seqs;
             seqs.reserve(batch.events.size());
             for (const QueuedEvent& e : batch.events) seqs.push_back(e.seq);
-            queue_->Acknowledge(service, seqs, batch.dropped);
+            switch (outcome.verdict) {
+                case DeliveryVerdict::Delivered:
+                    try {
+                        queue_->Acknowledge(service, seqs, batch.dropped);
+                    } catch (const std::exception& e) {
+                        // Delivered, yet still queued: remembered, so that it
+                        // is taken off (not sent again) at the next try.
+                        unacked = seqs;
+                        unackedDropped = batch.dropped;
+                        acknowledged = false;
+                        outcome = {DeliveryVerdict::Retry, e.what()};
+                    }
+                    break;
+                case DeliveryVerdict::TooLarge:
+                    if (batch.events.size() == 1) {
+                        queue_->Discard(service, seqs);
+                        note = "an event of " + std::to_string(BodyBytes(batch)) + " bytes was too large for the " +
+                               Name(service) + " collector (" + outcome.error + "); it was dropped";
+                    } else if (batch.events.empty()) {
+                        outcome.verdict = DeliveryVerdict::Retry;
+                    }
+                    break;
+                case DeliveryVerdict::Refused:
+                    queue_->Discard(service, seqs);
+                    // A batch of nothing but the drop count: the count goes too.
+                    if (batch.events.empty()) queue_->Acknowledge(service, {}, batch.dropped);
+                    note = "the " + std::string(Name(service)) + " collector refused a batch (" + outcome.error +
+                           "); its " + std::to_string(batch.events.size()) + " events were dropped";
+                    break;
+                case DeliveryVerdict::Retry: break;
+            }
         }
     } catch (const std::exception& e) {
-        outcome = {false, e.what()};
+        outcome = {DeliveryVerdict::Retry, e.what()};
     }
 
     std::lock_guard lock(mutex_);
-    ServiceState& s = services_[Index(service)];
-    delivering_ = false;
-    Round round;
-    if (outcome.delivered) {
-        if (s.failures > 0) DebugLog(std::string(Name(service)) + " events are being delivered again");
-        s.failures = 0;
-        s.idle = false;
-        round = Round::Delivered;
-    } else {
+    ServiceState& s = services_[index];
+    s.delivering = false;
+    s.unacked = std::move(unacked);
+    s.unackedDropped = unackedDropped;
+    Round round = Round::Progress;
+    if (idle) {
+        s.idle = true;
+        round = Round::Idle;
+    } else if (outcome.verdict == DeliveryVerdict::Retry) {
         ++s.failures;
-        const std::int64_t wait = Backoff(s.failures);
-        s.retryAtMs = SteadyMs() + wait;
+        std::int64_t wait = Backoff(s.failures);
+        if (outcome.retryAfterMs >= 0) wait = std::min<std::int64_t>(outcome.retryAfterMs, std::max(1, config_.retryMaxMs));
+        s.waiting = true;
+        s.retryAtMs = clock_->SteadyMs() + wait;
         if (s.failures == 1 && !aborted_)
             DebugWarning(std::string(Name(service)) + " events not delivered (" + outcome.error + "); " +
-                         std::to_string(batch.events.size()) + " kept, trying again with growing waits");
+                         std::to_string(batch.events.size()) + " kept, " +
+                         (acknowledged ? "trying again with growing waits" : "taken off the queue at the next try"));
         round = Round::Failed;
+    } else {
+        if (s.failures > 0) DebugLog(std::string(Name(service)) + " events are being delivered again");
+        s.failures = 0;
+        s.waiting = false;
+        s.idle = false;
+        if (outcome.verdict == DeliveryVerdict::TooLarge && batch.events.size() > 1) {
+            s.batchLimit = std::max<std::size_t>(1, batch.events.size() / 2);
+            DebugLog(std::string(Name(service)) + " collector took no batch of " + std::to_string(batch.events.size()) +
+                     " events (" + outcome.error + "); sending " + std::to_string(s.batchLimit) + " at a time");
+        } else if (outcome.verdict == DeliveryVerdict::TooLarge) {
+            // That one event was the trouble, not the batch size.
+            s.batchLimit = config_.maxBatchEvents;
+        }
+        bool& warned = outcome.verdict == DeliveryVerdict::Refused ? s.refusedWarned : s.oversizeWarned;
+        if (!note.empty() && !warned) DebugWarning(note + "; later ones are not logged");
+        if (!note.empty()) warned = true;
     }
     changed_.notify_all();
     return round;
@@ -232,50 +425,48 @@ EventPipeline::Round EventPipeline::DeliverOne(EventService service) {
 
 bool EventPipeline::DeliverDue() {
     bool any = false;
-    for (const EventService s : kEventServices) any = DeliverOne(s) == Round::Delivered || any;
+    for (const EventService s : kEventServices) any = DeliverOne(s) == Round::Progress || any;
     return any;
 }
 
-void EventPipeline::Run() {
+void EventPipeline::Run(EventService service) {
+    ServiceState& s = services_[Index(service)];
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         const std::uint64_t seen = wakeups_;
         lock.unlock();
-        while (DeliverDue() && !aborted_) {
+        StoreWaiting();
+        while (!aborted_ && DeliverOne(service) == Round::Progress) {
         }
         lock.lock();
         if (stopping_) break;
         if (seen != wakeups_) continue;
-        std::int64_t soonest = -1;
-        for (const EventService s : kEventServices) {
-            const ServiceState& st = services_[Index(s)];
-            if (st.failures > 0 && Enabled(s) && (soonest < 0 || st.retryAtMs < soonest)) soonest = st.retryAtMs;
-        }
         const auto woken = [&] { return stopping_ || seen != wakeups_; };
-        if (soonest < 0) {
-            changed_.wait(lock, woken);
-        } else {
-            const std::int64_t waitMs = std::max<std::int64_t>(0, soonest - SteadyMs());
+        if (s.waiting && Enabled(service)) {
+            const std::int64_t waitMs = std::max<std::int64_t>(0, s.retryAtMs - clock_->SteadyMs());
             changed_.wait_for(lock, std::chrono::milliseconds(waitMs), woken);
+        } else {
+            changed_.wait(lock, woken);
         }
     }
     lock.unlock();
     // The last frame's events were committed before stopping was set; what
     // the grace leaves time for still goes out.
-    while (!aborted_ && DeliverDue()) {
+    StoreWaiting();
+    while (!aborted_ && DeliverOne(service) == Round::Progress) {
     }
     lock.lock();
-    workerDone_ = true;
+    s.done = true;
     changed_.notify_all();
 }
 
 bool EventPipeline::WaitUntilSettled(int timeoutMs) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        if (delivering_) return false;
         for (const EventService s : kEventServices) {
             const ServiceState& st = services_[Index(s)];
-            if (Enabled(s) && !st.idle && st.failures == 0) return false;
+            if (st.delivering) return false;
+            if (Enabled(s) && !st.idle && !st.waiting) return false;
         }
         return true;
     });

@@ -1,17 +1,25 @@
 // The path of every analytics event from the frame that reports it to a
 // sink: the frame only adds the event to a list in memory; at the end of
-// the frame the list goes into the durable queue in one transaction; a
-// worker thread takes batches from the queue to each service's sink, and a
-// batch leaves the queue only once the sink has it.
+// the frame the list goes into the durable queue in one transaction that
+// never waits for a lock; a worker thread for each service takes batches
+// from the queue to that service's sink, so a slow collector holds back
+// only its own service, and a batch leaves the queue only once the sink has
+// it (or refused it for good).
 //
 // Consent first: until `consent()` answers true nothing reaches the disk or
 // a sink; events wait in memory and go out after it. A run that ends
 // without consent leaves nothing behind. The attribution service's batches
 // go out only once it has been launched in this run (it brings the key).
 //
-// Failures never reach the game: a sink that fails is retried with
-// exponential backoff and jitter (from a random stream of its own), and the
-// queue's bound drops the oldest events when it has to, counting them.
+// Failures never reach the game. A queue that cannot be opened or written
+// now (another program's lock, a full disk) keeps the events in memory,
+// bounded as the queue is, says so once and is tried again. A sink's answer
+// decides the rest: a retry waits with exponential backoff and jitter (from
+// a random stream of its own) or as long as the collector asked, capped at
+// the longest backoff; a batch too large is halved, down to one event, and
+// a single event too large is dropped and counted; a batch refused for good
+// is dropped and counted. The queue's bound drops the oldest events when it
+// has to, counting them.
 #pragma once
 
 #include <atomic>
@@ -37,6 +45,9 @@ public:
     virtual ~EventClock() = default;
     virtual std::int64_t MonotonicMs() const;  // only ever moves forward
     virtual std::int64_t WallMs() const;       // milliseconds since 1970 UTC
+    // What the waits between deliveries follow: the real steady clock unless
+    // a test steps them.
+    virtual std::int64_t SteadyMs() const;
 };
 
 struct EventPipelineConfig {
@@ -45,6 +56,10 @@ struct EventPipelineConfig {
     int retryBaseMs = 2000;      // first wait after a failure
     int retryMaxMs = 5 * 60 * 1000;
     int shutdownGraceMs = 1000;  // how long closing waits for a delivery under way
+    int reopenWaitMs = 1000;     // between tries at a queue that could not be opened
+    // How long closing (no frame) keeps trying to store the last events in
+    // a queue another program has locked.
+    int closeStoreWaitMs = 5000;
     std::string version;         // of the game
     std::string platformName;    // "linux", "web", ...
 };
@@ -58,7 +73,8 @@ public:
     // frame end with consent.
     EventPipeline(EventPipelineConfig config, QueueOpener openQueue, BatchSink* analyticsSink,
                   BatchSink* attributionSink, std::function<bool()> consent, const EventClock* clock = nullptr);
-    // Commits the last frame's events, gives a delivery under way up to
+    // Commits the last frame's events (waiting up to closeStoreWaitMs for a
+    // queue that is locked), gives a delivery under way up to
     // shutdownGraceMs, then aborts it; what was not acknowledged stays queued.
     ~EventPipeline();
     EventPipeline(const EventPipeline&) = delete;
@@ -77,11 +93,16 @@ public:
     // frame, so give such a build sinks that do not block.
     void SetThreaded(bool on) { threaded_ = on; }
     // One round: at most one batch per service whose retry time has come.
-    // Returns whether anything was delivered.
+    // Returns whether any service got on (delivered, or dropped what its
+    // collector refused).
     bool DeliverDue();
 
     const std::string& SessionId() const { return sessionId_; }
     bool ConsentSeen() const { return consentSeen_; }
+    // Events kept in memory, not yet in the queue.
+    std::size_t Pending();
+    // The batch size a service is at now (smaller after a 413).
+    std::size_t BatchLimit(EventService service);
     // Tests: waits until no service has anything left to deliver right now
     // (queue empty or waiting to retry), at most `timeoutMs`.
     bool WaitUntilSettled(int timeoutMs);
@@ -90,15 +111,33 @@ private:
     struct ServiceState {
         BatchSink* sink = nullptr;
         int failures = 0;
-        std::int64_t retryAtMs = 0;  // monotonic
+        bool waiting = false;        // until retryAtMs
+        std::int64_t retryAtMs = 0;  // on clock_->SteadyMs()
         bool idle = false;           // nothing to send the last time it looked
+        bool delivering = false;
+        std::size_t batchLimit = 0;
+        // A batch the sink took whose removal from the queue failed: taken
+        // off before anything else is sent, so it never goes out again.
+        std::vector<std::int64_t> unacked;
+        std::int64_t unackedDropped = 0;
+        bool refusedWarned = false;
+        bool oversizeWarned = false;
+        std::thread worker;
+        bool done = false;
     };
-    enum class Round { Idle, Delivered, Failed };
+    enum class Round { Idle, Progress, Failed };
 
     Round DeliverOne(EventService service);
     bool Enabled(EventService service);
     std::int64_t Backoff(int failures);
-    void Run();
+    void OpenQueue();
+    // Main thread: stores what waits and this frame's events, in that order.
+    // Returns whether nothing is left to store; `storedSome` whether any
+    // event went in now.
+    bool Store(bool* storedSome = nullptr);
+    // A worker: stores what the frame left waiting, if it can right now.
+    void StoreWaiting();
+    void Run(EventService service);
     void Wake();
 
     EventPipelineConfig config_;
@@ -111,9 +150,12 @@ private:
 
     // Main thread only.
     std::vector<NewEvent> pending_;
+    std::int64_t pendingCount_[2] = {0, 0};
     std::int64_t pendingDropped_[2] = {0, 0};
     bool consentSeen_ = false;
-    bool queueFailed_ = false;
+    bool openTried_ = false;
+    bool openWarned_ = false;
+    std::int64_t lastOpenMs_ = 0;
     bool storeWarned_ = false;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     bool threaded_ = false;
@@ -121,22 +163,25 @@ private:
     bool threaded_ = true;
 #endif
 
-    std::unique_ptr<EventQueue> queue_;  // set once on the main thread before the worker starts
+    std::unique_ptr<EventQueue> queue_;  // set once on the main thread before the workers start
 
     std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
     ServiceState services_[2];
+    // Events the frame could not store because a delivery was writing, for
+    // a worker (or the next frame) to store; oldest first.
+    std::vector<NewEvent> waiting_;
+    std::int64_t waitingDropped_[2] = {0, 0};
+    bool storing_ = false;  // a worker is storing them now
     std::string attributionKey_;
     bool attributionStarted_ = false;
     bool stopping_ = false;
-    bool workerDone_ = false;
-    bool delivering_ = false;
     std::uint64_t wakeups_ = 0;
-    std::int64_t lastExpiryMs_ = 0;  // worker (or the frame, without threads)
+    bool expiredOnce_ = false;
+    std::int64_t lastExpiryMs_ = 0;
     std::mt19937_64 jitter_;
 
     std::atomic<bool> aborted_{false};
-    std::thread worker_;
 };
 
 }  // namespace platform
