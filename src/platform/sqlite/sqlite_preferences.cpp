@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -67,9 +68,14 @@ std::optional<int> ReadValue(sqlite3_stmt* row, int column, const std::string& k
             v = whole < static_cast<double>(lo) ? lo : whole > static_cast<double>(hi) ? hi : static_cast<long long>(whole);
             // The game only ever stores whole numbers: a real one was put
             // there by something else, and what it becomes is told.
+            // The shortest text that reads back as the same number (the
+            // page's library has no floating-point to_chars).
             char shown[40];
-            const auto written = std::to_chars(shown, shown + sizeof shown, d);
-            DebugWarning("stored value of \"" + key + "\" is a real number (" + std::string(shown, written.ptr) +
+            for (int digits = 1; digits <= 17; ++digits) {
+                std::snprintf(shown, sizeof shown, "%.*g", digits, d);
+                if (std::strtod(shown, nullptr) == d) break;
+            }
+            DebugWarning("stored value of \"" + key + "\" is a real number (" + std::string(shown) +
                          "); it reads as " + std::to_string(v));
             return static_cast<int>(v);
         }
