@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/analytics/analytics_clients.h"
 #include "platform/analytics/pipeline/event_delivery.h"
 #include "platform/analytics/pipeline/event_pipeline.h"
+#include "platform/analytics/pipeline/queued_clients.h"
 #include "platform/system/settings.h"
 
 namespace app {

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "collector_rig.h"
-#include "platform/analytics/analytics_clients.h"
 #include "platform/analytics/pipeline/event_pipeline.h"
+#include "platform/analytics/pipeline/queued_clients.h"
 #include "platform/http/https_batch_sink.h"
 #include "platform/sqlite/sqlite_event_queue.h"
 #include "support/threaded_log_capture.h"

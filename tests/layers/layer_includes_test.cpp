@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
               "of glintora_analytics_pipeline, which glintora_engine does not link"},
         Wrong{"src/statistics/x.cpp", "#include \"platform/analytics/pipeline/event_queue.h\"",
               "of glintora_analytics_pipeline"},
+        Wrong{"src/game/x.cpp", "#include \"platform/analytics/pipeline/queued_clients.h\"",
+              "of glintora_analytics_pipeline, which glintora_game does not link"},
         Wrong{"src/platform/mail/x.cpp", "#include \"platform/sqlite/sqlite_preferences.h\"",
               "of glintora_platform_sqlite, which glintora_mail does not link"},
         Wrong{"src/content/x.cpp", "#include \"platform/headless/headless_runtime.h\"",

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/analytics/analytics_clients.h"
 #include "platform/analytics/pipeline/event_pipeline.h"
+#include "platform/analytics/pipeline/queued_clients.h"
 #include "platform/sqlite/sqlite_event_queue.h"
 #include "support/temp_dir.h"
 #include "support/test_engine.h"

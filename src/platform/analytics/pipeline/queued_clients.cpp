@@ -1,4 +1,4 @@
-#include "platform/analytics/analytics_clients.h"
+#include "platform/analytics/pipeline/queued_clients.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
