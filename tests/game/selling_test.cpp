@@ -163,4 +163,30 @@ TEST_F(Selling, TakeStoresTheNextGemWithThePayoutAndTheBalanceStopsAtItsLimit) {
     EXPECT_EQ(GameController::CurGemIndex, 3);
 }
 
+TEST_F(Selling, TheWalletShowsTheCountUpFromTheFrameOfThePressOn) {
+    // TAKE pressed by a finger: the press is handled before the frame's own
+    // work, which writes the stored balance; the count-up's value must win
+    // in that frame too, not the new total.
+    t.prefs.SetInt(keys::PlayerMoney, 100);
+    StartLevel();
+    GameController& gc = Gc();
+    gc.CheckCutQuality(gc.RefStoneVolume());
+    for (SceneObject* o : gc.sharpObjects) o->Hide();
+    gc.InitSellStep();
+    t.Frames(40, 1.f / 60);
+    auto r = UiSystem::RectOf(gc.takeCashButton->Object(), t->ScreenSize());
+    float x = r.Center().x, y = t->ScreenSize().y - r.Center().y;
+    t.Pointer(PointerAction::Down, x, y);
+    t.Frames(1, 1.f / 60);
+    t.Pointer(PointerAction::Up, x, y);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 11; ++i) {
+        t.Frames(1, 1.f / 60);
+        shown.push_back(gc.moneyText->text);
+    }
+    ASSERT_EQ(t.prefs.GetInt(keys::PlayerMoney), 386);  // seed 1, gem 0, a cut on the reference
+    EXPECT_EQ(shown, (std::vector<std::string>{"131", "162", "193", "224", "255", "286", "317", "348", "379", "386",
+                                               "386"}));
+}
+
 }  // namespace
