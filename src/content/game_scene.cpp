@@ -17,6 +17,7 @@
 #include "game/game_controller.h"
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/physics/physics.h"
 #include "platform/engine/scene/animator.h"
 #include "platform/engine/scene/camera.h"
@@ -283,6 +284,12 @@ void AddHeader(SceneObject& canvas, GameController& gc) {
     toggle.image = sound.Object().FindChild("Icon")->GetComponent<UiImage>();
     toggle.onSprite = SoundIcon(true);
     toggle.offSprite = SoundIcon(false);
+}
+
+void AddDevelopmentTools(SceneObject& canvas, GameController& gc) {
+    // Resetting the progress is a tool for whoever builds levels: a player
+    // never sees it (the controller skips a reset button the scene leaves unset).
+    if (!Engine::Current().GetDevice().IsEditor()) return;
     gc.resetButton = &Button(canvas, "ResetButton", TopLeft({24, 136}, {120, 52}), "RESET", Color::Hex(0x6b6f80), 22);
 }
 
@@ -399,6 +406,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     SceneObject& uiRoot = scene.CreateObject("UI");
     SceneObject& canvas = Canvas(uiRoot, "Canvas");
     AddHeader(canvas, gc);
+    AddDevelopmentTools(canvas, gc);
     AddGrindingInterface(canvas, gc, grinder);
     AddFailScreen(uiRoot, gc);
     PolishingWidgets polishing = AddPolishingInterface(canvas, gc);

@@ -113,6 +113,7 @@ TEST_F(SoundCues, EveryCoinClinksAsItReachesTheWallet) {
 }
 
 TEST_F(SoundCues, ButtonsClick) {
+    t.device.SetDevelopmentMode(true);  // the reset button is a development tool
     StartLevel();
     Tap(Gc().vibroButton->Object());
     Tap(Gc().resetButton->Object());
