@@ -2,6 +2,7 @@
 // stone's spawn, effects), the gem templates, and the interface of the
 // grinding, polishing and sell steps, all bound to the GameController.
 #include <cmath>
+#include <cstdlib>
 
 #include "content/gem_setup.h"
 #include "content/particle_kit.h"
@@ -15,6 +16,7 @@
 #include "content/ui/ui_kit.h"
 #include "content/wipe_surfaces.h"
 #include "game/game_controller.h"
+#include "game/level_opening.h"
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
 #include "platform/engine/engine.h"
@@ -286,6 +288,27 @@ void AddHeader(SceneObject& canvas, GameController& gc) {
     toggle.offSprite = SoundIcon(false);
 }
 
+void AddLevelOpening(SceneObject& uiRoot, GameController& gc) {
+    // Under the caption, above the stone, over the hints: the banner never
+    // covers what the player works on, and touches go through it.
+    SceneObject& layer = Canvas(uiRoot, "OpeningCanvas", 5);
+    SceneObject& banner = Panel(layer, "LevelOpening", Top(150, {340, 140}), palette::Panel, 34);
+    banner.GetComponent<UiImage>()->raycastTarget = false;
+    banner.Hide();
+    auto& opening = layer.AddComponent<LevelOpening>();
+    opening.banner = &banner;
+    opening.title = &Label(banner, "Title", Center({0, 20}, {320, 76}), "", 56, palette::Gold);
+    opening.detail = &Label(banner, "Detail", Center({0, -40}, {320, 40}), "", 26, palette::White);
+    opening.fade = &banner.AddComponent<UiGroupOpacity>();
+    if (gc.takeCashButton)
+        gc.takeCashButton->Clicked().Join([&gc] {
+            auto value = [](UiSlider* s) { return s ? s->Value() : 0.f; };
+            float quality = (value(gc.cutQualitySlider) + value(gc.purityQualitySlider)) / 2.f;
+            int payout = gc.buttonMoneyValue ? std::atoi(gc.buttonMoneyValue->text.c_str()) : 0;
+            LevelOpening::NoteFinishedGem(static_cast<int>(std::lround(quality * 100.f)), payout);
+        });
+}
+
 void AddDevelopmentTools(SceneObject& canvas, GameController& gc) {
     // Resetting the progress is a tool for whoever builds levels: a player
     // never sees it (the controller skips a reset button the scene leaves unset).
@@ -412,6 +435,8 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     PolishingWidgets polishing = AddPolishingInterface(canvas, gc);
     AddSellInterface(canvas, gc, sellSpawn);
     SceneObject& payout = AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));
+    AddCoinRelease(payout, gc);
+    AddLevelOpening(uiRoot, gc);
     AddSellGemTouch(gc);
     SceneObject& wipeSurfaces = AddWipeSurfaces(scene, gc);
     SceneObject& popupCanvas = AddRatingPopup(uiRoot, gc);
