@@ -16,6 +16,7 @@
 #include "content/ui/ui_kit.h"
 #include "content/wipe_surfaces.h"
 #include "game/game_controller.h"
+#include "game/grind_meter.h"
 #include "game/level_opening.h"
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
@@ -309,6 +310,23 @@ void AddLevelOpening(SceneObject& uiRoot, GameController& gc) {
         });
 }
 
+void AddGrindMeter(SceneObject& canvas, GameController& gc) {
+    // A slim bar above GRIND, among the grinding controls, so it goes with them.
+    SceneObject* controls = canvas.FindChild("GrindControls");
+    if (!controls) return;
+    auto& bar = Bar(*controls, "RockMeter", Bottom(232, {300, 30}), "POLISH", palette::Orange);
+    auto& meter = controls->AddComponent<GrindMeter>();
+    meter.controller = &gc;
+    meter.bar = &bar;
+    meter.sparks = gc.sparksPS;
+    meter.warningSound = sounds::kWarning;
+    if (SceneObject* money = bar.Object().FindChild("Money")) money->Hide();
+    UiLabel& warning = Label(*controls, "GemWarning", Bottom(272, {420, 40}), "Careful: the gem is close!", 28,
+                             Color::Hex(0xff453a));
+    warning.Object().Hide();
+    meter.warning = &warning.Object();
+}
+
 void AddDevelopmentTools(SceneObject& canvas, GameController& gc) {
     // Resetting the progress is a tool for whoever builds levels: a player
     // never sees it (the controller skips a reset button the scene leaves unset).
@@ -437,6 +455,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     SceneObject& payout = AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));
     AddCoinRelease(payout, gc);
     AddLevelOpening(uiRoot, gc);
+    AddGrindMeter(canvas, gc);
     AddSellGemTouch(gc);
     SceneObject& wipeSurfaces = AddWipeSurfaces(scene, gc);
     SceneObject& popupCanvas = AddRatingPopup(uiRoot, gc);
