@@ -108,6 +108,7 @@ int RunWindowFrames(platform::Engine& engine, const Options& opt, const Services
 int RunGame(Options opt, Services& s) {
     if (!opt.headless) s.device = std::make_unique<platform::WindowDevice>();
     if (!s.device) s.device = std::make_unique<platform::HeadlessDevice>();
+    s.device->SetDevelopmentMode(opt.dev);
     const std::unique_ptr<platform::Audio> audio = OpenAudio(opt, s);
     if (s.script && s.script->size && !opt.sizeGiven) {
         opt.width = static_cast<int>(s.script->size->x);

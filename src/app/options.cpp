@@ -19,6 +19,7 @@ const char* UsageText() {
            "  --fixed-step          window only: every frame advances the game by exactly 1/60 s\n"
            "  --autoplay N          let the built-in player play N levels, then exit\n"
            "  --verbose             every debug line on stderr too (they always go to DATA_DIR/debug.log)\n"
+           "  --dev                 development tools on screen: the progress and machine resets\n"
            "  --help                this text\n";
 }
 
@@ -45,6 +46,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         if (a == "--headless") o.headless = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--dev") o.dev = true;
         else if (a == "--data-dir") o.dataDir = value();
         else if (a == "--scene") o.scene = value();
         else if (a == "--frames") o.frames = ParseCount(a, value(), 0, limits::kMaxFrames);

@@ -25,6 +25,7 @@ struct Options {
     int autoplayLevels = 0;
     bool help = false;
     bool verbose = false;      // debug lines on stderr as well as in DATA_DIR/debug.log
+    bool dev = false;          // development tools on screen (the progress resets)
 };
 
 class UsageError : public std::runtime_error {

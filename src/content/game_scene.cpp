@@ -2,6 +2,7 @@
 // stone's spawn, effects), the gem templates, and the interface of the
 // grinding, polishing and sell steps, all bound to the GameController.
 #include <cmath>
+#include <cstdlib>
 
 #include "content/gem_setup.h"
 #include "content/particle_kit.h"
@@ -15,8 +16,11 @@
 #include "content/ui/ui_kit.h"
 #include "content/wipe_surfaces.h"
 #include "game/game_controller.h"
+#include "game/grind_meter.h"
+#include "game/level_opening.h"
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/physics/physics.h"
 #include "platform/engine/scene/animator.h"
 #include "platform/engine/scene/camera.h"
@@ -283,6 +287,50 @@ void AddHeader(SceneObject& canvas, GameController& gc) {
     toggle.image = sound.Object().FindChild("Icon")->GetComponent<UiImage>();
     toggle.onSprite = SoundIcon(true);
     toggle.offSprite = SoundIcon(false);
+}
+
+void AddLevelOpening(SceneObject& uiRoot, GameController& gc) {
+    // Under the caption, above the stone, over the hints: the banner never
+    // covers what the player works on, and touches go through it.
+    SceneObject& layer = Canvas(uiRoot, "OpeningCanvas", 5);
+    SceneObject& banner = Panel(layer, "LevelOpening", Top(150, {340, 140}), palette::Panel, 34);
+    banner.GetComponent<UiImage>()->raycastTarget = false;
+    banner.Hide();
+    auto& opening = layer.AddComponent<LevelOpening>();
+    opening.banner = &banner;
+    opening.title = &Label(banner, "Title", Center({0, 20}, {320, 76}), "", 56, palette::Gold);
+    opening.detail = &Label(banner, "Detail", Center({0, -40}, {320, 40}), "", 26, palette::White);
+    opening.fade = &banner.AddComponent<UiGroupOpacity>();
+    if (gc.takeCashButton)
+        gc.takeCashButton->Clicked().Join([&gc] {
+            auto value = [](UiSlider* s) { return s ? s->Value() : 0.f; };
+            float quality = (value(gc.cutQualitySlider) + value(gc.purityQualitySlider)) / 2.f;
+            int payout = gc.buttonMoneyValue ? std::atoi(gc.buttonMoneyValue->text.c_str()) : 0;
+            LevelOpening::NoteFinishedGem(static_cast<int>(std::lround(quality * 100.f)), payout);
+        });
+}
+
+void AddGrindMeter(SceneObject& canvas, GameController& gc) {
+    // A slim bar above GRIND, among the grinding controls, so it goes with them.
+    SceneObject* controls = canvas.FindChild("GrindControls");
+    if (!controls) return;
+    auto& bar = Bar(*controls, "RockMeter", Bottom(232, {300, 30}), "POLISH", palette::Orange);
+    auto& meter = controls->AddComponent<GrindMeter>();
+    meter.controller = &gc;
+    meter.bar = &bar;
+    meter.sparks = gc.sparksPS;
+    meter.warningSound = sounds::kWarning;
+    if (SceneObject* money = bar.Object().FindChild("Money")) money->Hide();
+    UiLabel& warning = Label(*controls, "GemWarning", Bottom(272, {420, 40}), "Careful: the gem is close!", 28,
+                             Color::Hex(0xff453a));
+    warning.Object().Hide();
+    meter.warning = &warning.Object();
+}
+
+void AddDevelopmentTools(SceneObject& canvas, GameController& gc) {
+    // Resetting the progress is a tool for whoever builds levels: a player
+    // never sees it (the controller skips a reset button the scene leaves unset).
+    if (!Engine::Current().GetDevice().IsEditor()) return;
     gc.resetButton = &Button(canvas, "ResetButton", TopLeft({24, 136}, {120, 52}), "RESET", Color::Hex(0x6b6f80), 22);
 }
 
@@ -399,11 +447,15 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     SceneObject& uiRoot = scene.CreateObject("UI");
     SceneObject& canvas = Canvas(uiRoot, "Canvas");
     AddHeader(canvas, gc);
+    AddDevelopmentTools(canvas, gc);
     AddGrindingInterface(canvas, gc, grinder);
     AddFailScreen(uiRoot, gc);
     PolishingWidgets polishing = AddPolishingInterface(canvas, gc);
     AddSellInterface(canvas, gc, sellSpawn);
     SceneObject& payout = AddPayoutCoins(scene, gc, tunables.coins, *scene.Find("Wallet"));
+    AddCoinRelease(payout, gc);
+    AddLevelOpening(uiRoot, gc);
+    AddGrindMeter(canvas, gc);
     AddSellGemTouch(gc);
     SceneObject& wipeSurfaces = AddWipeSurfaces(scene, gc);
     SceneObject& popupCanvas = AddRatingPopup(uiRoot, gc);

@@ -3,6 +3,7 @@
 #include "content/coin_model.h"
 #include "content/particle_kit.h"
 #include "content/ui/ui_kit.h"
+#include "effects/coin_release.h"
 #include "effects/coins_spawner.h"
 #include "effects/wallet_pulse.h"
 #include "game/gem_tap_sparkle.h"
@@ -18,8 +19,10 @@ namespace content {
 using namespace platform;
 
 namespace {
-// Seconds a coin takes from the heap to the wallet.
-constexpr float kFlightSeconds = 0.55f;
+// Seconds a coin takes from the heap to the wallet: short, so that coins
+// released at TAKE land while the balance counts up (about ten frames) and
+// the last is in before the next level loads (0.35 s after the count).
+constexpr float kFlightSeconds = 0.12f;
 }  // namespace
 
 SceneObject& AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables& coins, SceneObject& wallet) {
@@ -50,6 +53,20 @@ SceneObject& AddPayoutCoins(Scene& scene, GameController& gc, const CoinTunables
     spawner.CoinLanded().Join([&spawner] { spawner.Runtime().GetAudio().Play(sounds::kCoin); });
     gc.sellObjects.push_back(&payout);
     return payout;
+}
+
+void AddCoinRelease(SceneObject& payout, GameController& gc) {
+    auto* spawner = payout.GetComponent<CoinsSpawner>();
+    if (!spawner || !spawner->coinTemplate || !gc.takeCashButton) return;
+    // The heap forms at the sell step and every coin's flight is asked for at
+    // once; the coins' animators are off, so each flight waits for TAKE.
+    spawner->SetStartFlightDelay(0);
+    if (auto* anim = spawner->coinTemplate->GetComponent<Animator>()) anim->SetEnabled(false);
+    SceneObject& gate = payout.AddChild("CoinRelease");
+    auto& release = gate.AddComponent<CoinRelease>();
+    release.heap = spawner->spawnObject;
+    gate.Hide();
+    gc.takeCashButton->Clicked().Join([&release] { release.Open(); });
 }
 
 void AddSellGemTouch(GameController& gc) {

@@ -15,6 +15,10 @@ namespace content {
 platform::SceneObject& AddPayoutCoins(platform::Scene& scene, GameController& gc, const CoinTunables& coins,
                                       platform::SceneObject& wallet);
 
+// The coins of `payout` wait on their heap until TAKE is pressed, then fly
+// one a frame.
+void AddCoinRelease(platform::SceneObject& payout, GameController& gc);
+
 // The sell step's gem copy (under gc.refStoneSellSpawn) turns with a drag
 // and answers a tap; the controller's own spin goes on underneath.
 void AddSellGemTouch(GameController& gc);

@@ -49,6 +49,7 @@ public:
 
     const std::vector<platform::Ref<platform::Animator>>& CoinsCache() const { return _coinsCache; }
     float StartFlightDelay() const { return _startFlightDelay; }
+    void SetStartFlightDelay(float seconds) { _startFlightDelay = seconds; }  // scene data
 
 private:
     platform::Routine MoveCoin();

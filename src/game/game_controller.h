@@ -227,6 +227,7 @@ private:
     float _sellStepBegan = 0;
     bool _payoutSettled = false;
     bool _cashTaken = false;  // one level pays once
+    bool _countingUp = false;  // AnimateMoney owns the balance label
     int _levelGem = 0;        // the template this level makes; the next gem is stored at TAKE
     float _startTime = 0;
     float _afkTime = 0;

@@ -135,7 +135,9 @@ void GameController::HandleQuality() {
     auto& prefs = Runtime().Prefs();
     // A first sale finds no balance yet: it is written as zero.
     if (!prefs.HasKey(PrefsKeyPlayerMoney)) prefs.SetInt(PrefsKeyPlayerMoney, 0);
-    if (moneyText) moneyText->text = std::to_string(prefs.GetInt(PrefsKeyPlayerMoney));
+    // While the count-up runs its value is the balance on show, in the frame
+    // of the press too (the press comes before this frame's work).
+    if (moneyText && !_countingUp) moneyText->text = std::to_string(prefs.GetInt(PrefsKeyPlayerMoney));
     if (buttonMoneyValue) buttonMoneyValue->text = std::to_string(payout);
 }
 
@@ -166,9 +168,11 @@ void GameController::OnTakeCashButtonClick() {
 Routine GameController::AnimateMoney() {
     int moneyToIncrease = ParseLabel(moneyText);
     int realMoney = Runtime().Prefs().GetInt(PrefsKeyPlayerMoney);
+    _countingUp = true;
     while (true) {
         if (moneyToIncrease >= realMoney) {
             if (moneyText) moneyText->text = std::to_string(realMoney);
+            _countingUp = false;
             EndDecision();
             co_return;
         }

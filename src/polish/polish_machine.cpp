@@ -46,6 +46,11 @@ void PolishMachine::OnStart() {
         PolishShopC->CurMachineChanged().Join([self] {
             if (PolishMachine* m = self.Get()) m->InitPolishMachine();
         });
+        // The machine is hidden with the game while the shop is open, so it
+        // learns of the close here.
+        PolishShopC->ShopClosed().Join([self] {
+            if (PolishMachine* m = self.Get()) m->_waitForTouch = true;
+        });
     }
     InitPolishMachine();
     InitMaterialsAndTextures();
@@ -106,9 +111,14 @@ void PolishMachine::OnFrame() {
     // The shop screen covers the game: no touch on it may rub the gem.
     if (GameController::Instance && GameController::Instance->shopOpened) {
         if (GarbagePS) GarbagePS->Stop();
+        _waitForTouch = true;
         return;
     }
     platform::Input& input = engine.GetInput();
+    // The last touch closed the shop, somewhere over its buttons: the
+    // machine stays where the player left it until a finger comes down again.
+    if (_waitForTouch && !input.PointerDown()) return;
+    _waitForTouch = false;
     Vector2 pointer = input.PointerPosition();
 
     Vector3 p = PointerOnMachinePlane(pointer);

@@ -79,4 +79,5 @@ private:
     std::vector<platform::Color> _blackColors;
     bool _tutoriaVisible = true;
     bool _isHorizontalMachine = false;
+    bool _waitForTouch = false;  // the shop was open: the pointer's place is the shop's
 };

@@ -14,5 +14,6 @@ inline constexpr const char* kTick = "tick";        // one roulette jump
 inline constexpr const char* kFanfare = "fanfare";  // a machine unlocked
 inline constexpr const char* kClick = "click";      // any button
 inline constexpr const char* kThud = "thud";        // the gem is ruined
+inline constexpr const char* kWarning = "warning";  // the next cut could ruin the gem
 
 }  // namespace sounds

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 TEST(GameSoundEffects, EveryEffectIsMadeTheSameEachTimeAndPeaksBelowFullScale) {
     content::GameSounds sounds = content::LoadGameSounds(content::DefaultAssetsDir());
-    ASSERT_EQ(sounds.effects.size(), 10u);
+    ASSERT_EQ(sounds.effects.size(), 11u);
     for (const auto& e : sounds.effects) {
         SCOPED_TRACE(e.name);
         platform::SoundSamples s = e.make();

@@ -25,7 +25,7 @@ namespace {
 
 class PayoutCoins : public testing_support::GameFixture {};
 
-TEST_F(PayoutCoins, EveryCoinOfTheSellStepLandsInTheWalletOnScreenAndTheWalletPulses) {
+TEST_F(PayoutCoins, TheCoinsWaitOnTheirHeapForTakeThenEachLandsInTheWalletOnScreenAndPulsesIt) {
     StartLevel();
     SceneObject* payout = t->Find("Payout");
     ASSERT_NE(payout, nullptr);
@@ -41,19 +41,43 @@ TEST_F(PayoutCoins, EveryCoinOfTheSellStepLandsInTheWalletOnScreenAndTheWalletPu
     spawner->CoinLanded().Join([&] {
         for (auto& coin : heap->Children()) {
             auto* anim = coin->GetComponent<Animator>();
-            if (!coin->IsDestroyed() && anim->CurrentState() == "Fly" && anim->StateTime() >= 0.55f - 1e-4f)  // the one arriving now
+            if (!coin->IsDestroyed() && anim->CurrentState() == "Fly" && anim->StateTime() >= 0.12f - 1e-4f)  // the one arriving now
                 landings.push_back(t->MainCamera()->WorldToScreenPoint(coin->FindChild("Coin")->Position(), t->ScreenSize()));
         }
     });
+    for (SceneObject* o : Gc().sharpObjects) o->Hide();
+    Gc().CheckCutQuality(Gc().RefStoneVolume());  // a good cut: a count-up of ten steps
     Gc().InitSellStep();
-    for (int i = 0; i < 64 * 4; ++i) {
-        Frames(1);
-        biggest = std::max(biggest, pulse->Swell());
-    }
+    Frames(64 * 3);  // however long the player looks at the gem, the coins wait
     ASSERT_EQ(spawner->coinsCount, tunables.coins.count);
     ASSERT_GT(tunables.coins.count, 0);
-    EXPECT_EQ(pulse->Kicks(), tunables.coins.count);
-    EXPECT_EQ(heap->ChildCount(), 0u) << "every coin removed itself on landing";
+    EXPECT_EQ(heap->ChildCount(), static_cast<std::size_t>(tunables.coins.count));
+    EXPECT_EQ(pulse->Kicks(), 0);
+
+    const int loads = t->SceneLoadCount();
+    auto r = UiSystem::RectOf(Gc().takeCashButton->Object(), t->ScreenSize());
+    t.Pointer(PointerAction::Down, r.Center().x, t->ScreenSize().y - r.Center().y);
+    Frames(1);
+    t.Pointer(PointerAction::Up, r.Center().x, t->ScreenSize().y - r.Center().y);
+    std::vector<int> kicksByFrame, shownByFrame;
+    std::size_t heapLeft = 0;
+    while (t->SceneLoadCount() == loads) {  // until the next level loads
+        Frames(1);
+        if (t->SceneLoadCount() != loads) break;
+        biggest = std::max(biggest, pulse->Swell());
+        kicksByFrame.push_back(pulse->Kicks());
+        shownByFrame.push_back(std::stoi(Gc().moneyText->text));
+        heapLeft = heap->ChildCount();
+    }
+    ASSERT_FALSE(kicksByFrame.empty());
+    EXPECT_EQ(kicksByFrame.back(), tunables.coins.count) << "every coin is in before the reload";
+    EXPECT_EQ(heapLeft, 0u) << "every coin removed itself on landing";
+    // The first coins land while the balance still counts up.
+    const int total = t.prefs.GetInt(keys::PlayerMoney);
+    std::size_t firstLanding = 0;
+    while (firstLanding < kicksByFrame.size() && kicksByFrame[firstLanding] == 0) ++firstLanding;
+    ASSERT_LT(firstLanding, shownByFrame.size());
+    EXPECT_LT(shownByFrame[firstLanding], total) << "first landing in frame " << firstLanding;
     ASSERT_EQ(landings.size(), static_cast<std::size_t>(tunables.coins.count));
     for (Vector3 p : landings) {
         EXPECT_GE(p.x, walletRect.x);
@@ -62,7 +86,6 @@ TEST_F(PayoutCoins, EveryCoinOfTheSellStepLandsInTheWalletOnScreenAndTheWalletPu
         EXPECT_LE(p.y, walletRect.y + walletRect.height);
     }
     EXPECT_GT(biggest, 0.1f);
-    EXPECT_EQ(pulse->Swell(), 0.f) << "settled again";
 }
 
 TEST_F(PayoutCoins, TheShopOpenedOnTheSellStepCoversTheCoinsAndTheDustySurfaces) {

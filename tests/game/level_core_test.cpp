@@ -63,9 +63,20 @@ TEST_F(LevelCore, AGemIndexBeyondTheTemplatesMakesTheFirstAndKeepsTheStoredValue
     EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 99);
 }
 
+TEST_F(LevelCore, TheProgressResetIsADevelopmentToolThePlayerNeverSees) {
+    StartLevel();
+    EXPECT_EQ(Gc().resetButton, nullptr);
+    EXPECT_EQ(t->Find("ResetButton"), nullptr);
+    t.device.SetDevelopmentMode(true);  // what --dev does
+    StartLevel();
+    ASSERT_NE(Gc().resetButton, nullptr);
+    EXPECT_TRUE(Gc().resetButton->Object().ActiveInHierarchy());
+}
+
 TEST_F(LevelCore, AProgressResetMidLevelStoresLevelOneAndGemZeroOnly) {
     t.prefs.SetInt(keys::CurGem, 1);
     t.prefs.SetInt(keys::CurrentLevel, 7);
+    t.device.SetDevelopmentMode(true);
     StartLevel();
     Tap(Gc().resetButton->Object());
     EXPECT_EQ(t.prefs.GetInt(keys::CurrentLevel), 1);

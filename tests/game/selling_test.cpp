@@ -1,6 +1,8 @@
 // The sell step on the game scene: the quality bars and the payout they
 // are worth, TAKE paying once, the count-up, the rating popup's turn and
 // the next gem stored with the payout.
+#include <cmath>
+
 #include "keys/preference_keys.h"
 #include "screens/rating_popup_controller.h"
 #include "support/game_fixture.h"
@@ -161,6 +163,63 @@ TEST_F(Selling, TakeStoresTheNextGemWithThePayoutAndTheBalanceStopsAtItsLimit) {
     EXPECT_EQ(t.prefs.GetInt(keys::CurGem), 3);
     Frames(200);  // the count-up ends and the next level loads
     EXPECT_EQ(GameController::CurGemIndex, 3);
+}
+
+TEST_F(Selling, TheWalletShowsTheCountUpFromTheFrameOfThePressOn) {
+    // TAKE pressed by a finger: the press is handled before the frame's own
+    // work, which writes the stored balance; the count-up's value must win
+    // in that frame too, not the new total.
+    t.prefs.SetInt(keys::PlayerMoney, 100);
+    StartLevel();
+    GameController& gc = Gc();
+    gc.CheckCutQuality(gc.RefStoneVolume());
+    for (SceneObject* o : gc.sharpObjects) o->Hide();
+    gc.InitSellStep();
+    t.Frames(40, 1.f / 60);
+    auto r = UiSystem::RectOf(gc.takeCashButton->Object(), t->ScreenSize());
+    float x = r.Center().x, y = t->ScreenSize().y - r.Center().y;
+    t.Pointer(PointerAction::Down, x, y);
+    t.Frames(1, 1.f / 60);
+    t.Pointer(PointerAction::Up, x, y);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 11; ++i) {
+        t.Frames(1, 1.f / 60);
+        shown.push_back(gc.moneyText->text);
+    }
+    ASSERT_EQ(t.prefs.GetInt(keys::PlayerMoney), 386);  // seed 1, gem 0, a cut on the reference
+    EXPECT_EQ(shown, (std::vector<std::string>{"131", "162", "193", "224", "255", "286", "317", "348", "379", "386",
+                                               "386"}));
+}
+
+TEST_F(Selling, TheNextLevelOpensWithItsNumberAndTheLastGemThenTheBannerGoes) {
+    StartLevel();
+    GameController& gc = Gc();
+    gc.CheckCutQuality(gc.RefStoneVolume());
+    for (SceneObject* o : gc.sharpObjects) o->Hide();
+    SceneObject* banner = t->Find("LevelOpening");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->ActiveInHierarchy()) << "a first launch opens plainly";
+    gc.InitSellStep();
+    Frames(40);
+    const long quality = std::lround((gc.cutQualitySlider->Value() + gc.purityQualitySlider->Value()) / 2 * 100);
+    Tap(gc.takeCashButton->Object());
+    const int loads = t->SceneLoadCount();
+    while (t->SceneLoadCount() == loads) Frames(1);
+    Frames(1);  // the new level's first frame
+
+    banner = t->Find("LevelOpening");
+    ASSERT_TRUE(banner->ActiveInHierarchy());
+    EXPECT_EQ(banner->FindChild("Title")->GetComponent<UiLabel>()->text, "LEVEL 2");
+    const std::string detail = banner->FindChild("Detail")->GetComponent<UiLabel>()->text;
+    EXPECT_NE(detail.find(" " + std::to_string(quality) + "%"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("+" + std::to_string(t.prefs.GetInt(keys::PlayerMoney))), std::string::npos) << detail;
+    EXPECT_TRUE(Gc().RotationAllowed()) << "grinding is open under the banner";
+    Frames(64 * 2);
+    EXPECT_FALSE(banner->ActiveInHierarchy());
+
+    Tap(Gc().restartButton->Object());  // a restart opens plainly
+    Frames(1);
+    EXPECT_FALSE(t->Find("LevelOpening")->ActiveInHierarchy());
 }
 
 }  // namespace

@@ -170,3 +170,38 @@ TEST_F(ShopEntry, ThePreviewSpinsByItselfAndTurnsUnderTheFinger) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShopEntry, AfterTheShopClosesThePolishingMachineStaysWhereTheFingerLeftIt) {
+    Start(0);
+    Gc().InitPolishStep();
+    Frames(2);
+    PolishMachine& polisher = Polisher();
+    Vector3 gem = t->MainCamera()->WorldToScreenPoint(Gc().stoneReference->Position(), t->ScreenSize());
+    Vector2 onGem{gem.x + 20, t->ScreenSize().y - gem.y};
+    t.Pointer(PointerAction::Down, onGem.x, onGem.y);
+    Frames(3);
+    t.Pointer(PointerAction::Up, onGem.x, onGem.y);
+    Frames(1);
+
+    OpenShop();
+    const Vector3 left = polisher.Object().Position();  // where the SHOP press took it
+    Close();  // the close button sits in a top corner, far from the gem
+    std::vector<float> drift;
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        drift.push_back((polisher.Object().Position() - left).Length());
+    }
+    for (float d : drift) EXPECT_LT(d, 1e-4f);
+
+    // The next touch takes it again.
+    Vector2 elsewhere{onGem.x - 60, onGem.y + 40};
+    t.Pointer(PointerAction::Down, elsewhere.x, elsewhere.y);
+    Frames(1);
+    EXPECT_GT((polisher.Object().Position() - left).Length(), 0.1f);
+    t.Pointer(PointerAction::Up, elsewhere.x, elsewhere.y);
+    Frames(1);
+}
+
+}  // namespace

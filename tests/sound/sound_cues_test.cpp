@@ -106,13 +106,18 @@ TEST_F(SoundCues, TheChimeAndTheThudPlayWhenTheirMomentsShow) {
 
 TEST_F(SoundCues, EveryCoinClinksAsItReachesTheWallet) {
     StartLevel();
+    for (SceneObject* o : Gc().sharpObjects) o->Hide();
     Gc().InitSellStep();
-    Frames(64 * 4);
+    Frames(40);  // TAKE opens; the coins wait for it
+    EXPECT_EQ(Audio().Count(sounds::kCoin), 0);
+    Tap(Gc().takeCashButton->Object());
+    Frames(24);  // the last lands before the next level loads
     ASSERT_GT(tunables.coins.count, 0);
     EXPECT_EQ(Audio().Count(sounds::kCoin), tunables.coins.count);
 }
 
 TEST_F(SoundCues, ButtonsClick) {
+    t.device.SetDevelopmentMode(true);  // the reset button is a development tool
     StartLevel();
     Tap(Gc().vibroButton->Object());
     Tap(Gc().resetButton->Object());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/game_controller.h"
+#include "game/level_opening.h"
 #include "game/object_clicker.h"
 #include "game/sharp_collisions.h"
 #include "polish/draw_lines2.h"
@@ -19,6 +20,7 @@ inline void ResetClassLevelState() {
     GameController::MoveToGrinder = false;
     GameController::rotationChanged = false;
     SharpCollisions::HasCollision = false;
+    LevelOpening::Forget();
     PolishMachine::Instance.Reset();
     DrawLines2::Instance.Reset();
     ObjectClicker::ClearSubscriptionsForTesting();

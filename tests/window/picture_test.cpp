@@ -72,6 +72,10 @@ const std::vector<Screen>& Screens() {
         // The built-in player rubbing the gem, then the sell step.
         {"polishing", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1600, {}},
         {"selling", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 2200, {}},
+        // TAKE pressed at frame 2210: coins in flight while the wallet counts up.
+        {"payout", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 2218, {}},
+        // The second level opens with the first one's gem.
+        {"opening", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 2", 2275, {}},
         // The fifth level's payout may ask for a rating.
         {"rating", {{keys::PolicyAccepted, 1}, {keys::CurrentLevel, 4}}, "--scene Release_Game --autoplay 1", 2225, {}},
     };

@@ -98,21 +98,26 @@ protected:
 // The same moment of the sell step drawn with and without coins (a fixed
 // step and seeded effects make both pictures alike in everything else):
 // what differs is the coins.
-TEST_F(SellStepWindow, TheCoinsLieHeapedThenFlyUpToTheWallet) {
+TEST_F(SellStepWindow, TheCoinsLieHeapedUntilTakeThenFlyUpToTheWallet) {
     Vector2 heapAt{};
     ScreenRect wallet{};
-    auto shoot = [&](const std::string& name, long long frames, bool coins) {
+    // `frames` drawn from the sell step's start, or from the TAKE press when `take`.
+    auto shoot = [&](const std::string& name, long long frames, bool coins, bool take = false) {
         testing_support::TestEngine e;
         StartSellStep(e, coins);
+        if (take) {
+            e.Frames(40, 1.f / 60);  // TAKE opens half a second into the sell step
+            GameController::Instance->takeCashButton->Click();
+        }
         Vector3 s = e->MainCamera()->WorldToScreenPoint(e->Find("CoinHeap")->Position(), {540, 960});
         heapAt = {s.x, s.y};
         wallet = UiSystem::RectOf(*e->Find("Wallet"), {540, 960});
         return Shoot(e, name, frames);
     };
-    // 0.5 s into the sell step the coins are out and none has left (the
-    // first leaves after 1.01 s); at 1.3 s a stream of them is on its way up.
-    Image heaped = shoot("coins_heaped.png", 30, true), heapedBare = shoot("coins_heaped_none.png", 30, false);
-    Image flying = shoot("coins_flying.png", 76, true), flyingBare = shoot("coins_flying_none.png", 76, false);
+    // 1.5 s into the sell step the coins lie heaped, waiting; six frames
+    // after TAKE a stream of them is on its way up.
+    Image heaped = shoot("coins_heaped.png", 90, true), heapedBare = shoot("coins_heaped_none.png", 90, false);
+    Image flying = shoot("coins_flying.png", 6, true, true), flyingBare = shoot("coins_flying_none.png", 6, false, true);
     // Between the heap's top and the wallet's bottom only flying coins differ.
     const float skyLow = heapAt.y + 90, skyHigh = wallet.y - 4;
     ASSERT_LT(skyLow, skyHigh) << "heap at " << heapAt.x << ", " << heapAt.y;

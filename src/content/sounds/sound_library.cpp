@@ -16,7 +16,7 @@ const Made kEffects[] = {
     {sounds::kHum, synth::Hum},         {sounds::kGrind, synth::Grind}, {sounds::kSpark, synth::Spark},
     {sounds::kScrub, synth::Scrub},     {sounds::kChime, synth::Chime}, {sounds::kCoin, synth::Coin},
     {sounds::kTick, synth::Tick},       {sounds::kFanfare, synth::Fanfare}, {sounds::kClick, synth::Click},
-    {sounds::kThud, synth::Thud},
+    {sounds::kThud, synth::Thud},       {sounds::kWarning, synth::Warning},
 };
 
 }  // namespace

@@ -188,6 +188,17 @@ SoundSamples Fanfare() {
                  0.01f);
 }
 
+SoundSamples Warning() {
+    return Faded(Normalized(Render(0.32f, [](float t) {
+                     // Two beeps a little apart, the second a step lower.
+                     float u = t < 0.16f ? t : t - 0.16f;
+                     float hz = t < 0.16f ? 1320.f : 1100.f;
+                     float env = std::min(1.f, u / 0.005f) * std::exp(-u / 0.05f);
+                     return env * (Sine(hz, u) + 0.25f * Sine(2 * hz, u));
+                 })),
+                 0.01f);
+}
+
 SoundSamples Click() { return Knock(0.06f, 1150, 0.008f, Noise(79), LowPass(2500), 0.5f, 0.7f); }
 
 SoundSamples Thud() {

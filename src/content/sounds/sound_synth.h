@@ -20,5 +20,6 @@ platform::SoundSamples Tick();     // 0.05 s: one roulette step
 platform::SoundSamples Fanfare();  // 1.3 s: four rising notes
 platform::SoundSamples Click();    // 0.06 s: a soft button click
 platform::SoundSamples Thud();     // 0.6 s: a low, dull knock
+platform::SoundSamples Warning();  // 0.32 s: two short high beeps
 
 }  // namespace content::synth

@@ -10,7 +10,7 @@ bool Device::IsEditor() const {
 #ifdef GLINTORA_DEVELOPMENT
     return true;
 #else
-    return false;
+    return developmentMode_;
 #endif
 }
 

@@ -18,9 +18,13 @@ public:
     virtual void Vibrate() = 0;                          // short; a device without haptics ignores it
     virtual void OpenUrl(std::string_view url) = 0;      // the system's handler; result unknown
     virtual std::string PackageId() const { return kPackageId; }
-    virtual bool IsEditor() const;                       // true only in a development build
+    virtual bool IsEditor() const;                       // true in a development build or mode
+    void SetDevelopmentMode(bool on) { developmentMode_ = on; }
     virtual std::int64_t UtcSeconds() const;             // seconds since 1970-01-01 UTC
     virtual std::int64_t LocalSeconds() const;           // the same on the local wall clock
+
+private:
+    bool developmentMode_ = false;
 };
 
 // A device with no haptics that records what was asked of it; used headless.

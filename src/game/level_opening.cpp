@@ -1,0 +1,44 @@
+#include "game/level_opening.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/game_controller.h"
+#include "platform/engine/engine.h"
+
+void LevelOpening::NoteFinishedGem(int qualityPercent, int payout) {
+    _lastQuality = std::clamp(qualityPercent, 0, 100);
+    _lastPayout = payout;
+}
+
+void LevelOpening::Forget() { _lastQuality = -1; }
+
+void LevelOpening::OnStart() {
+    _showing = _lastQuality >= 0;
+    _age = 0;
+    if (title) _titleSize = title->fontSize;
+    if (!_showing) return;
+    int level = GameController::Instance ? GameController::Instance->GetCurrentLevel() : 1;
+    if (title) title->text = "LEVEL " + std::to_string(level);
+    if (detail)
+        detail->text = "Last gem " + std::to_string(_lastQuality) + "%  +" + std::to_string(_lastPayout);
+    Forget();  // once: a restart of this level opens plainly
+    if (banner) banner->Show();
+}
+
+void LevelOpening::OnFrame() {
+    if (!_showing) return;
+    _age += Runtime().GetTime().FrameDuration();
+    float end = growSeconds + holdSeconds + fadeSeconds;
+    if (_age >= end) {
+        _showing = false;
+        if (banner) banner->Hide();
+        return;
+    }
+    // Grows from 60% with a small overshoot, then fades.
+    float grow = growSeconds > 0 ? std::min(_age / growSeconds, 1.f) : 1.f;
+    float scale = 0.6f + 0.4f * grow + 0.12f * grow * (1.f - grow) * 4.f;
+    if (title) title->fontSize = _titleSize * scale;
+    float out = _age - growSeconds - holdSeconds;
+    if (fade) fade->alpha = out > 0 && fadeSeconds > 0 ? std::max(0.f, 1.f - out / fadeSeconds) : std::min(1.f, grow * 1.5f);
+}
