@@ -11,6 +11,7 @@
 
 #include "app/autoplayer.h"
 #include "content/scenes.h"
+#include "platform/engine/ui/ui.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/storage/disk_cached.h"
 #include "platform/system/host.h"
@@ -116,6 +117,9 @@ int RunGame(Options opt, Services& s) {
     const std::uint32_t seed =
         opt.seed ? *opt.seed : (s.script && s.script->seed ? *s.script->seed : std::random_device{}());
 
+    const auto& [top, right, bottom, left] = opt.safeArea;
+    platform::UiSystem::SetSafeInsets({static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom),
+                                       static_cast<float>(left)});
     platform::Engine engine(EngineServicesOf(s, *audio),
                             {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
     content::CreateApplicationObject(engine, s.settings);
