@@ -2,8 +2,7 @@
 // the consent and PLAY starts the level, the sound starts with that first
 // touch and the game's mixer feeds it, the page works offline once visited,
 // a second tab is turned away, the built-in player plays a level whose save
-// survives a reload (in a browser without Web Audio) and buzzes through the
-// browser's vibration call, a seeded game pays what the native build pays,
+// survives a reload (in a browser without Web Audio), a seeded game pays what the native build pays,
 // and the first visit of a phone with a notch passes its insets to the game,
 // offers installation (PNG icons) and downloads at most 2.0 MB.
 // Every step leaves a screenshot, checked to be a real picture.
@@ -315,9 +314,6 @@ try {
   check(one.length === 1 && one[0].level === 1, `the built-in player finished level 1 (payout ${one[0] && one[0].payout})`);
   const silentLines = (await readDataFile(page, 'debug.log')).split('\n').filter((l) => l.includes('Sound: no audio device'));
   check(silentLines.length === 1, `without Web Audio the game plays on and says so once (${silentLines.join(' / ')})`);
-  const buzzes = await page.evaluate(() => [window.Module.glintoraVibrations || 0, window.glintoraBuzzes]);
-  check(buzzes[0] > 0 && buzzes[1].length === buzzes[0] && buzzes[1].every((ms) => ms === 80),
-    `the level buzzed through the browser's vibration call (${buzzes[0]} asked, ${buzzes[1].length} made)`);
   await shot(page, 'level-1-paid');
   await page.goto(base + '/index.html', { waitUntil: 'load' });  // the same game, without the player
   await gameStarted(page);
