@@ -2,10 +2,13 @@
 """Serves the built page folder. Loopback by default; --host puts it on
 another address so a phone on the same network can open it, and --cert/--key
 serve it over HTTPS (a service worker, and so the offline copy, needs HTTPS
-anywhere but on localhost)."""
+anywhere but on localhost). Where the build left NAME.br or NAME.gz beside a
+file and the browser takes that encoding, the compressed copy is sent as it
+is, with its Content-Encoding."""
 import argparse
 import functools
 import http.server
+import os
 import ssl
 import sys
 import urllib.parse
@@ -32,6 +35,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if path.count("/") > 1 or path.startswith("/."):
             self.send_error(404)
             return None
+        if path.endswith((".gz", ".br")):
+            self.send_error(404)  # only ever sent as the encoding of their file
+            return None
+        name = "index.html" if path == "/" else path[1:]
+        original = os.path.join(self.directory, name)
+        taken = [e.split(";")[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")]
+        for encoding, suffix in (("br", ".br"), ("gzip", ".gz")):
+            if encoding in taken and os.path.isfile(original + suffix) and os.path.isfile(original):
+                f = open(original + suffix, "rb")
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(original))
+                self.send_header("Content-Encoding", encoding)
+                self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+                self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return f
         return super().send_head()
 
     def end_headers(self):

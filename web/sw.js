@@ -1,14 +1,21 @@
 // Keeps the game playable offline after the first visit. Every build has its
-// own cache, named after the build's files; a new build replaces the old
-// cache once it has been fetched whole.
+// own cache, named after the build's files. A new build is fetched whole in
+// the background and then waits: the page lets it take over as the next
+// level starts (and reloads), never in the middle of one.
 'use strict';
 const BUILD = '@GLINTORA_BUILD_ID@';
 const CACHE = 'glintora-' + BUILD;
 const FILES = ['./', 'index.html', 'index.js', 'index.wasm', 'index.data', 'page.css',
-               'manifest.webmanifest', 'icon.svg'];
+               'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+  // The first build a browser meets has nobody to wait for.
+  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES))
+    .then(() => (self.registration.active ? undefined : self.skipWaiting())));
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {

@@ -61,7 +61,12 @@ function(glintora_web_page target)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/${f}" "${out}/${f}")
   endforeach()
+  # The install icons are drawn from icon.svg; then every file is stamped
+  # into the worker and precompressed for the server.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/web/make_icons.py" "${PROJECT_SOURCE_DIR}/web/icon.svg" "${out}"
     COMMAND ${CMAKE_COMMAND} "-DSOURCE=${PROJECT_SOURCE_DIR}/web/sw.js" "-DOUT=${out}"
-            -P "${PROJECT_SOURCE_DIR}/web/stamp_worker.cmake")
+            -P "${PROJECT_SOURCE_DIR}/web/stamp_worker.cmake"
+    COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/web/precompress.py" "${out}")
 endfunction()

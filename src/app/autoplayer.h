@@ -35,6 +35,8 @@ public:
     void BeforeFrame(platform::Engine& engine);
 
     int LevelsPlayed() const { return _levelsPlayed; }
+    // What it is doing now: "grinding", "polishing", ... (for the frame figures).
+    const char* StepNow() const { return StepName(_step); }
 
 private:
     enum class Step { Loading, Consent, Grinding, Shop, Polishing, Selling, RatingPopup };

@@ -1,5 +1,6 @@
 #include "app/game_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -8,9 +9,11 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/autoplayer.h"
 #include "content/scenes.h"
+#include "platform/engine/ui/ui.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/storage/disk_cached.h"
 #include "platform/system/host.h"
@@ -48,6 +51,27 @@ FrameHook BeforeFrame(const Options& opt, std::optional<Autoplayer>& player) {
         player.emplace(opt.autoplayLevels, std::cout, std::cerr);
         hook = [&player](platform::Engine& e, long long) { player->BeforeFrame(e); };
     }
+    // Each level's start: where a page may take a new version of itself.
+    hook = [inner = hook, loads = 0](platform::Engine& e, long long frame) mutable {
+        if (e.SceneLoadCount() != loads) {
+            loads = e.SceneLoadCount();
+            if (e.ActiveScene() && e.ActiveScene()->Name() == content::kGameScene) platform::HostBetweenLevels();
+        }
+        if (inner) inner(e, frame);
+    };
+    // For the page's figures: a line once the consent panel has been drawn.
+    if (std::getenv("GLINTORA_FRAME_FIGURES")) {
+        hook = [inner = hook, shownAt = -1LL](platform::Engine& e, long long frame) mutable {
+            if (shownAt < 0) {
+                const platform::SceneObject* policy = e.Find("Policy");
+                if (policy && policy->ActiveInHierarchy()) shownAt = frame;
+            } else if (shownAt < frame && shownAt != std::numeric_limits<long long>::max()) {
+                std::cout << "consent screen drawn" << std::endl;
+                shownAt = std::numeric_limits<long long>::max();
+            }
+            if (inner) inner(e, frame);
+        };
+    }
     if (std::getenv("GLINTORA_FIRST_FRAME_NOTICE")) {
         hook = [inner = hook](platform::Engine& e, long long frame) {
             if (frame == 1) std::cerr << "first frame done" << std::endl;
@@ -68,8 +92,49 @@ int RunHeadlessFrames(platform::Engine& engine, const Options& opt, const Servic
     return platform::RunHeadless(engine, h);
 }
 
+// GLINTORA_FRAME_FIGURES with the built-in player in the window: once the
+// first level reaches the selling step, one JSON line gives the game's own
+// time per frame (the engine's step, without drawing) while it grinds and
+// while it polishes; scripts/bench compares the page's with the native one.
+class FrameFigures {
+public:
+    FrameFigures(const Autoplayer& player, const platform::WindowStats& stats) : player_(player), stats_(stats) {}
+    void BeforeFrame(platform::Engine& e) {
+        if (done_) return;
+        const std::string step = player_.StepNow();
+        if (step == "selling" && !steps_.empty()) {
+            done_ = true;
+            const platform::Vector2 size = e.ScreenSize();
+            std::cout << "{\"frame_figures\":{\"size\":\"" << size.x << "x" << size.y << "\"" << Of("grinding")
+                      << Of("polishing") << "}}" << std::endl;
+            return;
+        }
+        steps_.push_back(step);
+    }
+
+private:
+    std::string Of(const std::string& which) const {
+        std::vector<double> ms;
+        for (std::size_t i = 0; i < steps_.size() && i < stats_.stepSeconds.size(); ++i)
+            if (steps_[i] == which) ms.push_back(stats_.stepSeconds[i] * 1000);
+        if (ms.empty()) return ",\"" + which + "\":null";
+        std::sort(ms.begin(), ms.end());
+        double sum = 0;
+        for (double v : ms) sum += v;
+        // A page's clock is coarse (a tenth of a millisecond): its mean still tells.
+        return ",\"" + which + "\":{\"frames\":" + std::to_string(ms.size()) +
+               ",\"mean_ms\":" + std::to_string(sum / static_cast<double>(ms.size())) +
+               ",\"median_ms\":" + std::to_string(ms[ms.size() / 2]) +
+               ",\"p90_ms\":" + std::to_string(ms[ms.size() * 9 / 10]) + "}";
+    }
+    const Autoplayer& player_;
+    const platform::WindowStats& stats_;
+    std::vector<std::string> steps_;  // the player's step at the start of each frame
+    bool done_ = false;
+};
+
 int RunWindowFrames(platform::Engine& engine, const Options& opt, const Services& s, std::uint32_t seed,
-                    FrameHook beforeFrame) {
+                    FrameHook beforeFrame, const std::optional<Autoplayer>& player) {
     platform::WindowOptions w;
     w.width = opt.width;
     w.height = opt.height;
@@ -89,6 +154,19 @@ int RunWindowFrames(platform::Engine& engine, const Options& opt, const Services
     // The page's built-in player is for tests: a software-drawn page shows a
     // picture every tenth of a game second.
     if (opt.autoplayLevels > 0 && platform::HostIsPage()) w.framesPerPicture = 6;
+    platform::WindowStats stats;
+    std::optional<FrameFigures> figures;
+    if (player && std::getenv("GLINTORA_FRAME_FIGURES")) {
+        // Every frame drawn, as a player sees it.
+        w.framesPerPicture = 1;
+        w.stats = &stats;
+        figures.emplace(*player, stats);
+        beforeFrame = [&figures, inner = beforeFrame](platform::Engine& e, long long frame) {
+            if (inner) inner(e, frame);
+            figures->BeforeFrame(e);
+        };
+        w.beforeFrame = beforeFrame;
+    }
     // A scripted finger in the window too: screenshots and sound checks of a
     // moment the script reaches (with --fixed-step a frame number names one
     // moment).
@@ -117,6 +195,9 @@ int RunGame(Options opt, Services& s) {
     const std::uint32_t seed =
         opt.seed ? *opt.seed : (s.script && s.script->seed ? *s.script->seed : std::random_device{}());
 
+    const auto& [top, right, bottom, left] = opt.safeArea;
+    platform::UiSystem::SetSafeInsets({static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom),
+                                       static_cast<float>(left)});
     platform::Engine engine(EngineServicesOf(s, *audio),
                             {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
     content::CreateApplicationObject(engine, s.settings);
@@ -130,7 +211,7 @@ int RunGame(Options opt, Services& s) {
     std::optional<Autoplayer> player;
     FrameHook beforeFrame = BeforeFrame(opt, player);
     const int code = opt.headless ? RunHeadlessFrames(engine, opt, s, std::move(beforeFrame))
-                                  : RunWindowFrames(engine, opt, s, seed, std::move(beforeFrame));
+                                  : RunWindowFrames(engine, opt, s, seed, std::move(beforeFrame), player);
     content::WaitForGemContent();  // a first launch may still be making them
     return code;
 }

@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include <optional>
+#include <string_view>
+
 #include "platform/system/input_limits.h"
 
 namespace app {
@@ -17,6 +20,7 @@ const char* UsageText() {
            "  --screenshot FILE     write the last frame as PNG (window only)\n"
            "  --record FILE         record the pointer events of a game played in the window\n"
            "  --fixed-step          window only: every frame advances the game by exactly 1/60 s\n"
+           "  --safe-area T,R,B,L   keep the buttons this many pixels from the top, right, bottom and left edge\n"
            "  --autoplay N          let the built-in player play N levels, then exit\n"
            "  --verbose             every debug line on stderr too (they always go to DATA_DIR/debug.log)\n"
            "  --dev                 development tools on screen: the progress and machine resets\n"
@@ -31,6 +35,24 @@ long long ParseCount(const std::string& flag, const std::string& v, long long lo
     if (auto n = limits::ParseWhole(v, lo, hi)) return *n;
     throw UsageError(flag + ": expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
                      ", got \"" + limits::Excerpt(v) + "\"");
+}
+
+// Four whole numbers, comma-separated, each at most a screen side.
+std::array<int, 4> ParseSafeArea(const std::string& flag, const std::string& v) {
+    std::array<int, 4> out{};
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t comma = i + 1 < out.size() ? v.find(',', from) : v.size();
+        const auto n = comma == std::string::npos
+                           ? std::nullopt
+                           : limits::ParseWhole(std::string_view(v).substr(from, comma - from), 0, limits::kMaxScreenSide);
+        if (!n)
+            throw UsageError(flag + ": expected T,R,B,L, four whole numbers of pixels from 0 to " +
+                             std::to_string(limits::kMaxScreenSide) + ", got \"" + limits::Excerpt(v) + "\"");
+        out[i] = static_cast<int>(*n);
+        from = comma + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -56,6 +78,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         else if (a == "--screenshot") o.screenshotFile = value();
         else if (a == "--record") o.recordFile = value();
         else if (a == "--fixed-step") o.fixedStep = true;
+        else if (a == "--safe-area") o.safeArea = ParseSafeArea(a, value());
         else if (a == "--autoplay") o.autoplayLevels = static_cast<int>(ParseCount(a, value(), 1, limits::kMaxAutoplayLevels));
         else if (a == "--size") {
             const std::string& v = value();

@@ -1,6 +1,7 @@
 // The command line of build/glintora.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,9 @@ struct Options {
     std::string screenshotFile;
     std::string recordFile;
     bool fixedStep = false;
+    // What a notch or status bar takes from each edge: top, right, bottom,
+    // left, in pixels of the window (the page passes the phone's).
+    std::array<int, 4> safeArea{};
     int autoplayLevels = 0;
     bool help = false;
     bool verbose = false;      // debug lines on stderr as well as in DATA_DIR/debug.log

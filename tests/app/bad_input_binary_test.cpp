@@ -54,6 +54,8 @@ TEST(BadInputBinary, EachCaseStopsWithExitTwoAndSaysWhatIsWrong) {
         {"", "--frames 9000000000000000000", "--frames: expected a whole number from 0 to 10000000"},
         {"", "--size 1x1", "--size: expected WxH"},
         {"", "--seed -1", "--seed: expected a whole number"},
+        {"", "--safe-area 40,0,30", "--safe-area: expected T,R,B,L"},
+        {"", "--safe-area 40,0,30,0,5", "--safe-area: expected T,R,B,L"},
         {"GLINTORA_ASSETS=" + (D / "assets").string() + " ", "", "gems.json: gems[0].\"success_threshold\" must be a finite"},
     };
     for (const Case& c : cases) {

@@ -2,8 +2,9 @@
 // the consent and PLAY starts the level, the sound starts with that first
 // touch and the game's mixer feeds it, the page works offline once visited,
 // a second tab is turned away, the built-in player plays a level whose save
-// survives a reload (in a browser without Web Audio), and a seeded game pays
-// what the native build pays.
+// survives a reload (in a browser without Web Audio), a seeded game pays what the native build pays,
+// and the first visit of a phone with a notch passes its insets to the game,
+// offers installation (PNG icons) and downloads at most 2.0 MB.
 // Every step leaves a screenshot, checked to be a real picture.
 //
 // node browser_test.mjs --page-folder DIR --serve serve.py --native build/glintora --shots DIR
@@ -135,14 +136,20 @@ const browser = await puppeteer.launch({
   protocolTimeout: 600000,
 });
 
-async function openGame(context, path, viewport, { withoutWebAudio = false } = {}) {
+async function openGame(context, path, viewport, { withoutWebAudio = false, beforeLoad = null } = {}) {
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') console.log(`  page: ${m.text()}`); });
   page.on('pageerror', (e) => console.log(`  page error: ${e.message}`));
   await page.setViewport(viewport);
+  if (beforeLoad) await beforeLoad(page);
   if (withoutWebAudio) {
     await page.evaluateOnNewDocument(() => { window.AudioContext = undefined; window.webkitAudioContext = undefined; });
   }
+  // The browser's vibration call, recorded (headless Chromium has no motor).
+  await page.evaluateOnNewDocument(() => {
+    window.glintoraBuzzes = [];
+    navigator.vibrate = (ms) => { window.glintoraBuzzes.push(ms); return true; };
+  });
   await page.goto(base + path, { waitUntil: 'load' });
   return page;
 }
@@ -224,33 +231,47 @@ async function savedPrefs(page) {
   return Object.fromEntries(rows.trim().split('\n').map((r) => r.split('|')).map(([k, v]) => [k, Number(v)]));
 }
 
-const phone = { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+// A phone held upright: 390x844 points at ratio 2, touch only, with a notch
+// and a home indicator (their insets in CSS pixels, given to the page as
+// ?safe-area since headless Chromium has no notch of its own).
+const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const notch = { top: 47, bottom: 34 };
+const notchQuery = `safe-area=${notch.top},0,${notch.bottom},0`;
+// The game's layout on that phone: reference pixels of 540x960 scaled to the
+// width, placed in what the insets leave (CSS pixels, y down).
+const u = Math.min(phone.width / 540, (phone.height - notch.top - notch.bottom) / 960);
+const fromCentre = (x, y) => [phone.width / 2 + x * u, (notch.top + phone.height - notch.bottom) / 2 - y * u];
+const fromTopRight = (x, y) => [phone.width - x * u, notch.top + y * u];
+const fromBottom = (x, y) => [phone.width / 2 + x * u, phone.height - notch.bottom - y * u];
 const reference = { width: 540, height: 960, deviceScaleFactor: 1 };
 try {
   const context = await browser.createBrowserContext();
 
   // 1. The page loads at the device's pixel ratio; touches tick the consent and press PLAY.
-  let page = await openGame(context, '/index.html', phone);
+  let page = await openGame(context, '/index.html?' + notchQuery, phone);
   await peekUntil(page, "document.getElementById('loading').hidden && !!window.Module && !!window.Module.calledRun", 120000);
   await wait(1500);
   const canvasSize = await peek(page, '[window.Module.canvas.width, window.Module.canvas.height]');
-  check(canvasSize[0] === 1080 && canvasSize[1] === 1920, `the canvas fills the screen at pixel ratio 2 (${canvasSize})`);
+  check(canvasSize[0] === 780 && canvasSize[1] === 1688, `the canvas fills the screen at pixel ratio 2 (${canvasSize})`);
+  const insets = await peek(page, 'window.glintoraSafeArea');
+  check(JSON.stringify(insets) === JSON.stringify([2 * notch.top, 0, 2 * notch.bottom, 0]),
+    `the notch's insets reach the game in its pixels (${insets})`);
   await shot(page, 'loading-screen');
   const untouched = await peek(page, soundUntouched);
   check(!untouched.gesture && untouched.state === 'suspended' && untouched.mixed === 0,
     `the sound waits for the player's first touch (${JSON.stringify(untouched)})`);
   // The consent panel comes up once the loading bar is full.
-  check(await waitForColour(page, 40, 600, 0x454b86, 120000), 'the consent panel comes up after the loading bar');
-  await tap(page, 100, 510);  // the consent box
+  check(await waitForColour(page, ...fromCentre(-220, -150), 0x454b86, 120000), 'the consent panel comes up after the loading bar');
+  await tap(page, ...fromCentre(-170, -52));  // the consent box
   check(await becomes(page, () => window.Module.SDL2.audioContext.state === 'running', null, 30000),
     `the first touch starts the sound (${(await soundOf(page)).state})`);
   await shot(page, 'consent-ticked');
-  await tap(page, 270, 870);  // PLAY
+  await tap(page, ...fromBottom(0, 150));  // PLAY
   // The level's sky fills the top of the screen once the game scene is up.
   check(await waitForColour(page, 5, 5, kSky, 180000), 'PLAY after the consent tap starts level 1');
   await page.evaluate(() => window.glintoraSavesStored());
   check((await savedPrefs(page)).PolicyAccepted === 1, 'the consent is saved');
-  await shot(page, 'level-started');
+  await shot(page, 'level-started-under-a-notch');
   // The wheel hums while the level waits for the stone: half a second more
   // of sound that is not silence proves the game's mixer feeds the page.
   const humming = await soundOf(page);
@@ -258,7 +279,7 @@ try {
     `the level is heard (${JSON.stringify(humming)}, then ${JSON.stringify(await soundOf(page))})`);
   // The sound switch under the vibration switch: off, the level is mixed on
   // but nothing is heard, and the choice is saved; on again, it is heard.
-  const soundSwitch = [468, 145];  // just under the vibration switch
+  const soundSwitch = fromTopRight(72, 145);  // just under the vibration switch
   await tap(page, ...soundSwitch);
   check(await silentFor(page, 44100, 60000), `switched off, a whole second of the level is silent (${JSON.stringify(await soundOf(page))})`);
   await page.evaluate(() => window.glintoraSavesStored());
@@ -270,7 +291,7 @@ try {
 
   // 2. A second tab of the same game is turned away while the first is open;
   // the first, out of sight meanwhile, is not heard until it is seen again.
-  const second = await openGame(context, '/index.html', phone);
+  const second = await openGame(context, '/index.html?' + notchQuery, phone);
   await second.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 30000 }).catch(() => {});
   const notice = await second.evaluate(() => document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent);
   check(/open in another tab/.test(notice), 'a second tab says the game is open elsewhere');
@@ -287,7 +308,7 @@ try {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.evaluate(() => window.glintoraSavesStored());
   await page.close();
-  page = await openGame(context, '/index.html', phone);  // now under the service worker's control
+  page = await openGame(context, '/index.html?' + notchQuery, phone);  // now under the service worker's control
   await gameStarted(page);
   await page.setOfflineMode(true);
   await page.reload({ waitUntil: 'load' });
@@ -317,7 +338,43 @@ try {
   await page.close();
   await context.close();
 
-  // 5. A seeded game in a fresh profile pays what the native build pays.
+  // 5. A first visit: what it transfers, and what a phone needs to install it.
+  const firstVisit = await browser.createBrowserContext();
+  let transferred = 0;
+  const encodings = {};
+  page = await openGame(firstVisit, '/index.html?' + notchQuery, phone, { beforeLoad: async (p) => {
+    const cdp = await p.createCDPSession();
+    await cdp.send('Network.enable');
+    cdp.on('Network.loadingFinished', (e) => { transferred += e.encodedDataLength; });
+    cdp.on('Network.responseReceived', (e) => {
+      const name = new URL(e.response.url).pathname.replace(/^\//, '') || 'index.html';
+      encodings[name] = (e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || 'none');
+    });
+  } });
+  await gameStarted(page);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await wait(1000);
+  console.log(`  first visit: ${(transferred / 1e6).toFixed(2)} MB transferred; ${JSON.stringify(encodings)}`);
+  check(transferred > 0 && transferred <= 2.0e6, `the first visit transfers at most 2.0 MB (${(transferred / 1e6).toFixed(2)} MB)`);
+  check(encodings['index.wasm'] !== 'none' && encodings['index.data'] !== 'none', 'the big files come precompressed');
+  const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+  const pngIcons = manifest.icons.filter((i) => i.type === 'image/png');
+  const iconSizes = await page.evaluate(async (icons) => Promise.all(icons.map(async (i) => {
+    const img = new Image();
+    img.src = i.src;
+    await img.decode();
+    return `${img.naturalWidth}x${img.naturalHeight}/${i.purpose}`;
+  })), pngIcons);
+  check(['192x192/any', '512x512/any', '512x512/maskable'].every((s) => iconSizes.includes(s)) &&
+        pngIcons.every((i) => i.sizes === iconSizes[pngIcons.indexOf(i)].split('/')[0]),
+    `the manifest's PNG icons are real pictures of their sizes (${iconSizes})`);
+  check(manifest.orientation === 'portrait' && ['fullscreen', 'standalone'].includes(manifest.display) &&
+        /^#[0-9a-f]{6}$/i.test(manifest.theme_color) && /^#[0-9a-f]{6}$/i.test(manifest.background_color),
+    `the manifest asks for portrait, ${manifest.display}, theme ${manifest.theme_color}`);
+  await shot(page, 'first-visit-under-a-notch');
+  await firstVisit.close();
+
+  // 6. A seeded game in a fresh profile pays what the native build pays.
   const fresh = await browser.createBrowserContext();
   page = await openGame(fresh, '/index.html?autoplay=3&seed=7', reference);
   const three = (await autoplayLines(page, 3, 1200000)).map((l) => l.payout);

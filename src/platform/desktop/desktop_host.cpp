@@ -18,4 +18,6 @@ bool HostIsPage() { return false; }
 
 void KeepDataFolderWithTheHost() {}
 
+void HostBetweenLevels() {}
+
 }  // namespace platform

@@ -14,5 +14,9 @@ bool HostIsPage();
 // copy in memory that must be written back to the page's storage after each
 // commit; natively the file system already keeps it.
 void KeepDataFolderWithTheHost();
+// Called as a level starts: a page takes a new version of itself that its
+// service worker fetched meanwhile (never in the middle of a level);
+// natively nothing.
+void HostBetweenLevels();
 
 }  // namespace platform

@@ -11,6 +11,10 @@ EM_JS(void, AskPageToStoreDataFolder, (), {
     if (Module.glintoraStoreDataFolder) Module.glintoraStoreDataFolder();
 });
 
+EM_JS(void, PageBetweenLevels, (), {
+    if (Module.glintoraBetweenLevels) Module.glintoraBetweenLevels();
+});
+
 EM_JS(void, PostFromPage, (const char* url, const char* body), {
     const target = UTF8ToString(url);
     fetch(target, {method: 'POST', headers: {'Content-Type': 'application/json'}, body: UTF8ToString(body)})
@@ -21,6 +25,8 @@ EM_JS(void, PostFromPage, (const char* url, const char* body), {
 }  // namespace
 
 void KeepSavedDataInBrowserStorage() { SetSavedDataListener([] { AskPageToStoreDataFolder(); }); }
+
+void OfferPageUpdate() { PageBetweenLevels(); }
 
 void PostJsonFromPage(const std::string& url, const std::string& body) { PostFromPage(url.c_str(), body.c_str()); }
 

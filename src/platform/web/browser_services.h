@@ -11,6 +11,10 @@ namespace platform {
 // in meanwhile), so a reload or a closed tab keeps what was committed.
 void KeepSavedDataInBrowserStorage();
 
+// Tells the page a level starts: a new version of the page waiting in its
+// service worker takes over now (the page reloads once the saves are stored).
+void OfferPageUpdate();
+
 // POSTs `body` as application/json to `url` in the background, without a
 // thread: the browser carries the request; its outcome goes to the console.
 void PostJsonFromPage(const std::string& url, const std::string& body);

@@ -16,6 +16,8 @@ bool HostIsPage() { return true; }
 
 void KeepDataFolderWithTheHost() { KeepSavedDataInBrowserStorage(); }
 
+void HostBetweenLevels() { OfferPageUpdate(); }
+
 std::unique_ptr<MailClient> MakeMailClient(MailClientNeeds needs) {
     return std::make_unique<BrowserMailClient>(std::move(needs.relayUrl), std::move(needs.openUrl), PostJsonFromPage);
 }

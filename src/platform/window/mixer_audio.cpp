@@ -8,6 +8,11 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/eventloop.h>
+#elif defined(__linux__)
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 #endif
 
 #include "platform/audio/sound_mixer.h"
@@ -58,6 +63,35 @@ std::optional<SoundSamples> Decode(const std::filesystem::path& file) {
     return out;
 }
 
+#if !defined(__EMSCRIPTEN__) && defined(__linux__)
+// ALSA prints its complaints straight to stderr (eight lines at every start
+// on a machine without a sound card). SDL loads the library by name at run
+// time; loading the same library first lets its lines go to the debug log
+// with the rest of the game's, where --verbose still shows them.
+void AlsaLine(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string where = std::string(file ? file : "?") + ":" + std::to_string(line) + " " + (function ? function : "");
+    DebugLog("Sound: ALSA " + where + ": " + text + (err ? " (error " + std::to_string(err) + ")" : ""));
+}
+
+void SendAlsaLinesToTheLog() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);  // kept open: SDL uses it
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        return set && set(AlsaLine) == 0;
+    }();
+    (void)done;
+}
+#else
+void SendAlsaLinesToTheLog() {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::Open(SoundLibrary library, float masterLevel) {
@@ -67,6 +101,7 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(SoundLibrary library, float masterL
         return nullptr;
     }
 #endif
+    SendAlsaLinesToTheLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         DebugLog(std::string("Sound: no audio device (") + SDL_GetError() + "); the game plays without sound");
         return nullptr;

@@ -4,9 +4,27 @@
 
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/system/log.h"
 
 namespace platform {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// The browser's vibration call where it has one (Android browsers); others
+// ignore the buzz, as a desktop without a rumble device does. The page
+// counts what it was asked for, heard or not.
+EM_JS(void, VibrateInPage, (int milliseconds), {
+    Module.glintoraVibrations = (Module.glintoraVibrations || 0) + 1;
+    if (navigator.vibrate) {
+        try { navigator.vibrate(milliseconds); } catch (e) {}
+    }
+});
+}  // namespace
+#endif
 
 WindowDevice::~WindowDevice() {
     if (haptic_) SDL_HapticClose(haptic_);
@@ -15,6 +33,10 @@ WindowDevice::~WindowDevice() {
 
 void WindowDevice::Vibrate() {
     ++vibrations_;
+#ifdef __EMSCRIPTEN__
+    probed_ = true;  // a page has no haptic device to open
+    VibrateInPage(kBuzzMilliseconds);
+#else
     if (!probed_) {
         // Opened on first use: most desktop runs never vibrate.
         probed_ = true;
@@ -27,7 +49,8 @@ void WindowDevice::Vibrate() {
             }
         }
     }
-    if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, 80);
+    if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, kBuzzMilliseconds);
+#endif
 }
 
 void WindowDevice::OpenUrl(std::string_view url) {

@@ -1,6 +1,6 @@
 // The device services of the window build: vibration through SDL haptics
-// when the machine has a rumble device (phones do; desktops rarely), nothing
-// otherwise; URLs through the system's handler. Neither reports failure to
+// when the machine has a rumble device (phones do; desktops rarely), in a
+// page through the browser's vibration call, nothing otherwise; URLs through the system's handler. Neither reports failure to
 // the game: SDL cannot tell whether a browser really opened.
 #pragma once
 
@@ -23,6 +23,7 @@ public:
     int Vibrations() const { return vibrations_; }  // asked for, played or not
 
 private:
+    static constexpr int kBuzzMilliseconds = 80;  // the same short buzz everywhere
     bool probed_ = false;
     bool subsystem_ = false;
     _SDL_Haptic* haptic_ = nullptr;

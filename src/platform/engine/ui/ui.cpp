@@ -68,9 +68,18 @@ void UiTextInput::Backspace() {
     text.erase(i);
 }
 
+namespace {
+SafeInsets g_safeInsets;
+}  // namespace
+
+void UiSystem::SetSafeInsets(SafeInsets insets) { g_safeInsets = insets; }
+SafeInsets UiSystem::GetSafeInsets() { return g_safeInsets; }
+
 float UiSystem::CanvasScale(Vector2 screen, Vector2 ref) {
     if (ref.x <= 0 || ref.y <= 0) return 1.f;
-    return std::min(screen.x / ref.x, screen.y / ref.y);
+    const SafeInsets& in = g_safeInsets;
+    const float w = std::max(0.f, screen.x - in.left - in.right), h = std::max(0.f, screen.y - in.top - in.bottom);
+    return std::min(w / ref.x, h / ref.y);
 }
 
 namespace {
@@ -81,15 +90,32 @@ const UiCanvas* CanvasAbove(const SceneObject& o) {
     return nullptr;
 }
 
-ScreenRect RectRecursive(const SceneObject& o, Vector2 screen) {
-    if (auto* canvas = o.GetComponent<UiCanvas>()) {
-        (void)canvas;
+// A widget that spans its parent exactly (a backdrop, a shade).
+bool SpansParent(const UiRect& r) {
+    return r.anchorMin.x == 0 && r.anchorMin.y == 0 && r.anchorMax.x == 1 && r.anchorMax.y == 1 && r.size.x == 0 &&
+           r.size.y == 0 && r.offset.x == 0 && r.offset.y == 0;
+}
+
+// `wholeScreen` tells whether the rectangle is the whole screen: the canvas
+// and what spans it. The children of those, unless they span it too, are
+// placed in the part the safe insets leave.
+ScreenRect RectRecursive(const SceneObject& o, Vector2 screen, bool& wholeScreen) {
+    if (o.GetComponent<UiCanvas>()) {
+        wholeScreen = true;
         return {0, 0, screen.x, screen.y};
     }
     const SceneObject* parent = o.Parent();
-    ScreenRect pr = parent ? RectRecursive(*parent, screen) : ScreenRect{0, 0, screen.x, screen.y};
+    ScreenRect pr{0, 0, screen.x, screen.y};
+    wholeScreen = true;
+    if (parent) pr = RectRecursive(*parent, screen, wholeScreen);
     const UiRect* r = o.GetComponent<UiRect>();
     if (!r) return pr;  // a plain container fills its parent
+    if (wholeScreen && !SpansParent(*r)) {
+        wholeScreen = false;
+        const SafeInsets& in = g_safeInsets;
+        pr = {pr.x + in.left, pr.y + in.bottom, std::max(0.f, pr.width - in.left - in.right),
+              std::max(0.f, pr.height - in.top - in.bottom)};
+    }
     const UiCanvas* canvas = CanvasAbove(o);
     float s = UiSystem::CanvasScale(screen, canvas ? canvas->referenceSize : Vector2{540, 960});
     float ax0 = pr.x + pr.width * r->anchorMin.x, ax1 = pr.x + pr.width * r->anchorMax.x;
@@ -117,7 +143,7 @@ bool IsInteractive(const SceneObject& o) {
 void CollectHits(const SceneObject& o, Vector2 p, Vector2 screen, std::vector<const SceneObject*>& hits) {
     if (!o.ActiveSelf()) return;
     if (CatchesPointer(o) && UiSystem::OpacityOf(o) > 0.f && o.GetComponent<UiRect>() &&
-        RectRecursive(o, screen).Contains(p))
+        UiSystem::RectOf(o, screen).Contains(p))
         hits.push_back(&o);
     for (auto& c : o.Children()) CollectHits(*c, p, screen, hits);
 }
@@ -126,7 +152,8 @@ void CollectHits(const SceneObject& o, Vector2 p, Vector2 screen, std::vector<co
 
 ScreenRect UiSystem::RectOf(const SceneObject& o, Vector2 screen) {
     if (!CanvasAbove(o)) return {};
-    return RectRecursive(o, screen);
+    bool wholeScreen = false;
+    return RectRecursive(o, screen, wholeScreen);
 }
 
 float UiSystem::OpacityOf(const SceneObject& o) {

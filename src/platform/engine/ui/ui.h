@@ -29,6 +29,15 @@ struct ScreenRect {
     Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
 };
 
+// What a notch, a status bar or a home indicator takes from each edge of
+// the screen, in screen pixels. Backgrounds still cover the whole screen;
+// everything placed on them (buttons, labels, panels) stays inside the
+// rest, and the canvas scale fits the reference screen into that rest.
+struct SafeInsets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+    bool operator==(const SafeInsets&) const = default;
+};
+
 class UiCanvas final : public Component {
 public:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
@@ -159,6 +168,9 @@ public:
     // Screen rectangle of a widget (zero when it has no UiRect or canvas).
     static ScreenRect RectOf(const SceneObject& o, Vector2 screenSize);
     static float CanvasScale(Vector2 screenSize, Vector2 referenceSize = {540, 960});
+    // The screen's safe insets for every canvas (zero unless the host sets them).
+    static void SetSafeInsets(SafeInsets insets);
+    static SafeInsets GetSafeInsets();
     // Opacity from every UiGroupOpacity above and on the object.
     static float OpacityOf(const SceneObject& o);
 

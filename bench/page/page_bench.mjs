@@ -1,0 +1,97 @@
+// The page's own figures in headless Chromium, beside the native window's in
+// the same run: the game's time per frame (the engine's step, without
+// drawing) while the built-in player grinds and polishes on a 390x844 phone
+// at ratio 2 (780x1688 pixels), and the time from navigation to the first
+// frame of the consent screen in a fresh profile.
+//
+// node page_bench.mjs --page-folder DIR --serve web/serve.py --native build/glintora
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require('puppeteer-core');
+const opts = {};
+for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (const k of ['page-folder', 'serve', 'native'])
+  if (!opts[k]) { console.error(`page bench: --${k} is needed`); process.exit(2); }
+
+const size = '780x1688';
+const figuresOf = (lines) => {
+  const l = lines.find((x) => x.startsWith('{"frame_figures"'));
+  return l ? JSON.parse(l).frame_figures : null;
+};
+
+// The native window, the same level, seed and size (under Xvfb without a display).
+function nativeFigures() {
+  const data = mkdtempSync(join(tmpdir(), 'glintora-page-bench-'));
+  const args = ['--autoplay', '1', '--seed', '7', '--fixed-step', '--size', size, '--data-dir', data];
+  const env = { ...process.env, GLINTORA_FRAME_FIGURES: '1' };
+  const out = process.env.DISPLAY
+    ? execFileSync(opts.native, args, { encoding: 'utf8', env, stdio: ['ignore', 'pipe', 'ignore'] })
+    : execFileSync('xvfb-run', ['-a', '-s', '-screen 0 800x1700x24', opts.native, ...args],
+      { encoding: 'utf8', env, stdio: ['ignore', 'pipe', 'ignore'] });
+  rmSync(data, { recursive: true, force: true });
+  return figuresOf(out.split('\n'));
+}
+
+const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet'],
+  { stdio: ['ignore', 'pipe', 'inherit'] });
+const base = await new Promise((resolve, reject) => {
+  let text = '';
+  server.stdout.on('data', (d) => {
+    text += d;
+    const m = /at (http:\/\/127\.0\.0\.1:\d+)\//.exec(text);
+    if (m) resolve(m[1]);
+  });
+  server.on('exit', (code) => reject(new Error(`the page server stopped (${code})`)));
+});
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium', headless: true, protocolTimeout: 900000,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+});
+const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+let status = 0;
+try {
+  // Navigation to the consent screen, first visit.
+  let context = await browser.createBrowserContext();
+  let page = await context.newPage();
+  await page.setViewport(phone);
+  await page.goto(base + '/index.html?figures=1', { waitUntil: 'load' });
+  await page.waitForFunction(() => window.glintoraOutput && window.glintoraOutput.includes('consent screen drawn'),
+    { timeout: 300000, polling: 250 });
+  const consentMs = await page.evaluate(() => window.glintoraOutputTimes[window.glintoraOutput.indexOf('consent screen drawn')]);
+  await context.close();
+
+  // The built-in player's first level, every frame drawn.
+  context = await browser.createBrowserContext();
+  page = await context.newPage();
+  await page.setViewport(phone);
+  await page.goto(base + `/index.html?autoplay=1&seed=7&figures=1&size=${size}`, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.glintoraOutput && window.glintoraOutput.some((l) => l.startsWith('{"frame_figures"')),
+    { timeout: 900000, polling: 1000 });
+  const web = figuresOf(await page.evaluate(() => window.glintoraOutput));
+  await context.close();
+  const native = nativeFigures();
+
+  console.log(`page figures at ${size} (390x844 points at ratio 2), seed 7, level 1`);
+  console.log('%-12s %12s %12s %12s %8s', 'step', 'page mean ms', 'native mean', 'page p90 ms', 'ratio');
+  for (const step of ['grinding', 'polishing']) {
+    const w = web && web[step], n = native && native[step];
+    if (!w || !n) { console.log(`${step}: no frames measured`); status = 1; continue; }
+    const ratio = w.mean_ms / n.mean_ms;
+    console.log('%-12s %12.3f %12.3f %12.3f %7.2fx  %s', step, w.mean_ms, n.mean_ms, w.p90_ms, ratio,
+      ratio <= 2 ? 'target met (at most 2x native)' : 'over the 2x target');
+  }
+  console.log(`navigation to the first frame of the consent screen: ${consentMs.toFixed(0)} ms`);
+} catch (e) {
+  console.error(`page bench: ${e.stack || e}`);
+  status = 1;
+} finally {
+  await browser.close();
+  server.kill();
+}
+process.exit(status);
