@@ -28,10 +28,8 @@ void LoadFiles(Services& s, const Options& opt) {
                                                                         : std::filesystem::path(opt.settingsFile));
         if (!opt.settingsFile.empty() && !std::filesystem::exists(opt.settingsFile))
             throw LaunchError("settings file " + opt.settingsFile + " does not exist");
-#if !defined(__EMSCRIPTEN__)
         // A page has no files of its own for a setting to name.
-        s.settings.CheckNamedFiles();
-#endif
+        if (!platform::HostIsPage()) s.settings.CheckNamedFiles();
         s.tunables = content::Tunables::Load(content::DefaultAssetsDir());
         s.sounds = content::LoadGameSounds(content::DefaultAssetsDir());
         if (!opt.inputFile.empty()) s.script = platform::InputScript::Load(opt.inputFile);

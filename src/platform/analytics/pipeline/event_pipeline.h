@@ -126,8 +126,30 @@ private:
         bool done = false;
     };
     enum class Round { Idle, Progress, Failed };
+    // One delivery of one service, in three steps: what it may send (under
+    // the lock), the send itself and what the queue makes of the answer
+    // (without it), and the service's state after (under it again).
+    struct Turn {
+        std::string key;
+        BatchSink* sink = nullptr;
+        std::size_t limit = 0;
+        std::vector<std::int64_t> unacked;
+        std::int64_t unackedDropped = 0;
+        bool expire = false;
+    };
+    struct Attempt {
+        DeliveryOutcome outcome;
+        DeliveryBatch batch;
+        bool idle = false;
+        bool acknowledged = true;
+        std::string note;  // said once per run when the collector drops events
+    };
 
     Round DeliverOne(EventService service);
+    bool TakeTurn(EventService service, Turn& turn);
+    Attempt Send(EventService service, Turn& turn);
+    void Sort(EventService service, Turn& turn, Attempt& attempt);
+    Round Settle(EventService service, Turn& turn, Attempt& attempt);
     bool Enabled(EventService service);
     std::int64_t Backoff(int failures);
     void OpenQueue();
