@@ -249,6 +249,9 @@ void EventPipeline::StoreWaiting() {
         storing_ = false;
         if (stored) {
             waitingDropped_[0] = waitingDropped_[1] = 0;
+            // The other service's worker may be asleep with nothing to send
+            // when these were stored: wake it as a frame's store would.
+            ++wakeups_;
             for (ServiceState& s : services_) s.idle = false;
         } else {
             waiting_ = std::move(events);  // the frame added none meanwhile
@@ -457,7 +460,14 @@ void EventPipeline::Run(EventService service) {
         if (stopping_) break;
         if (seen != wakeups_) continue;
         const auto woken = [&] { return stopping_ || seen != wakeups_; };
-        if (s.waiting && Enabled(service)) {
+        // Events the frame could not store while a delivery was writing, and
+        // that this worker could not store either (the other service's worker
+        // was writing then): tried again soon, not only at the next frame,
+        // which may never come.
+        const bool unstored = !waiting_.empty() || waitingDropped_[0] > 0 || waitingDropped_[1] > 0;
+        if (unstored && !storing_) {
+            changed_.wait_for(lock, std::chrono::milliseconds(config_.storeRetryMs), woken);
+        } else if (s.waiting && Enabled(service)) {
             const std::int64_t waitMs = std::max<std::int64_t>(0, s.retryAtMs - clock_->SteadyMs());
             changed_.wait_for(lock, std::chrono::milliseconds(waitMs), woken);
         } else {

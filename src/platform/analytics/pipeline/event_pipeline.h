@@ -57,6 +57,7 @@ struct EventPipelineConfig {
     int retryMaxMs = 5 * 60 * 1000;
     int shutdownGraceMs = 1000;  // how long closing waits for a delivery under way
     int reopenWaitMs = 1000;     // between tries at a queue that could not be opened
+    int storeRetryMs = 10;       // between a worker's tries at events the frame could not store
     // How long closing (no frame) keeps trying to store the last events in
     // a queue another program has locked.
     int closeStoreWaitMs = 5000;
