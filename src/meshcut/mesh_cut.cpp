@@ -9,7 +9,11 @@
 // outline chaining goes through a spatial hash of the cut points
 // (mesh_cut_caps.cpp). The split triangles' pieces are cut in
 // mesh_cut_pieces.cpp.
-// It does not weld, simplify or normalize.
+// It does not weld, simplify or normalize. Two rules, which the plain cutter
+// follows too, keep a coarse mesh from growing with every cut: a point counts
+// as above the plane only beyond the rounding band of the mesh's size
+// (MeshCut::OnPlaneBand), and a crossed triangle that has collapsed into a
+// line is dropped, not split (DropCollapsed in mesh_cut_sorting.cpp).
 //
 // The readable reference is the literal cutter in tests/meshcut/
 // (literal_mesh_cut.cpp), which does the same in the plainest way; the
