@@ -9,7 +9,11 @@
 // outline chaining goes through a spatial hash of the cut points
 // (mesh_cut_caps.cpp). The split triangles' pieces are cut in
 // mesh_cut_pieces.cpp.
-// It does not weld, simplify or normalize.
+// It does not weld, simplify or normalize. Two rules, which the plain cutter
+// follows too, keep a coarse mesh from growing with every cut: a point counts
+// as above the plane only beyond the rounding band of the mesh's size
+// (MeshCut::OnPlaneBand), and a crossed triangle that has collapsed into a
+// line is dropped, not split (DropCollapsed in mesh_cut_sorting.cpp).
 //
 // The readable reference is the literal cutter in tests/meshcut/
 // (literal_mesh_cut.cpp), which does the same in the plainest way; the
@@ -20,7 +24,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -164,6 +170,7 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     const Vector3 localPoint = victim->InverseTransformPoint(anchorPoint);
     blade.normal = localNormal.Normalized();
     blade.distance = -Vector3::Dot(blade.normal, localPoint);
+    blade.onPlane = OnPlaneBand(source.GetBounds(), blade.normal, blade.distance);
 
     // One flag byte per vertex and one more (MarkVertices); a broken mesh is
     // turned away before anything observable has changed.
@@ -173,7 +180,8 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
     std::uint8_t* flags = _vertexFlags.data();
     const bool unshared = mesh_cut_detail::LooksUnshared(source);
     LooseFold keptSide;
-    if (!mesh_cut_detail::MarkVertices(source, plane.normal, plane.distance, unshared, flags, keptSide)) return nullptr;
+    if (!mesh_cut_detail::MarkVertices(source, plane.normal, plane.distance, plane.onPlane, unshared, flags, keptSide))
+        return nullptr;
 
     // The final lists are filled from the sorted triangles: whole triangles
     // of final submesh 0, of submesh 1, the pieces of split triangles of
@@ -184,8 +192,9 @@ SceneObject* MeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vector3 norm
         _keptCorners[1].resize(cornerCount);
     }
     if (_splitCorners.size() < cornerCount / 3) _splitCorners.resize(cornerCount / 3);
-    const SortedTriangles sorted = mesh_cut_detail::SortTriangles(source, flags, unshared, _keptCorners[0].data(),
-                                                                  _keptCorners[1].data(), _splitCorners.data());
+    SortedTriangles sorted = mesh_cut_detail::SortTriangles(source, flags, unshared, _keptCorners[0].data(),
+                                                            _keptCorners[1].data(), _splitCorners.data());
+    mesh_cut_detail::DropCollapsed(source, flags, _splitCorners.data(), sorted);
 
     const platform::Bounds bounds = FillFinalLists(source, flags, sorted, keptSide);
     PutInPlace(*drawn, *renderer, bounds);
@@ -254,6 +263,17 @@ inline void MeshCut::PutInPlace(platform::MeshComponent& drawn, platform::MeshRe
         for (std::size_t s = 0; s < 2 && s < _recycledSubmeshes.size(); ++s)
             leftFinalSubIndices[s] = std::move(_recycledSubmeshes[s]);
     }
+}
+
+float MeshCut::OnPlaneBand(const platform::Bounds& bounds, Vector3 normal, float distance) {
+    constexpr float kShare = 0x1p-20f;
+    float reach = 0.f;  // the largest coordinate's size; NaN stays, as no comparison takes it
+    for (float c : {bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z})
+        if (std::fabs(c) > reach || c != c) reach = std::fabs(c);
+    if (!(reach <= FLT_MAX)) return 0.f;
+    // Scaled before it is summed, so that it cannot overflow.
+    const float across = std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z);
+    return kShare * reach * across + kShare * std::fabs(distance);
 }
 
 bool MeshCut::CheckVictim(const Mesh& mesh) {

@@ -39,11 +39,22 @@ public:
     static std::size_t CreatedVertexPointCount() { return createdVertexPoints.size(); }
 
 private:
+    // A point is on the kept side when its value clears `onPlane`: points
+    // that the rounding of earlier cuts left on either side of the plane
+    // (their cut points, cap corners and cap centres) count as on it, and so
+    // as cut away, as points exactly on it do. Else a cut by a plane that
+    // already holds a face (the same plane again, or one through a flat side)
+    // would shred the face along the rounding and cap it a second time.
     struct Plane {
         platform::Vector3 normal;
         float distance;
-        bool GetSide(platform::Vector3 p) const { return platform::Vector3::Dot(normal, p) + distance > 0.f; }
+        float onPlane;
+        bool GetSide(platform::Vector3 p) const { return platform::Vector3::Dot(normal, p) + distance > onPlane; }
     };
+    // The band of rounding for a mesh within `bounds`: a millionth (2^-20) of
+    // the largest value a plane's terms can take there. None when the bounds
+    // are not finite, as such a mesh has no size to measure rounding by.
+    static float OnPlaneBand(const platform::Bounds& bounds, platform::Vector3 normal, float distance);
     // Where one cut triangle's two kept pieces go in the final lists.
     struct PieceCursor {
         platform::Vector3* positions;

@@ -56,8 +56,9 @@ constexpr unsigned kExtremeMarks = 0xfcu;
 // range; every index is checked before a triangle reads a flag by it.
 // Unless `unshared`, the kept side's vertices are folded into `keptSide`
 // and its extremes marked (bits 2 to 7). False when an index is out of range.
-bool MarkVertices(const platform::Mesh& source, Vector3 normal, float distance, bool unshared, std::uint8_t* flags,
-                  LooseFold& keptSide);
+// A vertex is on the kept side when its value is above `onPlane` (MeshCut's Plane).
+bool MarkVertices(const platform::Mesh& source, Vector3 normal, float distance, float onPlane, bool unshared,
+                  std::uint8_t* flags, LooseFold& keptSide);
 
 // What the triangle pass found.
 struct SortedTriangles {
@@ -77,5 +78,14 @@ struct SortedTriangles {
 // as runs of vertices instead.
 SortedTriangles SortTriangles(const platform::Mesh& source, const std::uint8_t* flags, bool unshared, int* kept0,
                               int* kept1, const int** splitBegin);
+
+// Takes out of the split list the triangles that have collapsed into a line
+// (two corners at one position). Their kept part has no area, yet split they
+// would leave two such triangles on the kept side, each split again by the
+// next plane through them: every cut of a stone lowered without turning
+// doubled them. Dropped, they leave nothing: their cut points are ones their
+// neighbours along the same edge make too. The rest keep their order.
+void DropCollapsed(const platform::Mesh& source, const std::uint8_t* flags, const int** splitBegin,
+                   SortedTriangles& sorted);
 
 }  // namespace mesh_cut_detail

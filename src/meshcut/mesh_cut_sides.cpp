@@ -28,15 +28,16 @@ typedef int Masks __attribute__((vector_size(16)));
 // a time with the very operations of Plane::GetSide in the same order. With
 // `foldKept`, the kept side's vertices are loosely folded too (`kept`).
 template <bool foldKept>
-void MarkSides(Vector3 normal, float distance, const Vector3* positions, std::size_t count, std::uint8_t* flags,
-               LooseFold& kept) {
+void MarkSides(Vector3 normal, float distance, float onPlane, const Vector3* positions, std::size_t count,
+               std::uint8_t* flags, LooseFold& kept) {
     const Lanes inf{INFINITY, INFINITY, INFINITY, INFINITY};
     const Lanes nx = Lanes{} + normal.x, ny = Lanes{} + normal.y, nz = Lanes{} + normal.z, d = Lanes{} + distance;
+    const Lanes band = Lanes{} + onPlane;
     ThreeFolds folds;  // x, y, z
     const std::size_t wide = count / 4 * 4;
     for (std::size_t v = 0; v < wide; v += 4) {
         const FourPositions p(positions + v);
-        const Masks side = nx * p.x + ny * p.y + nz * p.z + d > Lanes{};
+        const Masks side = nx * p.x + ny * p.y + nz * p.z + d > band;
         const std::uint32_t bytes = static_cast<std::uint32_t>((side[0] & 1) | (side[1] & 0x100) | (side[2] & 0x10000) |
                                                                (side[3] & 0x1000000));
         std::memcpy(flags + v, &bytes, sizeof bytes);
@@ -47,7 +48,7 @@ void MarkSides(Vector3 normal, float distance, const Vector3* positions, std::si
         }
     }
     for (std::size_t v = wide; v < count; ++v) {
-        const bool side = Vector3::Dot(normal, positions[v]) + distance > 0.f;
+        const bool side = Vector3::Dot(normal, positions[v]) + distance > onPlane;
         flags[v] = side ? 1 : 0;
         if (foldKept && side) kept.Add(Lanes{positions[v].x, positions[v].y, positions[v].z, 0.f});
     }
@@ -99,15 +100,15 @@ bool LooksUnshared(const Mesh& source) {
 }
 
 // Locals throughout: byte stores may alias anything, class-level state too.
-bool MarkVertices(const Mesh& source, Vector3 normal, float distance, bool unshared, std::uint8_t* flags,
-                  LooseFold& keptSide) {
+bool MarkVertices(const Mesh& source, Vector3 normal, float distance, float onPlane, bool unshared,
+                  std::uint8_t* flags, LooseFold& keptSide) {
     const Vector3* positions = source.Positions().data();
     const std::size_t vertexCount = source.Positions().size();
     const unsigned limit = static_cast<unsigned>(vertexCount);
     if (unshared) {
-        MarkSides<false>(normal, distance, positions, vertexCount, flags, keptSide);
+        MarkSides<false>(normal, distance, onPlane, positions, vertexCount, flags, keptSide);
     } else {
-        MarkSides<true>(normal, distance, positions, vertexCount, flags, keptSide);
+        MarkSides<true>(normal, distance, onPlane, positions, vertexCount, flags, keptSide);
         MarkExtremes(positions, vertexCount, flags, keptSide);
     }
     flags[vertexCount] = 0;

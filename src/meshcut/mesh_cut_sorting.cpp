@@ -214,4 +214,24 @@ SortedTriangles SortTriangles(const Mesh& source, const std::uint8_t* flags, boo
     return sorted;
 }
 
+void DropCollapsed(const Mesh& source, const std::uint8_t* flags, const int** splitBegin, SortedTriangles& sorted) {
+    const platform::Vector3* positions = source.Positions().data();
+    const int** kept = splitBegin;
+    unsigned dropped = 0;  // the flags of the dropped triangles' corners, or-ed
+    for (const int** at = splitBegin; at != sorted.splitEnd; ++at) {
+        const int* corners = *at;
+        const unsigned a = flags[corners[0]], b = flags[corners[1]], c = flags[corners[2]];
+        const platform::Vector3 p = positions[corners[0]], q = positions[corners[1]], r = positions[corners[2]];
+        if (p == q || q == r || r == p) {
+            dropped |= a | b | c;
+            continue;
+        }
+        *kept++ = corners;
+    }
+    sorted.splitEnd = kept;
+    // An extreme of the kept side's loose fold that only a dropped triangle
+    // reached is not in the final list: the bounds are then folded in order.
+    if (dropped & kExtremeMarks) sorted.keptSideHolds = false;
+}
+
 }  // namespace mesh_cut_detail

@@ -249,3 +249,22 @@ TEST(MeshCutDifferential, LargeStoneRefilledInItsOwnBuffersBetweenCuts) {
         drawn.SetSubmesh(0, std::move(submeshes[0]));
     }
 }
+
+// Where the plain cutter's two guards against coarse-mesh growth act:
+// triangles collapsed into a line that the next parallel plane crosses, and
+// cut points and cap corners left within rounding of a plane that cuts again.
+TEST(MeshCutDifferential, CoarseMeshesCutByParallelAndRepeatedPlanes) {
+    const std::shared_ptr<Mesh> shapes[] = {UnitCube(), Tetrahedron(), Box({1.f, 0.05f, 1.f}), Faceted(*RoughStone(1))};
+    for (std::size_t s = 0; s < std::size(shapes); ++s) {
+        const float low = shapes[s]->GetBounds().min.y, high = shapes[s]->GetBounds().max.y;
+        for (Vector3 normal : {Vector3{0, 1, 0}, Vector3{0.3f, 1, 0.2f}}) {
+            std::vector<Cutting> parallel, repeated;
+            for (int i = 0; i < 8; ++i) {
+                parallel.push_back({{0, low + (high - low) * static_cast<float>(i + 1) / 10.f, 0}, normal});
+                repeated.push_back({{0.05f, 0.5f * (low + high), 0.02f}, normal});
+            }
+            ExpectSameCuts(shapes[s], parallel, "parallel, shape " + std::to_string(s));
+            ExpectSameCuts(shapes[s], repeated, "repeated, shape " + std::to_string(s));
+        }
+    }
+}

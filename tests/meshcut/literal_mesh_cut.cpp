@@ -2,6 +2,7 @@
 #include "meshcut/literal_mesh_cut.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,25 @@ using platform::Vector3;
 
 namespace {
 
-bool GetSide(Vector3 normal, float distance, Vector3 p) { return Vector3::Dot(normal, p) + distance > 0.f; }
+bool GetSide(Vector3 normal, float distance, float onPlane, Vector3 p) {
+    return Vector3::Dot(normal, p) + distance > onPlane;
+}
+
+// How far above the plane a point must be to count as above it: a 2^-20 share
+// of the largest value the plane's terms take over the mesh's bounds, so
+// that what rounding left beside the plane counts as on it; nothing for
+// bounds that are not finite.
+float OnPlaneBand(const platform::Bounds& bounds, Vector3 n, float distance) {
+    float reach = 0.f;
+    const float coordinates[6] = {bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z};
+    for (float c : coordinates) {
+        if (std::isnan(c)) return 0.f;
+        reach = std::max(reach, std::fabs(c));
+    }
+    if (std::isinf(reach)) return 0.f;
+    const float across = std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z);
+    return 0x1p-20f * reach * across + 0x1p-20f * std::fabs(distance);
+}
 
 float Raycast(Vector3 normal, float distance, Vector3 origin, Vector3 direction) {
     const float along = Vector3::Dot(direction, normal);
@@ -34,6 +53,7 @@ bool Same(Vector3 a, Vector3 b) { return (a - b).SquaredLength() < 9.99999944e-1
 struct Plane {
     Vector3 normal;
     float distance;
+    float onPlane;
 };
 
 // One corner of a triangle being cut: where it is and what it carries.
@@ -62,6 +82,13 @@ platform::VertexList<Vector2> leftFinalUvs;
 // The victim mesh's lists, read once per cut.
 platform::VertexList<Vector3> victimPositions, victimNormals;
 platform::VertexList<Vector2> victimUvs;
+
+bool Collapsed(int index1, int index2, int index3) {
+    const Vector3 a = victimPositions[static_cast<std::size_t>(index1)];
+    const Vector3 b = victimPositions[static_cast<std::size_t>(index2)];
+    const Vector3 c = victimPositions[static_cast<std::size_t>(index3)];
+    return a == b || b == c || c == a;
+}
 
 void ResetGatheringValues() {
     for (int s = 0; s < 2; ++s) {
@@ -251,6 +278,7 @@ SceneObject* LiteralMeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vecto
     if (drawn->mesh.use_count() > 1) drawn->mesh = std::make_shared<Mesh>(*drawn->mesh);
     victim_mesh = drawn->mesh.get();
     victim_mesh->SetSubmeshCount(2);
+    blade.onPlane = OnPlaneBand(victim_mesh->GetBounds(), blade.normal, blade.distance);
 
     ResetGatheringValues();
     sides = std::vector<bool>(3);
@@ -263,9 +291,9 @@ SceneObject* LiteralMeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vecto
 
     for (std::size_t i = 0; i < indices.size(); i += 3) {
         int index1 = indices[i], index2 = indices[i + 1], index3 = indices[i + 2];
-        sides[0] = GetSide(blade.normal, blade.distance, victimPositions[static_cast<std::size_t>(index1)]);
-        sides[1] = GetSide(blade.normal, blade.distance, victimPositions[static_cast<std::size_t>(index2)]);
-        sides[2] = GetSide(blade.normal, blade.distance, victimPositions[static_cast<std::size_t>(index3)]);
+        sides[0] = GetSide(blade.normal, blade.distance, blade.onPlane, victimPositions[static_cast<std::size_t>(index1)]);
+        sides[1] = GetSide(blade.normal, blade.distance, blade.onPlane, victimPositions[static_cast<std::size_t>(index2)]);
+        sides[2] = GetSide(blade.normal, blade.distance, blade.onPlane, victimPositions[static_cast<std::size_t>(index3)]);
         int submesh = 0;
         for (int index : submesh1)
             if (index == index1) submesh = 1;
@@ -275,6 +303,8 @@ SceneObject* LiteralMeshCut::Cut(SceneObject* victim, Vector3 anchorPoint, Vecto
             leftGatherSubIndices[submesh].push_back(index3);
         } else if (!sides[0] && !sides[1] && !sides[2]) {
             // wholly on the cut-off side
+        } else if (Collapsed(index1, index2, index3)) {
+            // two corners at one position: no area to keep, nothing to split
         } else {
             ResetFaceCuttingTemps();
             CutThisFace(submesh, index1, index2, index3);

@@ -149,21 +149,34 @@ TEST(ObjReader, ReportsTheLineAndTheProblemOfMalformedFiles) {
         {"f 1/1/1 2/1/1 3/1/2\n", 6, "normal index 2 out of range"},
         {"f 1/1/1 2/1/1 0/1/1\n", 6, "position index 0 out of range"},
         {"f 1/1/1 2/1/1 -4/1/1\n", 6, "position index -4 out of range"},
-        {"f 1/1/1 2/1/1 3//1\n", 6, "no texture coordinate index"},
-        {"f 1/1/1 2/1/1 3/1\n", 6, "is not v/vt/vn"},
-        {"f 1/1/1 2/1/1 3\n", 6, "is not v/vt/vn"},
+        {"f 1/1/1 2/1/1 3/\n", 6, "face corner '3/' has no texture coordinate index"},
+        {"f 1/1/1 2/1/1 3//\n", 6, "face corner '3//' has no normal index"},
+        {"f 1/1/1 2/1/1 /1/1\n", 6, "face corner '/1/1' has no position index"},
+        {"f 1/1/1 2/1/1 3/1/1/1\n", 6, "is not v, v/vt, v//vn or v/vt/vn"},
+        {"f 1 2 -4\n", 6, "position index -4 out of range"},
+        {"f 1//1 2//1 3//2\n", 6, "normal index 2 out of range"},
+        // Coordinates that a cut would square beyond the floats, or NaN.
+        {"v 1 2 1.5e18\n", 6, "number '1.5e18' is beyond 1e18"},
+        {"v -3e38 0 0\n", 6, "number '-3e38' is beyond 1e18"},
+        {"vn 0 nan 1\n", 6, "number 'nan' is not finite"},
+        {"v 0 0 0\nv 1 0 -inf\n", 7, "number '-inf' is not finite"},
         {"\n# fine\nf 1/1/1 2/1/1 3/1/z\n", 8, "bad normal index 'z'"},
         {"usemtl a\nusemtl b\nusemtl a\nusemtl c\n", 9, "a third material 'c'"},
+        // A long bad token is quoted by its first 77 characters and "...".
+        {"v 1 2 " + std::string(5000000, 'z') + "\n", 6, "bad number '" + std::string(77, 'z') + "...'"},
+        {"f 1/1/1 2/1/1 3/1/" + std::string(300, 'q') + "\n", 6, "bad normal index '" + std::string(77, 'q') + "...'"},
+        {"usemtl a\nusemtl b\nusemtl " + std::string(200, 'm') + "\n", 8, "'" + std::string(77, 'm') + "...'"},
     };
     for (const Case& c : cases) {
         std::istringstream in(header + c.body);
         try {
             objio::ParseObj(in, "stone.obj");
-            ADD_FAILURE() << "accepted: " << c.body;
+            ADD_FAILURE() << "accepted: " << c.body.substr(0, 100);
         } catch (const objio::ObjError& e) {
             EXPECT_EQ(e.File(), "stone.obj");
             EXPECT_EQ(e.Line(), c.line) << c.body;
-            EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << c.body << " -> " << e.Problem();
+            EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << c.body.substr(0, 100) << " -> " << e.Problem();
+            EXPECT_LT(e.Problem().size(), 200u) << c.body.substr(0, 100);
         }
     }
 }
@@ -189,13 +202,13 @@ namespace {
 // values next to the points halfway between two floats, tiny and huge ones.
 TEST(ObjReader, ReadsEveryWrittenFloatBackToTheSameBits) {
     std::mt19937 random(11);
-    std::vector<float> values = {0.f, -0.f, 1.f, -1.f, 0.1f, 1e-5f, 3.4e38f, 1.1754944e-38f, 1e-40f, 16777217.f,
+    std::vector<float> values = {0.f, -0.f, 1.f, -1.f, 0.1f, 1e-5f, 1e18f, -1e18f, 1.1754944e-38f, 1e-40f, 16777217.f,
                                  0.30000001f, 123456789.f, 1e-45f};
     for (int i = 0; i < 20000; ++i) {
         std::uint32_t bits = static_cast<std::uint32_t>(random());
         float f;
         std::memcpy(&f, &bits, sizeof f);
-        if (std::isfinite(f)) values.push_back(f);
+        if (std::fabs(f) <= 1e18f) values.push_back(f);  // the largest the reader takes
         values.push_back(std::ldexp(static_cast<float>(random() % 100000) / 100000.f, static_cast<int>(random() % 20) - 10));
     }
     std::string text;
@@ -294,6 +307,69 @@ TEST(ObjReader, NumbersSameIndexCornersByFirstUse) {
     EXPECT_EQ(c.Positions().size(), b.Positions().size());
     EXPECT_EQ(0, std::memcmp(c.Positions().data(), b.Positions().data(), b.Positions().size() * sizeof(platform::Vector3)));
     EXPECT_EQ(c.Submesh(0), b.Submesh(0));
+}
+
+// Every corner form an exporter may write reads as the full form would: a
+// missing texture coordinate is (0, 0), a missing normal the one of the
+// faces around the position, and negative indices count back from the last.
+TEST(ObjReader, ReadsEveryCornerForm) {
+    // A square in the z = 0 plane as two triangles, facing +z.
+    const std::string head = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0.5 0.5\nvn 0 0 1\n";
+    struct Case {
+        const char* name;
+        std::string faces;
+        platform::Vector2 uv;
+    };
+    const Case cases[] = {
+        {"v/vt/vn", "f 1/1/1 2/1/1 3/1/1\nf 1/1/1 3/1/1 4/1/1\n", {0.5f, 0.5f}},
+        {"v", "f 1 2 3\nf 1 3 4\n", {0, 0}},
+        {"v/vt", "f 1/1 2/1 3/1\nf 1/1 3/1 4/1\n", {0.5f, 0.5f}},
+        {"v//vn", "f 1//1 2//1 3//1\nf 1//1 3//1 4//1\n", {0, 0}},
+        {"negative", "f -4/-1/-1 -3/-1/-1 -2/-1/-1\nf -4 -2 -1\n", {0.5f, 0.5f}},
+        {"a quad, mixed", "f 1 2/1 3//1 4/1/1\n", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(head + c.faces);
+        const platform::Mesh mesh = objio::ParseObj(in, "square.obj");
+        ASSERT_EQ(mesh.Submesh(0).size(), 6u) << c.name;
+        for (std::size_t k = 0; k < 6; ++k) {
+            const std::size_t v = static_cast<std::size_t>(mesh.Submesh(0)[k]);
+            const platform::Vector3 expected[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+            EXPECT_EQ(mesh.Positions()[v], expected[k]) << c.name << " corner " << k;
+            EXPECT_EQ(mesh.Normals()[v], (platform::Vector3{0, 0, 1})) << c.name << " corner " << k;
+        }
+        EXPECT_EQ(mesh.Uvs()[static_cast<std::size_t>(mesh.Submesh(0)[0])], c.uv) << c.name;
+    }
+}
+
+// The cube written with plain corners (f 1 2 3 ...) gets outward normals
+// and cuts as the full form does.
+TEST_F(MeshTool, PlainFacesGetOutwardNormalsAndCutAsTheFullFormDoes) {
+    std::string plain;
+    std::istringstream lines(kCube);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("f ", 0) == 0)
+            for (std::size_t slash; (slash = line.find('/')) != std::string::npos;)
+                line.erase(slash, line.find(' ', slash) == std::string::npos ? std::string::npos : line.find(' ', slash) - slash);
+        if (line.rfind("vt", 0) != 0 && line.rfind("vn", 0) != 0) plain += line + "\n";
+    }
+    ASSERT_NE(plain.find("f 2 3 7 6\n"), std::string::npos) << plain;
+    const std::string full = Write("cube.obj", kCube), bare = Write("bare.obj", plain);
+
+    const platform::Mesh mesh = objio::ReadObj(bare);
+    ASSERT_EQ(mesh.Positions().size(), 8u);
+    for (std::size_t v = 0; v < 8; ++v) {
+        const platform::Vector3 p = mesh.Positions()[v], n = mesh.Normals()[v];
+        EXPECT_NEAR(n.Length(), 1.f, 1e-6f) << v;
+        EXPECT_GT(platform::Vector3::Dot(p.Normalized(), n), 0.9f) << v;  // the three faces' areas at a corner differ
+    }
+    std::string out, err, fullOut;
+    ASSERT_EQ(Run("cut " + full + " --plane 0.1,0.2,0,0.3,1,0.2", fullOut, err), 0) << err;
+    ASSERT_EQ(Run("cut " + bare + " --plane 0.1,0.2,0,0.3,1,0.2", out, err), 0) << err;
+    auto a = nlohmann::json::parse(out), b = nlohmann::json::parse(fullOut);
+    a.erase("ms_median");
+    b.erase("ms_median");
+    EXPECT_EQ(a, b);
 }
 
 }  // namespace

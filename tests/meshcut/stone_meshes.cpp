@@ -52,6 +52,37 @@ std::shared_ptr<Mesh> UnitCube() {
     return MeshFrom("Cube", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
 }
 
+std::shared_ptr<Mesh> Box(Vector3 half) {
+    auto box = UnitCube();
+    platform::VertexList<Vector3> positions = box->Positions();
+    for (Vector3& p : positions) p = {p.x * 2.f * half.x, p.y * 2.f * half.y, p.z * 2.f * half.z};
+    return MeshFrom("Box", std::move(positions), box->Normals(), box->Uvs(), {box->Submesh(0)});
+}
+
+std::shared_ptr<Mesh> Tetrahedron() {
+    const float r = 0.9428090f;  // the base's corners from its centre, for an apex 1.5 above it
+    const Vector3 apex{0, 1, 0};
+    const Vector3 base[3] = {{r, -0.5f, 0}, {-0.5f * r, -0.5f, 0.8660254f * r}, {-0.5f * r, -0.5f, -0.8660254f * r}};
+    const Vector3 faces[4][3] = {{base[0], base[2], base[1]}, {apex, base[0], base[1]},
+                                 {apex, base[1], base[2]},    {apex, base[2], base[0]}};
+    platform::VertexList<Vector3> positions, normals;
+    platform::VertexList<Vector2> uvs;
+    std::vector<int> triangles;
+    for (const auto& f : faces) {
+        Vector3 n = Vector3::Cross(f[1] - f[0], f[2] - f[0]).Normalized();
+        if (Vector3::Dot(n, f[0] + f[1] + f[2]) < 0) n = -n;  // outward; the winding follows below
+        const bool along = Vector3::Dot(Vector3::Cross(f[1] - f[0], f[2] - f[0]), n) > 0;
+        const int at = static_cast<int>(positions.size());
+        for (int c : {0, along ? 1 : 2, along ? 2 : 1}) {
+            positions.push_back(f[c]);
+            normals.push_back(n);
+            uvs.push_back({f[c].x, f[c].z});
+        }
+        triangles.insert(triangles.end(), {at, at + 1, at + 2});
+    }
+    return MeshFrom("Tetrahedron", std::move(positions), std::move(normals), std::move(uvs), {std::move(triangles)});
+}
+
 namespace {
 
 float Noise(Vector3 d, std::uint32_t seed) {

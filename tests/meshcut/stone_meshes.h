@@ -24,6 +24,13 @@ std::shared_ptr<platform::Mesh> MeshFrom(std::string name, platform::VertexList<
 // along its normal.
 std::shared_ptr<platform::Mesh> UnitCube();
 
+// A box centred on the origin with these half sizes, laid out as UnitCube.
+std::shared_ptr<platform::Mesh> Box(platform::Vector3 half);
+
+// A tetrahedron around the origin, its base level at y = -0.5 and its apex
+// at y = 1: three own vertices and the outward face normal per face.
+std::shared_ptr<platform::Mesh> Tetrahedron();
+
 // An icosphere of radius about 1, subdivided `subdivisions` times
 // (20 * 4^subdivisions triangles, shared vertices), its radius roughened by
 // smooth noise drawn from `seed`.

@@ -1,8 +1,18 @@
 // Wavefront OBJ in and out, for the mesh tool and its tests. Reads v, vt, vn
-// and f (every corner v/vt/vn, polygons fanned into triangles, each distinct
-// triplet one vertex in order of first appearance) and up to two materials,
-// which become submeshes 0 and 1 in order of first `usemtl`. It ignores
-// groups, smoothing and material libraries, and reads no lines or points.
+// and f (corners v, v/vt, v//vn or v/vt/vn, indices from 1 or counted back
+// from -1; polygons fanned into triangles, each distinct triplet one vertex
+// in order of first appearance) and up to two materials, which become
+// submeshes 0 and 1 in order of first `usemtl`. A corner without a texture
+// coordinate gets (0, 0); one without a normal gets the normalized sum of
+// the faces around its position (weighted by area), which is what a cut
+// needs to wind its pieces. It ignores groups, smoothing and material
+// libraries, and reads no lines or points.
+//
+// Every number must lie within +-1e18: the cutter squares differences of
+// coordinates (edge lengths, the joining tolerance, the bounds measure), and
+// below sqrt(FLT_MAX / 12), about 5e18, none of those can overflow; 1e18
+// leaves room and is far beyond any mesh the game draws. Errors quote at most
+// 80 characters of the text they are about.
 #pragma once
 
 #include <iosfwd>

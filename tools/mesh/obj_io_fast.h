@@ -65,8 +65,12 @@ inline const char* Decimal(const char* p, float& out) {
     return p;
 }
 
-// Exactly `count` finite numbers separated by spaces, then the line end,
-// into out[0..count); returns what follows the line, or null.
+// The largest magnitude a number may have (see obj_io.h).
+inline constexpr float kLargestNumber = 1e18f;
+
+// Exactly `count` numbers no larger than kLargestNumber, separated by
+// spaces, then the line end, into out[0..count); returns what follows the
+// line, or null.
 inline const char* Floats(const char* p, const char* end, int count, float* out) {
     for (int i = 0; i < count; ++i) {
         while (Blank(*p)) ++p;
@@ -74,9 +78,10 @@ inline const char* Floats(const char* p, const char* end, int count, float* out)
         const char* next = Decimal(p, out[i]);
         if (!next) {
             auto [parsed, error] = std::from_chars(p, end, out[i]);
-            if (error != std::errc() || parsed == p || !std::isfinite(out[i])) return nullptr;
+            if (error != std::errc() || parsed == p) return nullptr;
             next = parsed;
         }
+        if (!(std::fabs(out[i]) <= kLargestNumber)) return nullptr;  // NaN too
         if (!(Blank(*next) || *next == '\n')) return nullptr;
         p = next;
     }

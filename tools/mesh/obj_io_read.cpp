@@ -26,13 +26,20 @@ ObjError::ObjError(std::string file, int line, std::string problem)
 
 namespace {
 
+// At most 80 characters of a piece of the file, for a message.
+std::string Quote(std::string_view text) {
+    constexpr std::size_t kLongest = 80;
+    if (text.size() <= kLongest) return std::string(text);
+    return std::string(text.substr(0, kLongest - 3)) + "...";
+}
+
 // Reads the text in large blocks and takes each line apart in place: no
 // string per line, no token list per line, no corner list per face. Vertices
 // are numbered by triplet; while every corner is i/i/i (what the tool itself
 // writes) the read lists become the mesh's lists, so no second copy of the
 // vertices is built and no triplet is looked up.
 struct Triplet {
-    int v, vt, vn;  // 0-based
+    int v, vt, vn;  // 0-based; -1 for a texture coordinate or normal the corner does not give
 };
 
 class Reader {
@@ -83,6 +90,7 @@ public:
             mesh.SetNormals(std::move(normals_));
             mesh.SetUvs(std::move(uvs_));
         } else {
+            MakeNormals();
             mesh.SetPositions(std::move(outPositions_));
             mesh.SetNormals(std::move(outNormals_));
             mesh.SetUvs(std::move(outUvs_));
@@ -208,21 +216,21 @@ private:
         const char* begin = token.data();
         if (!token.empty() && token[0] == '+') ++begin;  // from_chars takes no plus sign
         auto [end, error] = std::from_chars(begin, token.data() + token.size(), value);
-        if (error == std::errc::result_out_of_range) Fail("number '" + std::string(token) + "' is out of range");
-        if (error != std::errc() || end != token.data() + token.size())
-            Fail("bad number '" + std::string(token) + "'");
-        if (!std::isfinite(value)) Fail("number '" + std::string(token) + "' is not finite");
+        if (error == std::errc::result_out_of_range) Fail("number '" + Quote(token) + "' is out of range");
+        if (error != std::errc() || end != token.data() + token.size()) Fail("bad number '" + Quote(token) + "'");
+        if (!std::isfinite(value)) Fail("number '" + Quote(token) + "' is not finite");
+        if (!(std::fabs(value) <= fast::kLargestNumber))
+            Fail("number '" + Quote(token) + "' is beyond 1e18, too large to cut");
         return value;
     }
 
     // A 1-based index, or negative counting back from the latest element.
     int Index(std::string_view text, std::size_t count, const char* what, std::string_view corner) const {
-        if (text.empty())
-            Fail("face corner '" + std::string(corner) + "' has no " + what + " index (corners must be v/vt/vn)");
+        if (text.empty()) Fail("face corner '" + Quote(corner) + "' has no " + what + " index");
         long value = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || end != text.data() + text.size())
-            Fail("bad " + std::string(what) + " index '" + std::string(text) + "'");
+            Fail("bad " + std::string(what) + " index '" + Quote(text) + "'");
         const long resolved = value < 0 ? static_cast<long>(count) + value : value - 1;
         if (value == 0 || resolved < 0 || resolved >= static_cast<long>(count))
             Fail(std::string(what) + " index " + std::to_string(value) + " out of range (" + std::to_string(count) +
@@ -230,14 +238,20 @@ private:
         return static_cast<int>(resolved);
     }
 
+    // v, v/vt, v//vn or v/vt/vn.
     int Corner(std::string_view corner) {
+        constexpr std::size_t none = std::string_view::npos;
         const std::size_t slash1 = corner.find('/');
-        const std::size_t slash2 = slash1 == std::string_view::npos ? slash1 : corner.find('/', slash1 + 1);
-        if (slash2 == std::string_view::npos || corner.find('/', slash2 + 1) != std::string_view::npos)
-            Fail("face corner '" + std::string(corner) + "' is not v/vt/vn");
+        const std::size_t slash2 = slash1 == none ? none : corner.find('/', slash1 + 1);
+        if (slash2 != none && corner.find('/', slash2 + 1) != none)
+            Fail("face corner '" + Quote(corner) + "' is not v, v/vt, v//vn or v/vt/vn");
         const int v = Index(corner.substr(0, slash1), positions_.size(), "position", corner);
-        const int vt = Index(corner.substr(slash1 + 1, slash2 - slash1 - 1), uvs_.size(), "texture coordinate", corner);
-        const int vn = Index(corner.substr(slash2 + 1), normals_.size(), "normal", corner);
+        int vt = -1, vn = -1;
+        if (slash1 != none) {
+            const std::string_view uv = corner.substr(slash1 + 1, slash2 == none ? none : slash2 - slash1 - 1);
+            if (slash2 == none || !uv.empty()) vt = Index(uv, uvs_.size(), "texture coordinate", corner);
+        }
+        if (slash2 != none) vn = Index(corner.substr(slash2 + 1), normals_.size(), "normal", corner);
         return Number(Triplet{v, vt, vn});
     }
 
@@ -264,9 +278,49 @@ private:
         links_.push_back({vt, vn, first_[static_cast<std::size_t>(v)]});
         first_[static_cast<std::size_t>(v)] = added;
         outPositions_.push_back(positions_[static_cast<std::size_t>(v)]);
-        outUvs_.push_back(uvs_[static_cast<std::size_t>(vt)]);
-        outNormals_.push_back(normals_[static_cast<std::size_t>(vn)]);
+        outUvs_.push_back(vt < 0 ? Vector2{0, 0} : uvs_[static_cast<std::size_t>(vt)]);
+        outNormals_.push_back(vn < 0 ? Vector3{0, 0, 0} : normals_[static_cast<std::size_t>(vn)]);
+        if (vn < 0) madeNormals_.push_back({added, v});
         return added;
+    }
+
+    // The normals of the vertices whose corners gave none: per position, the
+    // sum of its faces' cross products (so weighted by their area),
+    // normalized. In doubles, where no product of coordinates within 1e18
+    // overflows, however many faces meet at a position.
+    void MakeNormals() {
+        if (madeNormals_.empty()) return;
+        struct Sum {
+            double x = 0, y = 0, z = 0;
+        };
+        std::vector<Sum> sums(positions_.size());
+        std::vector<int> positionOf(outPositions_.size(), -1);
+        for (const MadeNormal& m : madeNormals_) positionOf[static_cast<std::size_t>(m.vertex)] = m.position;
+        for (const std::vector<int>& list : triangles_)
+            for (std::size_t t = 0; t + 2 < list.size(); t += 3) {
+                const Vector3 a = outPositions_[static_cast<std::size_t>(list[t])];
+                const Vector3 b = outPositions_[static_cast<std::size_t>(list[t + 1])];
+                const Vector3 c = outPositions_[static_cast<std::size_t>(list[t + 2])];
+                const double ux = double{b.x} - a.x, uy = double{b.y} - a.y, uz = double{b.z} - a.z;
+                const double vx = double{c.x} - a.x, vy = double{c.y} - a.y, vz = double{c.z} - a.z;
+                const Sum cross{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const int position = positionOf[static_cast<std::size_t>(list[t + k])];
+                    if (position < 0) continue;
+                    Sum& sum = sums[static_cast<std::size_t>(position)];
+                    sum.x += cross.x;
+                    sum.y += cross.y;
+                    sum.z += cross.z;
+                }
+            }
+        for (const MadeNormal& m : madeNormals_) {
+            const Sum& sum = sums[static_cast<std::size_t>(m.position)];
+            const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+            outNormals_[static_cast<std::size_t>(m.vertex)] =
+                length > 0 ? Vector3{static_cast<float>(sum.x / length), static_cast<float>(sum.y / length),
+                                     static_cast<float>(sum.z / length)}
+                           : Vector3{0, 0, 0};
+        }
     }
 
     // The read vertices in the order faces first used them.
@@ -333,7 +387,7 @@ private:
                 current_ = i;
                 return;
             }
-        if (materials_.size() == 2) Fail("a third material '" + name + "'; at most two are supported");
+        if (materials_.size() == 2) Fail("a third material '" + Quote(name) + "'; at most two are supported");
         materials_.push_back(name);
         current_ = materials_.size() - 1;
     }
@@ -357,6 +411,10 @@ private:
     struct Link {
         int vt, vn, next;  // the triplet's other two indices; the next vertex of the same position
     };
+    struct MadeNormal {
+        int vertex, position;
+    };
+    std::vector<MadeNormal> madeNormals_;  // the vertices whose corners gave no normal
     std::vector<int> first_;  // per position: its latest vertex, or -1
     std::vector<Link> links_;  // per vertex
     std::vector<int> triangles_[2];
