@@ -71,17 +71,21 @@ float Hash(vec3 p) {
     return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
 
-float Noise(vec3 x) {
-    vec3 i = floor(x);
-    vec3 f = fract(x);
+float Noise(vec2 x) {
+    vec2 i = floor(x);
+    vec2 f = fract(x);
     f = f * f * (3.0 - 2.0 * f);
-    float a = mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x);
-    float b = mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x);
-    return mix(a, b, f.y);  // 2-D in x/y, shifted by z: grain enough for a rock
+    float a = mix(Hash(vec3(i, 0.0)), Hash(vec3(i + vec2(1, 0), 0.0)), f.x);
+    float b = mix(Hash(vec3(i + vec2(0, 1), 0.0)), Hash(vec3(i + vec2(1, 1), 0.0)), f.x);
+    return mix(a, b, f.y);
 }
 
-// Grain from two crossed planes of noise: no seams, no 3-D cost.
-float Grain(vec3 p) { return 0.5 * Noise(p) + 0.5 * Noise(p.zyx + vec3(3.1, 1.7, 0.0)); }
+// Grain of a solid: two planes of noise, each seen along a slanted axis
+// (so it is continuous everywhere), crossed so that no surface is streaked
+// by both. No seams, no 3-D cost.
+float Grain(vec3 p) {
+    return 0.5 * Noise(p.xy + p.z * vec2(0.61, 0.37)) + 0.5 * Noise(p.zy + p.x * vec2(-0.43, 0.71) + vec2(3.1, 1.7));
+}
 
 void main() {
     vec4 base = uColor * texture(uMainTex, vUv);
@@ -153,7 +157,7 @@ void main() {
     // Rock, or with glossiness the face a grinder has just cut: the same
     // stone ground smooth, paler and with a faint sheen.
     float coarse = Grain(vLocal * 7.0);
-    float speck = Noise(vLocal.yzx * 41.0);
+    float speck = Noise(vLocal.xz * 41.0 + vLocal.y * vec2(27.0, -19.0));
     float rough = 1.0 - 0.8 * gloss;
     float grain = (0.7 * coarse + 0.3 * speck - 0.5) * rough;
     vec3 albedo = base.rgb * (0.95 + 0.9 * grain) * (1.0 + 0.28 * gloss);
