@@ -9,6 +9,7 @@
 #include "content/payout_display.h"
 #include "content/polishing/polishing.h"
 #include "content/scenes.h"
+#include "content/set_dressing.h"
 #include "content/shapes.h"
 #include "content/shop/shop_screen.h"
 #include "content/ui/popup_ui.h"
@@ -129,8 +130,13 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     gc.tableWrapper = &table;
     auto steel = std::make_shared<Material>("Steel", Shading::Metal, Color::Hex(0x9aa3b5));
     auto wheelMat = std::make_shared<Material>("Wheel", Shading::Rock, Color::Hex(0x6e6a78));
-    auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3a86ff));
-    MeshObject(table, "Base", BoxMesh("Base", {4.2f, 0.9f, 2.4f}), {baseMat}).SetLocalPosition({0, -0.55f, 0});
+    // The grinder's housing stands on a wooden workbench that runs out of the picture.
+    auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3b4470));
+    auto woodMat = std::make_shared<Material>("Workbench", Shading::Lit, Color::White());
+    woodMat->SetTexture("_MainTex", WoodTexture());
+    SceneObject& base = MeshObject(table, "Base", BoxMesh("Base", {3.7f, 0.5f, 2.3f}), {baseMat});
+    base.SetLocalPosition({0, -0.35f, 0});
+    MeshObject(table, "Workbench", SlabMesh("Workbench", {12.f, 0.5f, 8.f}), {woodMat}).SetLocalPosition({0, -0.85f, -0.6f});
     // The wheel's top is the cutting plane (table + 0.85): the stone is cut where it touches.
     SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, Axis::Y, 48), {wheelMat, steel});
     wheel.SetLocalPosition({0, 0.67f, 0});
@@ -149,6 +155,8 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     box.size = {3.4f, 0.36f, 3.4f};
     trigger.AddComponent<SharpCollisions>();
     world.AddComponent<GrinderSounds>();
+    // The housing's shadow on the bench (its top at table - 0.6).
+    AddContactShadow(world, "BaseShadow", base, -0.1f).spread = 1.25f;
     return world;
 }
 
@@ -424,6 +432,10 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     AddCameraLightAndBackdrop(scene, gc);
     SceneObject& grinder = AddGrinder(scene, gc);
     SceneObject& spawn = AddStoneSpawn(scene, gc);
+    // The stone's shadow on the wheel, whose top is the cutting plane.
+    ContactShadow& stoneShadow = AddContactShadow(grinder, "StoneShadow", spawn, 1.35f);
+    stoneShadow.fadeHeight = 3.f;
+    stoneShadow.strength = 0.65f;
     AddGems(scene, gc, tunables);
     SceneObject& fxRoot = scene.CreateObject("Effects");
     AddGrindingEffects(fxRoot, gc);
