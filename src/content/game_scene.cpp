@@ -228,14 +228,20 @@ void AddGrindingEffects(SceneObject& fxRoot, GameController& gc) {
 }
 
 void AddCelebrationEffects(SceneObject& fxRoot, GameController& gc) {
-    auto& glowFx = Effect(fxRoot, "GlowPS", ParticleKind::Glow, Color::Hex(0xfff3b0, 0.7f), Color::Hex(0xffd6f5, 0.7f));
+    // The sell step moves "GlowPS" beside the gem; its light hangs from it
+    // so that it sits behind the gem instead (the sell copy at 0, 3.1, 0),
+    // a soft halo framing it rather than a blob over a card.
+    SceneObject& glowNode = fxRoot.AddChild("GlowPS");
+    auto& glowFx = Effect(glowNode, "Halo", ParticleKind::Glow, Color::Hex(0xfff3b0, 0.2f), Color::Hex(0xffd6f5, 0.2f));
+    glowFx.Object().SetLocalPosition(Vector3{0, 2.75f, 1.6f} - Vector3{1.34f, 3.4f, 1.5f});
     glowFx.looping = true;
     glowFx.playOnActivate = true;
-    glowFx.emissionRate = 12;
-    glowFx.speed = 0.3f;
-    glowFx.gravity = -0.2f;
-    glowFx.size = 0.5f;
-    gc.GlowPS = &glowFx.Object();
+    glowFx.emissionRate = 10;
+    glowFx.speed = 0.5f;
+    glowFx.gravity = 0;
+    glowFx.lifetime = 1.6f;
+    glowFx.size = 1.1f;
+    gc.GlowPS = &glowNode;
 
     auto& confettiFx = Effect(fxRoot, "ConfettiPS", ParticleKind::Confetti, palette::Pink, palette::Gold);
     confettiFx.Object().SetLocalPosition({0, 6.5f, 0});

@@ -305,10 +305,17 @@ void SceneRenderer::DrawParticles(const FrameItems& frame, const Eye& eye) {
                     a2 = Vector3::Cross(forward, along) * (size * 0.55f);
                 }
             } else if (e->kind == ParticleKind::Confetti) {
-                // Tumbling paper: the square turns with the particle's age.
+                // Tumbling paper: the square turns with the particle's age
+                // and flips over about one of its sides, seen edge on now and
+                // then; lit as it tumbles, darker turned away and flashing
+                // as it faces the light.
                 float spin = p.age * 6.f + p.velocity.x * 3.f;
+                float flip = std::sin(spin * 0.7f + p.velocity.z * 2.f);
                 a1 = (right * std::cos(spin) + up * std::sin(spin)) * size;
-                a2 = (up * std::cos(spin) - right * std::sin(spin)) * (size * (0.4f + 0.6f * std::fabs(std::sin(spin * 0.7f))));
+                a2 = (up * std::cos(spin) - right * std::sin(spin)) * (size * (0.15f + 0.85f * std::fabs(flip)));
+                float lit = 0.55f + 0.45f * std::fabs(flip);
+                float glint = std::pow(std::max(flip, 0.f), 12.f) * 0.6f;
+                c = {std::min(c.r * lit + glint, 1.f), std::min(c.g * lit + glint, 1.f), std::min(c.b * lit + glint, 1.f), c.a};
             }
             PushQuad(scratch_, p.position, a1, a2, c);
         }

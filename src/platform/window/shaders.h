@@ -129,8 +129,8 @@ void main() {
     vec3 cell = floor(facet * 7.0 + 7.0);
     vec3 tilt = vec3(Hash(cell + 1.3), Hash(cell + 2.9), Hash(cell + 4.7)) - 0.5;
     vec3 T = refract(-V, N, 0.41);
-    vec3 bounce = reflect(T, normalize(-N + tilt * 1.7));
-    vec3 spread = tilt.yzx * 0.16;
+    vec3 bounce = reflect(T, normalize(-N + tilt * 2.1));
+    vec3 spread = tilt.yzx * 0.3;
     vec3 through = vec3(Studio(bounce + spread).r, Studio(bounce).g, Studio(bounce - spread).b);
     vec3 tint = base.rgb;
     vec3 body = through * tint * tint * 1.25 + tint * 0.05;
@@ -145,12 +145,12 @@ void main() {
         color += kRimColor * rim * 0.35;
         // Pinpoint sparkles fixed on the stone: each lights as its own tilt
         // turns the key light to the eye, so they flash as the gem turns.
-        vec3 p = vLocal * 30.0;
+        vec3 p = vLocal * 16.0;
         vec3 spot = floor(p);
         vec3 g = vec3(Hash(spot + 0.7), Hash(spot + 5.1), Hash(spot + 9.3)) - 0.5;
-        float lit = pow(max(dot(normalize(N + g * 0.9), normalize(kKey + V)), 0.0), 90.0);
-        float round = max(1.0 - length(fract(p) - 0.5) * 2.2, 0.0);
-        color += vec3(1.0, 0.98, 0.93) * lit * round * step(0.82, Hash(spot)) * (5.0 + 3.0 * gloss);
+        float lit = pow(max(dot(normalize(N + g * 1.1), normalize(kKey + V)), 0.0), 24.0);
+        float round = max(1.0 - length(fract(p) - 0.5) * 2.6, 0.0);
+        color += vec3(1.0, 0.98, 0.93) * lit * round * round * step(0.55, Hash(spot)) * (8.0 + 4.0 * gloss);
         if (uGemPass == 2) alpha = clamp(0.35 + 0.65 * fresnel + 0.3 * dot(body, vec3(0.33)), 0.0, 1.0);
     }
 #elif SHADING == 3
@@ -168,8 +168,10 @@ void main() {
 #elif SHADING == 4
     // Metal: mostly the studio mirrored in its own colour, a sharp glint of the key.
     vec3 mirror = Studio(R);
-    color = base.rgb * diffuseLight * 0.35 + mirror * base.rgb * 0.75;
+    color = base.rgb * diffuseLight * 0.55 + mirror * base.rgb * 0.8;
     color += kKeyColor * pow(max(dot(R, kKey), 0.0), 90.0) * 1.2;
+    // A glint that runs over a coin as it turns in its flight.
+    color += kKeyColor * pow(max(dot(R, kFill), 0.0), 220.0) * 2.0;
     color += kRimColor * rim * 0.3 * base.rgb;
 #else
     color = base.rgb * diffuseLight;
