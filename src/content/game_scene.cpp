@@ -132,11 +132,16 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     auto wheelMat = std::make_shared<Material>("Wheel", Shading::Rock, Color::Hex(0x6e6a78));
     // The grinder's housing stands on a wooden workbench that runs out of the picture.
     auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3b4470));
-    auto woodMat = std::make_shared<Material>("Workbench", Shading::Lit, Color::White());
+    // The bench fills a third of the screen, so its light is painted on:
+    // drawn unlit, the top in the key light, its edges in shade.
+    auto woodMat = std::make_shared<Material>("Workbench", Shading::Unlit, Color::Hex(0xf4ece4));
     woodMat->SetTexture("_MainTex", WoodTexture());
+    auto woodEdgeMat = std::make_shared<Material>("Workbench Edge", Shading::Unlit, Color::Hex(0x9c8b80));
+    woodEdgeMat->SetTexture("_MainTex", WoodTexture());
     SceneObject& base = MeshObject(table, "Base", BoxMesh("Base", {3.7f, 0.5f, 2.3f}), {baseMat});
     base.SetLocalPosition({0, -0.35f, 0});
-    MeshObject(table, "Workbench", SlabMesh("Workbench", {12.f, 0.5f, 8.f}), {woodMat}).SetLocalPosition({0, -0.85f, -0.6f});
+    MeshObject(table, "Workbench", SlabMesh("Workbench", {12.f, 0.5f, 8.f}), {woodMat, woodEdgeMat})
+        .SetLocalPosition({0, -0.85f, -0.6f});
     // The wheel's top is the cutting plane (table + 0.85): the stone is cut where it touches.
     SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, Axis::Y, 48), {wheelMat, steel});
     wheel.SetLocalPosition({0, 0.67f, 0});

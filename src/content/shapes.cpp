@@ -119,7 +119,7 @@ std::shared_ptr<platform::Mesh> SlabMesh(const std::string& name, Vector3 s) {
     return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("slab", name, s.x, s.y, s.z), [&] {
         platform::VertexList<Vector3> pos, nrm;
         platform::VertexList<Vector2> uv;
-        std::vector<int> idx;
+        std::vector<int> idx, sides;
         // Each face: its normal and the two axes its picture runs along.
         const Vector3 faces[6][3] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
                                      {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
@@ -138,10 +138,13 @@ std::shared_ptr<platform::Mesh> SlabMesh(const std::string& name, Vector3 s) {
             }
             // Wound outwards, as every mesh here is.
             const bool outwards = Vector3::Dot(Vector3::Cross(u, v), n) > 0;
+            std::vector<int>& list = n.y > 0.5f ? idx : sides;
             for (int k : outwards ? std::vector<int>{0, 1, 2, 0, 2, 3} : std::vector<int>{0, 2, 1, 0, 3, 2})
-                idx.push_back(first + k);
+                list.push_back(first + k);
         }
-        return MeshOfLists(name, std::move(pos), std::move(nrm), std::move(uv), std::move(idx));
+        auto mesh = MeshOfLists(name, std::move(pos), std::move(nrm), std::move(uv), std::move(idx), 2);
+        mesh->SetSubmesh(1, std::move(sides));
+        return mesh;
     });
 }
 

@@ -126,12 +126,14 @@ void main() {
     // little per colour (fire), tinted by the gem's body colour. The near
     // surface mirrors the studio by Fresnel's law, and small glints flash
     // where a facet's tilt brings the key light into the eye.
-    vec3 cell = floor(facet * 7.0 + 7.0);
-    vec3 tilt = vec3(Hash(cell + 1.3), Hash(cell + 2.9), Hash(cell + 4.7)) - 0.5;
+    // (One hash spread over three axes, and the fire as a hue per facet
+    // rather than three looks: a software renderer pays per pixel.)
+    float facetHash = Hash(floor(facet * 7.0 + 7.0));
+    vec3 tilt = fract(facetHash * vec3(13.17, 71.31, 37.73)) - 0.5;
     vec3 T = refract(-V, N, 0.41);
     vec3 bounce = reflect(T, normalize(-N + tilt * 2.1));
-    vec3 spread = tilt.yzx * 0.3;
-    vec3 through = vec3(Studio(bounce + spread).r, Studio(bounce).g, Studio(bounce - spread).b);
+    vec3 hue = clamp(abs(fract(tilt.z + vec3(0.5, 0.83, 0.17)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
+    vec3 through = Studio(bounce) * mix(vec3(1.0), hue * 1.6, 0.35 * smoothstep(0.1, 0.45, abs(tilt.x)));
     vec3 tint = base.rgb;
     vec3 body = through * tint * tint * 1.25 + tint * 0.05;
     float fresnel = 0.10 + 0.90 * pow(1.0 - nv, 4.0);
@@ -147,10 +149,11 @@ void main() {
         // turns the key light to the eye, so they flash as the gem turns.
         vec3 p = vLocal * 16.0;
         vec3 spot = floor(p);
-        vec3 g = vec3(Hash(spot + 0.7), Hash(spot + 5.1), Hash(spot + 9.3)) - 0.5;
+        float spotHash = Hash(spot);
+        vec3 g = fract(spotHash * vec3(17.31, 43.13, 91.7)) - 0.5;
         float lit = pow(max(dot(normalize(N + g * 1.1), normalize(kKey + V)), 0.0), 24.0);
         float round = max(1.0 - length(fract(p) - 0.5) * 2.6, 0.0);
-        color += vec3(1.0, 0.98, 0.93) * lit * round * round * step(0.55, Hash(spot)) * (8.0 + 4.0 * gloss);
+        color += vec3(1.0, 0.98, 0.93) * lit * round * round * step(0.55, fract(spotHash * 7.77)) * (8.0 + 4.0 * gloss);
         if (uGemPass == 2) alpha = clamp(0.35 + 0.65 * fresnel + 0.3 * dot(body, vec3(0.33)), 0.0, 1.0);
     }
 #elif SHADING == 3
