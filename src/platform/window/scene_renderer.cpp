@@ -243,7 +243,6 @@ void SceneRenderer::SetFrameUniforms(Engine& engine, const Eye& eye, const std::
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);
         glUniform1i(p.Uniform("uStudio"), 2);
-        glUniform1i(p.Uniform("uGemPass"), 0);
         glUniform1i(p.Uniform("uLightCount"), static_cast<int>(lights.size()));
         static const char* const positions[] = {"uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]",
                                                 "uLightPosition[3]"};

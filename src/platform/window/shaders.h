@@ -49,7 +49,6 @@ uniform float uMetallic;
 uniform float uGlossiness;
 uniform vec3 uCameraPosition;
 uniform float uTime;
-uniform int uGemPass;  // 0 the whole gem at once, 1 its far side only, 2 its near side over it
 uniform int uLightCount;
 uniform vec3 uLightPosition[4];
 uniform vec3 uLightColor[4];
@@ -122,8 +121,10 @@ void main() {
 #if SHADING == 2
     // Gem. The light seen in a cut stone has gone in through one facet,
     // bounced off the far ones and come out again: each facet (by its
-    // normal's hash) sends the eye to another part of the studio, split a
-    // little per colour (fire), tinted by the gem's body colour. The near
+    // normal's hash) sends the eye to another part of the studio, given a
+    // hue of its own (fire), tinted by the gem's body colour. That stands in
+    // for drawing the far side first and the near side over it, which would
+    // double the gem's cost and show the inner part through it. The near
     // surface mirrors the studio by Fresnel's law, and small glints flash
     // where a facet's tilt brings the key light into the eye.
     // (One hash spread over three axes, and the fire as a hue per facet
@@ -138,24 +139,18 @@ void main() {
     vec3 body = through * tint * tint * 1.25 + tint * 0.05;
     float fresnel = 0.10 + 0.90 * pow(1.0 - nv, 4.0);
     vec3 mirror = Studio(R) * mix(vec3(1.0), tint, metal * 0.5);
-    if (uGemPass == 1) {
-        // The far side, seen through the stone: darker, deeper in colour.
-        color = through * tint * tint * 0.8 + tint * 0.04;
-    } else {
-        color = mix(body, mirror, fresnel);
-        color += kKeyColor * pow(max(dot(R, kKey), 0.0), 320.0) * 3.5;
-        color += kRimColor * rim * 0.35;
-        // Pinpoint sparkles fixed on the stone: each lights as its own tilt
-        // turns the key light to the eye, so they flash as the gem turns.
-        vec3 p = vLocal * 16.0;
-        vec3 spot = floor(p);
-        float spotHash = Hash(spot);
-        vec3 g = fract(spotHash * vec3(17.31, 43.13, 91.7)) - 0.5;
-        float lit = pow(max(dot(normalize(N + g * 1.1), normalize(kKey + V)), 0.0), 24.0);
-        float round = max(1.0 - length(fract(p) - 0.5) * 2.6, 0.0);
-        color += vec3(1.0, 0.98, 0.93) * lit * round * round * step(0.55, fract(spotHash * 7.77)) * (8.0 + 4.0 * gloss);
-        if (uGemPass == 2) alpha = clamp(0.35 + 0.65 * fresnel + 0.3 * dot(body, vec3(0.33)), 0.0, 1.0);
-    }
+    color = mix(body, mirror, fresnel);
+    color += kKeyColor * pow(max(dot(R, kKey), 0.0), 320.0) * 3.5;
+    color += kRimColor * rim * 0.35;
+    // Pinpoint sparkles fixed on the stone: each lights as its own tilt
+    // turns the key light to the eye, so they flash as the gem turns.
+    vec3 p = vLocal * 16.0;
+    vec3 spot = floor(p);
+    float spotHash = Hash(spot);
+    vec3 g = fract(spotHash * vec3(17.31, 43.13, 91.7)) - 0.5;
+    float lit = pow(max(dot(normalize(N + g * 1.1), normalize(kKey + V)), 0.0), 24.0);
+    float round = max(1.0 - length(fract(p) - 0.5) * 2.6, 0.0);
+    color += vec3(1.0, 0.98, 0.93) * lit * round * round * step(0.55, fract(spotHash * 7.77)) * (8.0 + 4.0 * gloss);
 #elif SHADING == 3
     // Rock, or with glossiness the face a grinder has just cut: the same
     // stone ground smooth, paler and with a faint sheen.
@@ -198,7 +193,6 @@ void main() {
         float cover = smoothstep(0.2, 0.8, dirt.a);
         vec3 dirtLit = dirt.rgb * (diffuseLight * 0.8 + 0.1) + kRimColor * rim * 0.08;
         color = mix(color, dirtLit, cover);
-        if (uGemPass == 2) alpha = max(alpha, cover);
     }
     fragColor = vec4(color, alpha);
 #endif
