@@ -25,10 +25,8 @@ std::vector<DrawVariant> DrawWarmUp::Variants() {
     // powers of two (the gradients, the gems' dirt masks).
     for (int program = 0; program < kSpriteProgram; ++program)
         for (DrawState state : {DrawState::Opaque, DrawState::SeeThrough}) v.push_back({program, state, 0, 0});
-    // Meshes on a large mipmapped picture (the workbench's wood).
-    for (int program = 0; program < kSpriteProgram; ++program)
-        for (DrawState state : {DrawState::Opaque, DrawState::SeeThrough})
-            v.push_back({program, state, kMipmappedShape, 0});
+    // The one mesh on a mipmapped picture: the workbench, its wood unlit.
+    v.push_back({0, DrawState::Opaque, kMipmappedShape, 0});
     // Sprites carry painted pictures of any shape, and wiped ones a mask.
     for (int main = 0; main < kMipmappedShape; ++main)
         for (int splash = 0; splash < kMipmappedShape; ++splash)

@@ -148,9 +148,9 @@ void main() {
     vec3 spot = floor(p);
     float spotHash = Hash(spot);
     vec3 g = fract(spotHash * vec3(17.31, 43.13, 91.7)) - 0.5;
-    float lit = pow(max(dot(normalize(N + g * 1.1), normalize(kKey + V)), 0.0), 24.0);
-    float round = max(1.0 - length(fract(p) - 0.5) * 2.6, 0.0);
-    color += vec3(1.0, 0.98, 0.93) * lit * round * round * step(0.55, fract(spotHash * 7.77)) * (8.0 + 4.0 * gloss);
+    float glint = pow(max(dot(normalize(N + g * 1.1), normalize(kKey + V)), 0.0), 24.0);
+    float dotShape = max(1.0 - length(fract(p) - 0.5) * 2.6, 0.0);
+    color += vec3(1.0, 0.98, 0.93) * glint * dotShape * dotShape * step(0.55, fract(spotHash * 7.77)) * (8.0 + 4.0 * gloss);
 #elif SHADING == 3
     // Rock, or with glossiness the face a grinder has just cut: the same
     // stone ground smooth, paler and with a faint sheen.
