@@ -113,7 +113,7 @@ void main() {
     vec3 R = reflect(-V, N);
     // Light bounced from below too, so undersides stay readable.
     vec3 ambient = mix(vec3(0.30, 0.27, 0.36), vec3(0.52, 0.60, 0.78), N.y * 0.5 + 0.5) * 0.55;
-    vec3 diffuseLight = ambient + kKeyColor * key * 0.85 + kFillColor * fill * 0.45;
+    vec3 diffuseLight = ambient + kKeyColor * key * 0.75 + kFillColor * fill * 0.38;
     float gloss = clamp(uGlossiness, 0.0, 1.0);
     float metal = clamp(uMetallic, 0.0, 1.0);
     float alpha = base.a;
