@@ -1,6 +1,7 @@
 // "Release_Game": one level. The 3D set (camera rig, backdrop, grinder, the
 // stone's spawn, effects), the gem templates, and the interface of the
 // grinding, polishing and sell steps, all bound to the GameController.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "content/payout_display.h"
 #include "content/polishing/polishing.h"
 #include "content/scenes.h"
+#include "content/set_dressing.h"
 #include "content/shapes.h"
 #include "content/shop/shop_screen.h"
 #include "content/ui/popup_ui.h"
@@ -132,8 +134,18 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     gc.tableWrapper = &table;
     auto steel = std::make_shared<Material>("Steel", Shading::Metal, Color::Hex(0x9aa3b5));
     auto wheelMat = std::make_shared<Material>("Wheel", Shading::Rock, Color::Hex(0x6e6a78));
-    auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3a86ff));
-    MeshObject(table, "Base", BoxMesh("Base", {4.2f, 0.9f, 2.4f}), {baseMat}).SetLocalPosition({0, -0.55f, 0});
+    // The grinder's housing stands on a wooden workbench that runs out of the picture.
+    auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3b4470));
+    // The bench fills a third of the screen, so its light is painted on:
+    // drawn unlit, the top in the key light, its edges in shade.
+    auto woodMat = std::make_shared<Material>("Workbench", Shading::Unlit, Color::Hex(0xf4ece4));
+    woodMat->SetTexture("_MainTex", WoodTexture());
+    auto woodEdgeMat = std::make_shared<Material>("Workbench Edge", Shading::Unlit, Color::Hex(0x9c8b80));
+    woodEdgeMat->SetTexture("_MainTex", WoodTexture());
+    SceneObject& base = MeshObject(table, "Base", BoxMesh("Base", {3.7f, 0.5f, 2.3f}), {baseMat});
+    base.SetLocalPosition({0, -0.35f, 0});
+    MeshObject(table, "Workbench", SlabMesh("Workbench", {12.f, 0.5f, 8.f}), {woodMat, woodEdgeMat})
+        .SetLocalPosition({0, -0.85f, -0.6f});
     // The wheel's top is the cutting plane (table + 0.85): the stone is cut where it touches.
     SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, Axis::Y, 48), {wheelMat, steel});
     wheel.SetLocalPosition({0, 0.67f, 0});
@@ -152,6 +164,8 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     box.size = {3.4f, 0.36f, 3.4f};
     trigger.AddComponent<SharpCollisions>();
     world.AddComponent<GrinderSounds>();
+    // The housing's shadow on the bench (its top at table - 0.6).
+    AddContactShadow(world, "BaseShadow", base, -0.1f).spread = 1.25f;
     return world;
 }
 
@@ -223,14 +237,20 @@ void AddGrindingEffects(SceneObject& fxRoot, GameController& gc) {
 }
 
 void AddCelebrationEffects(SceneObject& fxRoot, GameController& gc) {
-    auto& glowFx = Effect(fxRoot, "GlowPS", ParticleKind::Glow, Color::Hex(0xfff3b0, 0.7f), Color::Hex(0xffd6f5, 0.7f));
+    // The sell step moves "GlowPS" beside the gem; its light hangs from it
+    // so that it sits behind the gem instead (the sell copy at 0, 3.1, 0),
+    // a soft halo framing it rather than a blob over a card.
+    SceneObject& glowNode = fxRoot.AddChild("GlowPS");
+    auto& glowFx = Effect(glowNode, "Halo", ParticleKind::Glow, Color::Hex(0xfff3b0, 0.2f), Color::Hex(0xffd6f5, 0.2f));
+    glowFx.Object().SetLocalPosition(Vector3{0, 2.75f, 1.6f} - Vector3{1.34f, 3.4f, 1.5f});
     glowFx.looping = true;
     glowFx.playOnActivate = true;
-    glowFx.emissionRate = 12;
-    glowFx.speed = 0.3f;
-    glowFx.gravity = -0.2f;
-    glowFx.size = 0.5f;
-    gc.GlowPS = &glowFx.Object();
+    glowFx.emissionRate = 10;
+    glowFx.speed = 0.5f;
+    glowFx.gravity = 0;
+    glowFx.lifetime = 1.6f;
+    glowFx.size = 1.1f;
+    gc.GlowPS = &glowNode;
 
     auto& confettiFx = Effect(fxRoot, "ConfettiPS", ParticleKind::Confetti, palette::Pink, palette::Gold);
     confettiFx.Object().SetLocalPosition({0, 6.5f, 0});
@@ -256,6 +276,38 @@ void AddCelebrationEffects(SceneObject& fxRoot, GameController& gc) {
     finish.Object().AddComponent<SoundOnShow>().effect = sounds::kChime;
 }
 
+// The sell step's copy of the gem comes with one polished material for
+// every gem; this dresses it in its own gem's colour as soon as it shows.
+// The colour is the copy's inner part's, which is the gem's darkened by
+// 0.3 (see gem_template.cpp).
+class PolishedInItsColour final : public Component {
+public:
+    std::shared_ptr<Material> polished;
+    void OnFrame() override {
+        for (const auto& copy : Object().Children()) {
+            auto* renderer = copy->GetComponent<MeshRenderer>();
+            SceneObject* inner = copy->Child(0);
+            auto* innerRenderer = inner ? inner->GetComponent<MeshRenderer>() : nullptr;
+            if (!renderer || !innerRenderer || innerRenderer->sharedMaterials.empty() || !innerRenderer->sharedMaterials[0])
+                continue;
+            for (auto& m : renderer->sharedMaterials)
+                if (m == polished) m = Tinted(innerRenderer->sharedMaterials[0]->color);
+        }
+    }
+
+private:
+    std::shared_ptr<Material> Tinted(Color inner) {
+        Color gem{std::min(inner.r / 0.7f, 1.f), std::min(inner.g / 0.7f, 1.f), std::min(inner.b / 0.7f, 1.f), 1.f};
+        for (auto& m : _tinted)
+            if (m->color == gem) return m;
+        auto m = std::make_shared<Material>(*polished);
+        m->color = gem;
+        _tinted.push_back(m);
+        return m;
+    }
+    std::vector<std::shared_ptr<Material>> _tinted;
+};
+
 // The polished gem's copy for the sell step; answers its spawn.
 SceneObject& AddSellCopy(Scene& scene, GameController& gc) {
     SceneObject& sellSpawn = scene.CreateObject("RefStoneSellSpawn");
@@ -265,6 +317,7 @@ SceneObject& AddSellCopy(Scene& scene, GameController& gc) {
     gc.grayStoneMaterial = std::make_shared<Material>("Polished", Shading::Gem, Color::Hex(0xeaf4ff));
     gc.grayStoneMaterial->SetFloat("_Metallic", 0.6f);
     gc.grayStoneMaterial->SetFloat("_Glossiness", 0.9f);
+    sellSpawn.AddComponent<PolishedInItsColour>().polished = gc.grayStoneMaterial;
     return sellSpawn;
 }
 
@@ -438,6 +491,10 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     AddCameraLightAndBackdrop(scene, gc);
     SceneObject& grinder = AddGrinder(scene, gc);
     SceneObject& spawn = AddStoneSpawn(scene, gc);
+    // The stone's shadow on the wheel, whose top is the cutting plane.
+    ContactShadow& stoneShadow = AddContactShadow(grinder, "StoneShadow", spawn, 1.35f);
+    stoneShadow.fadeHeight = 3.f;
+    stoneShadow.strength = 0.65f;
     AddGems(scene, gc, tunables);
     SceneObject& fxRoot = scene.CreateObject("Effects");
     AddGrindingEffects(fxRoot, gc);

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "content/machines/machine_models.h"
+#include "content/set_dressing.h"
 #include "content/shop/shop_sprites.h"
 #include "content/ui/sprites.h"
 #include "content/wipe_surfaces.h"
@@ -52,6 +53,8 @@ void PaintGameContent() {
     CloseIcon();
     BadgeSprite();
     PaintWipeSurfaces();
+    WoodTexture();
+    ContactShadowTexture();
 }
 
 // What the game scene draws of the content made ahead goes to the renderer

@@ -115,6 +115,46 @@ std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, Vector3 s) {
     });
 }
 
+std::shared_ptr<platform::Mesh> SlabMesh(const std::string& name, Vector3 s) {
+    return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("slab", name, s.x, s.y, s.z), [&] {
+        platform::VertexList<Vector3> pos, nrm;
+        platform::VertexList<Vector2> uv;
+        std::vector<int> idx, sides;
+        // Each face: its normal and the two axes its picture runs along.
+        const Vector3 faces[6][3] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+                                     {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+                                     {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}};
+        const Vector3 half = s * 0.5f;
+        for (const auto& f : faces) {
+            const Vector3 n = f[0], u = f[1], v = f[2];
+            const Vector3 centre = Vector3::Scale(n, half);
+            const Vector3 du = Vector3::Scale(u, half), dv = Vector3::Scale(v, half);
+            const int first = static_cast<int>(pos.size());
+            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (auto& c : corners) {
+                pos.push_back(centre + du * c[0] + dv * c[1]);
+                nrm.push_back(n);
+                uv.push_back({0.5f + 0.5f * c[0], 0.5f + 0.5f * c[1]});
+            }
+            // Wound outwards, as every mesh here is.
+            const bool outwards = Vector3::Dot(Vector3::Cross(u, v), n) > 0;
+            std::vector<int>& list = n.y > 0.5f ? idx : sides;
+            for (int k : outwards ? std::vector<int>{0, 1, 2, 0, 2, 3} : std::vector<int>{0, 2, 1, 0, 3, 2})
+                list.push_back(first + k);
+        }
+        auto mesh = MeshOfLists(name, std::move(pos), std::move(nrm), std::move(uv), std::move(idx), 2);
+        mesh->SetSubmesh(1, std::move(sides));
+        return mesh;
+    });
+}
+
+std::shared_ptr<platform::Mesh> FlatQuadMesh(const std::string& name) {
+    return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("flat-quad", name), [&] {
+        return MeshOfLists(name, {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}},
+                           {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 2, 1, 0, 3, 2});
+    });
+}
+
 std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float length, Axis axis,
                                              int sides) {
     return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("cylinder", name, radius, length, static_cast<int>(axis), sides), [&] {

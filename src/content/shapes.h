@@ -24,6 +24,12 @@ std::shared_ptr<platform::Mesh> MeshOfLists(const std::string& name, platform::V
 // Facing -z (the camera's side), texture coordinates 0..1 across it.
 std::shared_ptr<platform::Mesh> QuadMesh(const std::string& name, float width, float height);
 std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, platform::Vector3 size);
+// A box whose every face spans its picture once, 0..1 along its two sides
+// (a plank top, its edges): for a material with a picture on it. Its top is
+// submesh 0, the other five faces submesh 1.
+std::shared_ptr<platform::Mesh> SlabMesh(const std::string& name, platform::Vector3 size);
+// One unit square lying flat, facing up (+y), centred on the origin.
+std::shared_ptr<platform::Mesh> FlatQuadMesh(const std::string& name);
 // Centred on the origin, `length` along the axis.
 std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float length, Axis axis = Axis::Y,
                                              int sides = 24);

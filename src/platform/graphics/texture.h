@@ -1,4 +1,6 @@
-// 8-bit RGBA textures without mipmaps (bilinear, clamped when drawn), and
+// 8-bit RGBA textures, bilinear and clamped when drawn; one marked
+// mipmapped is drawn with its mipmaps, trilinear, so a large picture seen
+// small or at a slant neither shimmers nor shows its texels. And
 // sprites: a texture region with a pivot. Pixels are stored row after row
 // from the bottom row: index = x + y * width.
 // Apply() publishes the pixels to the renderer; it remembers the smallest
@@ -37,6 +39,10 @@ public:
     const std::vector<Color32>& Raw() const { return pixels_; }
     std::vector<Color32>& MutableRaw() { return pixels_; }
 
+    // Set before its first draw; the renderer makes the smaller levels.
+    void SetMipmapped(bool on) { mipmapped_ = on; }
+    bool Mipmapped() const { return mipmapped_; }
+
     void Apply();  // publishes the written pixels
     std::uint64_t Version() const { return version_; }
     // The region changed by the last Apply (the whole texture on the first).
@@ -51,6 +57,7 @@ private:
     PixelRect dirty_;
     PixelRect applied_;
     std::uint64_t version_ = 0;
+    bool mipmapped_ = false;
 };
 
 struct Sprite {

@@ -12,7 +12,9 @@ bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 }  // namespace
 
-int TextureShape(int width, int height) { return (PowerOfTwo(width) ? 0 : 1) | (PowerOfTwo(height) ? 0 : 2); }
+int TextureShape(int width, int height, bool mipmapped) {
+    return (PowerOfTwo(width) ? 0 : 1) | (PowerOfTwo(height) ? 0 : 2) | (mipmapped ? kMipmappedShape : 0);
+}
 
 std::size_t VariantLog::Index(const DrawVariant& v) {
     const int program = std::clamp(v.program, 0, kPrograms - 1);

@@ -29,9 +29,11 @@ enum class DrawState {
 inline constexpr int kDrawStates = 5;
 
 // Each side of a texture a power of two or not: 0 both, 1 width not,
-// 2 height not, 3 neither.
-inline constexpr int kTextureShapes = 4;
-int TextureShape(int width, int height);
+// 2 height not, 3 neither; plus kMipmappedShape when it is drawn with
+// mipmaps (trilinear), which the driver tells apart too.
+inline constexpr int kMipmappedShape = 4;
+inline constexpr int kTextureShapes = 8;
+int TextureShape(int width, int height, bool mipmapped = false);
 
 struct DrawVariant {
     int program = 0;

@@ -18,15 +18,18 @@ std::vector<DrawVariant> DrawWarmUp::Variants() {
     std::vector<DrawVariant> v;
     // The screens' first, since a screen shows meanwhile: quads plain or on
     // a picture or text of any shape, and the backdrop behind the meshes.
-    for (int shape = 0; shape < kTextureShapes; ++shape) v.push_back({kScreenProgram, DrawState::Screen, shape, 0});
+    // (Shapes below kMipmappedShape: only meshes draw mipmapped pictures.)
+    for (int shape = 0; shape < kMipmappedShape; ++shape) v.push_back({kScreenProgram, DrawState::Screen, shape, 0});
     v.push_back({kScreenProgram, DrawState::Behind, 0, 0});
     // Meshes, opaque or see-through, bare or on textures whose sides are
     // powers of two (the gradients, the gems' dirt masks).
     for (int program = 0; program < kSpriteProgram; ++program)
         for (DrawState state : {DrawState::Opaque, DrawState::SeeThrough}) v.push_back({program, state, 0, 0});
+    // The one mesh on a mipmapped picture: the workbench, its wood unlit.
+    v.push_back({0, DrawState::Opaque, kMipmappedShape, 0});
     // Sprites carry painted pictures of any shape, and wiped ones a mask.
-    for (int main = 0; main < kTextureShapes; ++main)
-        for (int splash = 0; splash < kTextureShapes; ++splash)
+    for (int main = 0; main < kMipmappedShape; ++main)
+        for (int splash = 0; splash < kMipmappedShape; ++splash)
             v.push_back({kSpriteProgram, DrawState::SeeThrough, main, splash});
     v.push_back({kParticleProgram, DrawState::SeeThrough, 0, 0});
     v.push_back({kParticleProgram, DrawState::Added, 0, 0});

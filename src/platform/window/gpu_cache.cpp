@@ -114,16 +114,16 @@ TextureCache::~TextureCache() {
 
 namespace {
 
-// Every texture is sampled alike (bilinear, clamped), so that the only
-// thing telling them apart to the driver is their shape.
-void SampleLikeTheRest() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+// Every texture is sampled alike (bilinear, clamped; trilinear when it has
+// mipmaps), so that the only thing telling them apart to the driver is their shape.
+void SampleLikeTheRest(bool mipmapped = false) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-unsigned PlainTexture(int width, int height) {
+unsigned PlainTexture(int width, int height, bool mipmapped = false) {
     const std::vector<unsigned char> px(static_cast<std::size_t>(width * height * 4), 255);
     unsigned id = 0;
     glGenTextures(1, &id);
@@ -131,7 +131,8 @@ unsigned PlainTexture(int width, int height) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    SampleLikeTheRest();
+    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+    SampleLikeTheRest(mipmapped);
     return id;
 }
 
@@ -144,10 +145,11 @@ void TextureCache::UploadAll(const Texture& t, Entry& e, bool create) {
     // Rows are stored bottom row first, which is GL's order too: no flip.
     if (create) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Raw().data());
-        SampleLikeTheRest();
+        SampleLikeTheRest(t.Mipmapped());
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE, t.Raw().data());
     }
+    if (t.Mipmapped()) glGenerateMipmap(GL_TEXTURE_2D);
     ++uploads_.full;
 }
 
@@ -161,6 +163,7 @@ void TextureCache::UploadRegion(const Texture& t, PixelRect r) {
                            static_cast<std::size_t>(y0) * static_cast<std::size_t>(t.Width());
     glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (t.Mipmapped()) glGenerateMipmap(GL_TEXTURE_2D);
     ++uploads_.region;
 }
 
@@ -192,13 +195,14 @@ unsigned TextureCache::White() {
 }
 
 int TextureCache::ShapeOf(const std::shared_ptr<Texture>& texture) {
-    return texture ? TextureShape(texture->Width(), texture->Height()) : 0;  // white is 1x1
+    return texture ? TextureShape(texture->Width(), texture->Height(), texture->Mipmapped()) : 0;  // white is 1x1
 }
 
 unsigned TextureCache::Shape(int k) {
     k = std::clamp(k, 0, kTextureShapes - 1);
-    // 2x2, 3x2, 2x3, 3x3: each side a power of two or not, as TextureShape numbers them.
-    if (!shapes_[k]) shapes_[k] = PlainTexture(2 + (k & 1), 2 + (k >> 1));
+    // 2x2, 3x2, 2x3, 3x3: each side a power of two or not, as TextureShape
+    // numbers them; with or without mipmaps.
+    if (!shapes_[k]) shapes_[k] = PlainTexture(2 + (k & 1), 2 + ((k >> 1) & 1), (k & kMipmappedShape) != 0);
     return shapes_[k];
 }
 

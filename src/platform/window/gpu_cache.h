@@ -56,7 +56,8 @@ public:
     unsigned Get(const std::shared_ptr<Texture>& texture);  // GL name, current pixels
     unsigned White();                                       // 1x1 white, for "no texture"
     // A small texture of each shape the driver tells apart when it makes a
-    // shader variant (each side a power of two or not: 2x2, 3x2, 2x3, 3x3),
+    // shader variant (each side a power of two or not: 2x2, 3x2, 2x3, 3x3;
+    // with mipmaps or without),
     // sampled as every other texture is, for warming the shaders up.
     unsigned Shape(int k);
     // The shape (see draw_variants.h) of what Get(texture) binds.

@@ -11,6 +11,7 @@
 #include "platform/engine/scene/particles.h"
 #include "platform/engine/scene/sprite_renderer.h"
 #include "platform/window/shaders.h"
+#include "platform/window/studio_environment.h"
 
 namespace platform {
 
@@ -125,6 +126,24 @@ SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
     MakeVertexArray(particleVao_, particleVbo_, {3, 2, 4});  // position, corner, colour
     MakeVertexArray(spriteVao_, spriteVbo_, {3, 2});         // position, texture coordinate
 
+    // The studio sits on its own unit for the renderer's whole life: every
+    // mesh draw, warm-up draws included, sees it bound the same way.
+    constexpr int kStudioSize = 64;
+    glGenTextures(1, &studio_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, studio_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (int face = 0; face < 6; ++face)
+        glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA8, kStudioSize, kStudioSize, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, StudioFace(face, kStudioSize).data());
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glActiveTexture(GL_TEXTURE0);
+
     warmUpMesh_ = std::make_shared<Mesh>("warm-up triangle");
     warmUpMesh_->SetPositions({{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}});
     warmUpMesh_->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
@@ -134,6 +153,7 @@ SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
 }
 
 SceneRenderer::~SceneRenderer() {
+    glDeleteTextures(1, &studio_);
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteBuffers(1, &particleVbo_);
@@ -222,6 +242,7 @@ void SceneRenderer::SetFrameUniforms(Engine& engine, const Eye& eye, const std::
         glUniform1f(p.Uniform("uTime"), engine.GetTime().Now());
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);
+        glUniform1i(p.Uniform("uStudio"), 2);
         glUniform1i(p.Uniform("uLightCount"), static_cast<int>(lights.size()));
         static const char* const positions[] = {"uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]",
                                                 "uLightPosition[3]"};
@@ -283,10 +304,17 @@ void SceneRenderer::DrawParticles(const FrameItems& frame, const Eye& eye) {
                     a2 = Vector3::Cross(forward, along) * (size * 0.55f);
                 }
             } else if (e->kind == ParticleKind::Confetti) {
-                // Tumbling paper: the square turns with the particle's age.
+                // Tumbling paper: the square turns with the particle's age
+                // and flips over about one of its sides, seen edge on now and
+                // then; lit as it tumbles, darker turned away and flashing
+                // as it faces the light.
                 float spin = p.age * 6.f + p.velocity.x * 3.f;
+                float flip = std::sin(spin * 0.7f + p.velocity.z * 2.f);
                 a1 = (right * std::cos(spin) + up * std::sin(spin)) * size;
-                a2 = (up * std::cos(spin) - right * std::sin(spin)) * (size * (0.4f + 0.6f * std::fabs(std::sin(spin * 0.7f))));
+                a2 = (up * std::cos(spin) - right * std::sin(spin)) * (size * (0.15f + 0.85f * std::fabs(flip)));
+                float lit = 0.55f + 0.45f * std::fabs(flip);
+                float glint = std::pow(std::max(flip, 0.f), 12.f) * 0.6f;
+                c = {std::min(c.r * lit + glint, 1.f), std::min(c.g * lit + glint, 1.f), std::min(c.b * lit + glint, 1.f), c.a};
             }
             PushQuad(scratch_, p.position, a1, a2, c);
         }
@@ -418,6 +446,7 @@ void SceneRenderer::WarmUp(const DrawVariant& v) {
         glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);
+        glUniform1i(p.Uniform("uStudio"), 2);
         BindShapes(textures_, v.main, v.splash);
         glBindVertexArray(meshes_.Get(warmUpMesh_).vao);
         glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
