@@ -1,6 +1,7 @@
 // "Release_Game": one level. The 3D set (camera rig, backdrop, grinder, the
 // stone's spawn, effects), the gem templates, and the interface of the
 // grinding, polishing and sell steps, all bound to the GameController.
+#include <algorithm>
 #include <cmath>
 
 #include "content/gem_setup.h"
@@ -252,6 +253,38 @@ void AddCelebrationEffects(SceneObject& fxRoot, GameController& gc) {
     finish.Object().AddComponent<SoundOnShow>().effect = sounds::kChime;
 }
 
+// The sell step's copy of the gem comes with one polished material for
+// every gem; this dresses it in its own gem's colour as soon as it shows.
+// The colour is the copy's inner part's, which is the gem's darkened by
+// 0.3 (see gem_template.cpp).
+class PolishedInItsColour final : public Component {
+public:
+    std::shared_ptr<Material> polished;
+    void OnFrame() override {
+        for (const auto& copy : Object().Children()) {
+            auto* renderer = copy->GetComponent<MeshRenderer>();
+            SceneObject* inner = copy->Child(0);
+            auto* innerRenderer = inner ? inner->GetComponent<MeshRenderer>() : nullptr;
+            if (!renderer || !innerRenderer || innerRenderer->sharedMaterials.empty() || !innerRenderer->sharedMaterials[0])
+                continue;
+            for (auto& m : renderer->sharedMaterials)
+                if (m == polished) m = Tinted(innerRenderer->sharedMaterials[0]->color);
+        }
+    }
+
+private:
+    std::shared_ptr<Material> Tinted(Color inner) {
+        Color gem{std::min(inner.r / 0.7f, 1.f), std::min(inner.g / 0.7f, 1.f), std::min(inner.b / 0.7f, 1.f), 1.f};
+        for (auto& m : _tinted)
+            if (m->color == gem) return m;
+        auto m = std::make_shared<Material>(*polished);
+        m->color = gem;
+        _tinted.push_back(m);
+        return m;
+    }
+    std::vector<std::shared_ptr<Material>> _tinted;
+};
+
 // The polished gem's copy for the sell step; answers its spawn.
 SceneObject& AddSellCopy(Scene& scene, GameController& gc) {
     SceneObject& sellSpawn = scene.CreateObject("RefStoneSellSpawn");
@@ -261,6 +294,7 @@ SceneObject& AddSellCopy(Scene& scene, GameController& gc) {
     gc.grayStoneMaterial = std::make_shared<Material>("Polished", Shading::Gem, Color::Hex(0xeaf4ff));
     gc.grayStoneMaterial->SetFloat("_Metallic", 0.6f);
     gc.grayStoneMaterial->SetFloat("_Glossiness", 0.9f);
+    sellSpawn.AddComponent<PolishedInItsColour>().polished = gc.grayStoneMaterial;
     return sellSpawn;
 }
 

@@ -16,13 +16,16 @@ GemSetup AddGemTemplates(SceneObject& parent, const Tunables& tunables) {
     std::vector<std::string> names;
     const auto& masks = GameGemMasks();
     const auto& gems = GemCatalog();
+    for (const GemShapes& gem : gems) names.push_back(gem.name);
+    GemThresholdLists t = LoadGemThresholds(tunables.assetsDir / "gems.json", names);
     for (std::size_t i = 0; i < gems.size(); ++i) {
         // The dirt shows from the start: the rough stone's cut faces reveal a dirty gem.
         auto dirt = i < masks.size() ? masks[i].dirt : nullptr;
-        setup.templates.push_back(&BuildGemTemplate(parent, gems[i], dirt));
-        names.push_back(gems[i].name);
+        // The designer's colour, not the one the shapes were first made with.
+        GemShapes gem = gems[i];
+        gem.color = t.colors[i];
+        setup.templates.push_back(&BuildGemTemplate(parent, gem, dirt));
     }
-    GemThresholdLists t = LoadGemThresholds(tunables.assetsDir / "gems.json", names);
     setup.successThresholds = t.success;
     setup.failThresholds = t.fail;
     return setup;

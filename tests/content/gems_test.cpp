@@ -114,6 +114,15 @@ TEST(GemThresholds, FailBelowTargetBelowSuccessBelowStoneForEveryGem) {
     }
 }
 
+TEST(GemThresholds, TheShippedGemsEachHaveAColourOfTheirOwnAndTheFirstIsADiamond) {
+    auto lists = content::LoadGemThresholds(content::DefaultGemThresholdsFile(), Names());
+    ASSERT_EQ(lists.colors.size(), Names().size());
+    EXPECT_EQ(lists.colors[0], content::kDiamondWhite);
+    for (std::size_t i = 0; i < lists.colors.size(); ++i)
+        for (std::size_t j = i + 1; j < lists.colors.size(); ++j)
+            EXPECT_NE(lists.colors[i], lists.colors[j]) << lists.names[i] << " and " << lists.names[j];
+}
+
 TEST(GemThresholds, EveryFaultOfTheFileIsASetUpErrorNamingFileAndKey) {
     const std::vector<std::string> names{"A", "B"};
     const std::string ok = R"({"name": "A", "success_threshold": 5, "fail_threshold": 2})";
@@ -131,6 +140,10 @@ TEST(GemThresholds, EveryFaultOfTheFileIsASetUpErrorNamingFileAndKey) {
          "gems[1].\"success_threshold\" must be a number"},
         {R"({"gems": [)" + ok + R"(, {"name": "B", "success_threshold": 2, "fail_threshold": 2}]})",
          "gems[1].\"fail_threshold\" must be below"},
+        {R"({"gems": [)" + ok + R"(, {"name": "B", "success_threshold": 5, "fail_threshold": 2, "color": "red"}]})",
+         "gems[1].\"color\" must be a colour"},
+        {R"({"gems": [)" + ok + R"(, {"name": "B", "success_threshold": 5, "fail_threshold": 2, "color": "#12345g"}]})",
+         "gems[1].\"color\" must be a colour"},
     };
     for (const Case& c : cases) {
         try {
@@ -143,8 +156,13 @@ TEST(GemThresholds, EveryFaultOfTheFileIsASetUpErrorNamingFileAndKey) {
         }
     }
     auto fine = content::ParseGemThresholds(
-        R"({"gems": [)" + ok + R"(, {"name": "B", "success_threshold": 6.5, "fail_threshold": 1.25}]})", "x", names);
+        R"({"gems": [)" + ok + R"(, {"name": "B", "success_threshold": 6.5, "fail_threshold": 1.25, "color": "#E0245e"}]})",
+        "x", names);
     EXPECT_EQ(fine.success, (std::vector<float>{5.f, 6.5f}));
     EXPECT_EQ(fine.fail, (std::vector<float>{2.f, 1.25f}));
+    // A gem without a colour is a white diamond; a written one is read in either case.
+    ASSERT_EQ(fine.colors.size(), 2u);
+    EXPECT_EQ(fine.colors[0], content::kDiamondWhite);
+    EXPECT_EQ(fine.colors[1], platform::Color::Hex(0xe0245e));
     EXPECT_THROW(content::LoadGemThresholds("/nonexistent/gems.json", names), platform::ConfigError);
 }

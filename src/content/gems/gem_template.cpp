@@ -1,5 +1,5 @@
 // Materials are made per template from the gem's colour: a rock surface and
-// a paler rock cut face for the stone; the dirt-showing gem material and a
+// a paler, glossier ground face for the stone; the dirt-showing gem material and a
 // gem cut face for the target shape; a deeper gem tone for the inner part.
 // The target shape's collider follows its drawn mesh, so that after each cut
 // the grinder's contacts see the shape as it now is.
@@ -22,9 +22,14 @@ void Fill(platform::SceneObject& root, const GemShapes& gem, std::shared_ptr<pla
     const platform::Color rock = platform::Color::Hex(0x6f6a64);
 
     root.AddComponent<platform::MeshComponent>(gem.stone);
+    // A face the grinder has just cut is the same stone ground smooth:
+    // paler, finer and with a sheen, a hint of the gem's colour in it, so the
+    // shape being cut reads at a glance.
+    auto cut = std::make_shared<Material>(gem.name + " Rock Cut", Shading::Rock,
+                                          Mix(Mix(rock, platform::Color::White(), 0.42f), gem.color, 0.22f));
+    cut->SetFloat("_Glossiness", 0.65f);
     root.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<Material>>{
-        std::make_shared<Material>(gem.name + " Rock", Shading::Rock, rock),
-        std::make_shared<Material>(gem.name + " Rock Cut", Shading::Rock, Mix(rock, gem.color, 0.45f))});
+        std::make_shared<Material>(gem.name + " Rock", Shading::Rock, rock), cut});
     root.AddComponent<platform::MeshCollider>();
 
     platform::SceneObject& clean = root.AddChild("Clean");

@@ -1,7 +1,9 @@
 // JSON reading with one error message per way a file can be wrong.
 #include "content/gems/gem_thresholds.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -26,6 +28,17 @@ float Number(const nlohmann::json& entry, const char* key, const std::string& so
     float v = static_cast<float>(d);
     if (!(v > 0)) Fail(source, where + " must be above 0");
     return v;
+}
+
+platform::Color BodyColor(const nlohmann::json& entry, const std::string& source, std::size_t i) {
+    if (!entry.contains("color")) return kDiamondWhite;
+    std::string where = "gems[" + std::to_string(i) + "].\"color\"";
+    const nlohmann::json& c = entry["color"];
+    std::string text = c.is_string() ? c.get<std::string>() : "";
+    bool hex = text.size() == 7 && text[0] == '#';
+    for (std::size_t k = 1; hex && k < text.size(); ++k) hex = std::isxdigit(static_cast<unsigned char>(text[k])) != 0;
+    if (!hex) Fail(source, where + " must be a colour written \"#rrggbb\"");
+    return platform::Color::Hex(static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16)));
 }
 
 }  // namespace
@@ -58,6 +71,7 @@ GemThresholdLists ParseGemThresholds(std::string_view json, const std::string& s
         out.names.push_back(std::move(name));
         out.success.push_back(success);
         out.fail.push_back(fail);
+        out.colors.push_back(BodyColor(g, source, i));
     }
     return out;
 }

@@ -78,13 +78,6 @@ std::shared_ptr<platform::Sprite> PaintStageFrameSprite() {
     return Frame(256, 192, 8, 30, 5, Color::Hex(0xffffff, 0.85f), Color::Hex(0xffffff, 0.35f), 8, "shop_stage_frame");
 }
 
-std::shared_ptr<platform::Sprite> PaintCloseIcon() {
-    Painter p(96, 96);
-    p.Line(30, 30, 66, 66, 12, Color::White());
-    p.Line(30, 66, 66, 30, 12, Color::White());
-    return p.ToSprite("shop_close");
-}
-
 std::shared_ptr<platform::Sprite> PaintBadgeSprite() {
     Painter p(64, 64);
     p.Disc(32, 32, 30, Color::White());
@@ -105,7 +98,6 @@ std::shared_ptr<platform::Sprite> CurrentFrameSprite() {
     return platform::BuiltOnce::Get<platform::Sprite>("shop-current-frame", PaintCurrentFrameSprite);
 }
 std::shared_ptr<platform::Sprite> StageFrameSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-stage-frame", PaintStageFrameSprite); }
-std::shared_ptr<platform::Sprite> CloseIcon() { return platform::BuiltOnce::Get<platform::Sprite>("shop-close", PaintCloseIcon); }
 std::shared_ptr<platform::Sprite> BadgeSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-badge", PaintBadgeSprite); }
 
 }  // namespace content

@@ -13,7 +13,6 @@ std::shared_ptr<platform::Sprite> LockedCellSprite();
 std::shared_ptr<platform::Sprite> HighlightCellSprite();
 std::shared_ptr<platform::Sprite> CurrentFrameSprite();
 std::shared_ptr<platform::Sprite> StageFrameSprite();
-std::shared_ptr<platform::Sprite> CloseIcon();
 std::shared_ptr<platform::Sprite> BadgeSprite();
 
 }  // namespace content

@@ -11,7 +11,7 @@ using namespace platform;
 
 void BuildRatingPopup(SceneObject& popup, RatingPopupController& rating) {
     SceneObject& card = Panel(popup, "Card", Center({0, 20}, {480, 520}), Color::Hex(0x2b2f55), 36);
-    rating.CloseButton = &Button(card, "CloseButton", TopRight({14, 14}, {72, 72}), "X", palette::Pink, 34);
+    rating.CloseButton = &IconButton(card, "CloseButton", TopRight({14, 14}, {72, 72}), CloseIcon(), palette::Pink);
 
     SceneObject& stars = Node(card, "StarsLogic", Center({0, 0}, {480, 520}));
     // Low enough to leave the close button in the corner above the title's end.

@@ -79,6 +79,44 @@ void Painter::Line(float x0, float y0, float x1, float y1, float t, Color c) {
         }
 }
 
+void Painter::Arc(float cx, float cy, float r, float t, float from, float sweep, Color c) {
+    constexpr float kRadians = 3.14159265f / 180.f;
+    const float a0 = from * kRadians, a1 = (from + sweep) * kRadians;
+    const float ex0 = cx + r * std::cos(a0), ey0 = cy + r * std::sin(a0);
+    const float ex1 = cx + r * std::cos(a1), ey1 = cy + r * std::sin(a1);
+    Span s = Reach(cx, cy, cx, cy, r + t * 0.5f + 0.5f);
+    for (int y = s.y0; y < s.y1; ++y)
+        for (int x = s.x0; x < s.x1; ++x) {
+            float px = x + 0.5f, py = y + 0.5f;
+            float along = std::atan2(py - cy, px - cx) - a0;
+            along -= std::floor(along / (2 * 3.14159265f)) * (2 * 3.14159265f);
+            float d = along <= sweep * kRadians ? std::fabs(Length(px - cx, py - cy) - r)
+                                                 : std::min(Length(px - ex0, py - ey0), Length(px - ex1, py - ey1));
+            Blend(x, y, c, Cover(d - t * 0.5f));
+        }
+}
+
+void Painter::Triangle(float ax, float ay, float bx, float by, float cx, float cy, Color c) {
+    // 4x4 samples a pixel against the three edges, whichever way it winds.
+    auto edge = [](float x0, float y0, float x1, float y1, float x, float y) {
+        return (x1 - x0) * (y - y0) - (y1 - y0) * (x - x0);
+    };
+    const float sign = edge(ax, ay, bx, by, cx, cy) < 0 ? -1.f : 1.f;
+    Span s = Reach(std::min({ax, bx, cx}), std::min({ay, by, cy}), std::max({ax, bx, cx}), std::max({ay, by, cy}), 0.5f);
+    for (int y = s.y0; y < s.y1; ++y)
+        for (int x = s.x0; x < s.x1; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    float px = x + (sx + 0.5f) / 4, py = y + (sy + 0.5f) / 4;
+                    if (sign * edge(ax, ay, bx, by, px, py) >= 0 && sign * edge(bx, by, cx, cy, px, py) >= 0 &&
+                        sign * edge(cx, cy, ax, ay, px, py) >= 0)
+                        ++inside;
+                }
+            Blend(x, y, c, inside / 16.f);
+        }
+}
+
 void Painter::Star(float cx, float cy, float outer, float inner, Color c) {
     // Even-odd point-in-polygon with 4x4 samples per pixel. Each row of
     // samples crosses the outline a few times; those crossings are found once
@@ -203,12 +241,26 @@ std::shared_ptr<platform::Sprite> RestartIcon() {
     return platform::BuiltOnce::Get<platform::Sprite>(std::string("restart"), [&] {
         Painter p(96, 96);
         Color ink = Color::White();
-        p.Ring(48, 48, 26, 8, ink);
-        p.Disc(48, 80, 11, Color::Clear());
-        // Arrow head at the ring's opening.
-        p.Line(58, 70, 72, 78, 7, ink);
-        p.Line(58, 70, 66, 56, 7, ink);
+        // Round the circle from the top left, leaving a gap at the top right
+        // that the arrowhead points into.
+        constexpr float kFrom = 118.f, kSweep = 292.f, kR = 25.f;
+        p.Arc(48, 48, kR, 9, kFrom, kSweep, ink);
+        const float end = (kFrom + kSweep) * 3.14159265f / 180.f;
+        const float ox = std::cos(end), oy = std::sin(end);  // outwards at the arc's end
+        const float tx = -oy, ty = ox;                       // onwards along it
+        const float ex = 48 + kR * ox, ey = 48 + kR * oy;
+        p.Triangle(ex + ox * 13 - tx * 3, ey + oy * 13 - ty * 3, ex - ox * 13 - tx * 3, ey - oy * 13 - ty * 3,
+                   ex + tx * 15, ey + ty * 15, ink);
         return p.ToSprite("restart");
+    });
+}
+
+std::shared_ptr<platform::Sprite> CloseIcon() {
+    return platform::BuiltOnce::Get<platform::Sprite>(std::string("close"), [&] {
+        Painter p(96, 96);
+        p.Line(30, 30, 66, 66, 12, Color::White());
+        p.Line(30, 66, 66, 30, 12, Color::White());
+        return p.ToSprite("close");
     });
 }
 

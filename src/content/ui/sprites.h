@@ -18,6 +18,10 @@ public:
     void Ring(float cx, float cy, float r, float thickness, platform::Color c);
     void RoundedBox(float x0, float y0, float x1, float y1, float radius, platform::Color c);
     void Line(float x0, float y0, float x1, float y1, float thickness, platform::Color c);
+    // Part of a ring with round ends, counter-clockwise from `fromDegrees`
+    // (0 to the right, 90 up) through `sweepDegrees`.
+    void Arc(float cx, float cy, float r, float thickness, float fromDegrees, float sweepDegrees, platform::Color c);
+    void Triangle(float ax, float ay, float bx, float by, float cx, float cy, platform::Color c);
     void Star(float cx, float cy, float outer, float inner, platform::Color c);
     std::shared_ptr<platform::Sprite> ToSprite(const std::string& name);
 
@@ -41,6 +45,8 @@ std::shared_ptr<platform::Sprite> SoundIcon(bool on);
 std::shared_ptr<platform::Sprite> StarIcon(bool filled);
 std::shared_ptr<platform::Sprite> CoinIcon();
 std::shared_ptr<platform::Sprite> RestartIcon();
+// The one close glyph, "×", of every panel and popup.
+std::shared_ptr<platform::Sprite> CloseIcon();
 std::shared_ptr<platform::Sprite> HandIcon();
 
 }  // namespace content

@@ -23,6 +23,20 @@ void ChooseVideoDriver() {
 #endif
 }
 
+namespace {
+
+// Mesa's and Google's CPU renderers, by the names they give.
+bool SoftwareRenderer() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    const std::string renderer = name;
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (renderer.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 SdlVideo::SdlVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("the display cannot be opened: ") + SDL_GetError() + kHeadlessHint);
@@ -56,17 +70,32 @@ GlWindow::GlWindow(const WindowOptions& o) {
 #endif
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
-    window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              std::max(o.width, 1), std::max(o.height, 1), flags);
+    // Edges smoothed by four samples a pixel where the device offers them;
+    // where it does not, the window opens without (and looks as it used to).
+    // A software renderer does offer them, but there they cost more than a
+    // whole frame (an empty 540x960 window: 5 ms without, 13 ms with, on
+    // two cores), so it is given the window without.
+    std::string contextError;
+    for (int samples : {4, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(o.width, 1), std::max(o.height, 1), flags);
+        if (!window) continue;
+        context = SDL_GL_CreateContext(window);
+        if (context && (samples == 0 || !SoftwareRenderer())) break;
+        contextError = context ? "" : SDL_GetError();
+        if (context) SDL_GL_DeleteContext(context);
+        context = nullptr;
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (!window && !contextError.empty())
+        throw WindowError("no OpenGL ES 3.0 context: " + contextError + kHeadlessHint);
     if (!window)
         throw WindowError(std::string("the window cannot be created (is OpenGL ES 3.0 available?): ") +
                           SDL_GetError() + kHeadlessHint);
-    context = SDL_GL_CreateContext(window);
-    if (!context) {
-        std::string err = SDL_GetError();
-        SDL_DestroyWindow(window);
-        throw WindowError("no OpenGL ES 3.0 context: " + err + kHeadlessHint);
-    }
+
     GLint major = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     if (major < 3) {

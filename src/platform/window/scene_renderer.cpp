@@ -11,6 +11,7 @@
 #include "platform/engine/scene/particles.h"
 #include "platform/engine/scene/sprite_renderer.h"
 #include "platform/window/shaders.h"
+#include "platform/window/studio_environment.h"
 
 namespace platform {
 
@@ -125,6 +126,24 @@ SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
     MakeVertexArray(particleVao_, particleVbo_, {3, 2, 4});  // position, corner, colour
     MakeVertexArray(spriteVao_, spriteVbo_, {3, 2});         // position, texture coordinate
 
+    // The studio sits on its own unit for the renderer's whole life: every
+    // mesh draw, warm-up draws included, sees it bound the same way.
+    constexpr int kStudioSize = 64;
+    glGenTextures(1, &studio_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, studio_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (int face = 0; face < 6; ++face)
+        glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA8, kStudioSize, kStudioSize, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, StudioFace(face, kStudioSize).data());
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glActiveTexture(GL_TEXTURE0);
+
     warmUpMesh_ = std::make_shared<Mesh>("warm-up triangle");
     warmUpMesh_->SetPositions({{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}});
     warmUpMesh_->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
@@ -134,6 +153,7 @@ SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
 }
 
 SceneRenderer::~SceneRenderer() {
+    glDeleteTextures(1, &studio_);
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteBuffers(1, &particleVbo_);
@@ -222,6 +242,8 @@ void SceneRenderer::SetFrameUniforms(Engine& engine, const Eye& eye, const std::
         glUniform1f(p.Uniform("uTime"), engine.GetTime().Now());
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);
+        glUniform1i(p.Uniform("uStudio"), 2);
+        glUniform1i(p.Uniform("uGemPass"), 0);
         glUniform1i(p.Uniform("uLightCount"), static_cast<int>(lights.size()));
         static const char* const positions[] = {"uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]",
                                                 "uLightPosition[3]"};
@@ -418,6 +440,7 @@ void SceneRenderer::WarmUp(const DrawVariant& v) {
         glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);
+        glUniform1i(p.Uniform("uStudio"), 2);
         BindShapes(textures_, v.main, v.splash);
         glBindVertexArray(meshes_.Get(warmUpMesh_).vao);
         glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);

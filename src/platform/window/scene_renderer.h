@@ -64,7 +64,8 @@ private:
     MeshCache meshes_;
     unsigned particleVao_ = 0, particleVbo_ = 0;
     std::vector<float> scratch_;
-    std::shared_ptr<Mesh> warmUpMesh_;  // one triangle in the meshes' vertex layout
+    std::shared_ptr<Mesh> warmUpMesh_;
+    unsigned studio_ = 0;  // the studio cube map, on texture unit 2  // one triangle in the meshes' vertex layout
 };
 
 }  // namespace platform

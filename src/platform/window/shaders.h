@@ -1,5 +1,5 @@
 // The window's shaders, GLSL ES 3.00. Meshes light themselves with a fixed
-// key light, a sky/floor hemisphere and up to four scene lights; gems and
+// key, fill and rim light, a studio cube map and up to four scene lights; gems and
 // rocks take their facet normals from screen derivatives, so a mesh needs no
 // normals to look cut. Nothing here reads files.
 #pragma once
@@ -29,6 +29,10 @@ void main() {
 
 // Compiled once per shading model: the renderer puts "#version 300 es" and
 // "#define SHADING n" (0 unlit, 1 lit, 2 gem, 3 rock, 4 metal) in front.
+// Light comes from a studio set-up: a warm key up and left, a cool fill on
+// the right and a rim behind the subject, the same three the studio cube map
+// ("uStudio", see studio_environment.h) shows as panels, so what a surface
+// mirrors agrees with how it is lit.
 inline constexpr const char* kMeshFragmentBody = R"(
 precision highp float;
 in vec3 vWorld;
@@ -38,31 +42,28 @@ in vec3 vLocal;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uSplashTex;
+uniform samplerCube uStudio;
 uniform bool uHasSplash;
 uniform bool uHasNormals;
 uniform float uMetallic;
 uniform float uGlossiness;
 uniform vec3 uCameraPosition;
 uniform float uTime;
+uniform int uGemPass;  // 0 the whole gem at once, 1 its far side only, 2 its near side over it
 uniform int uLightCount;
 uniform vec3 uLightPosition[4];
 uniform vec3 uLightColor[4];
 uniform float uLightRange[4];
 out vec4 fragColor;
 
-const vec3 kKeyDirection = vec3(-0.38, 0.80, -0.46);  // towards the light: up, left, in front
-const vec3 kZenith = vec3(0.56, 0.74, 1.00);
-const vec3 kHorizon = vec3(1.00, 0.95, 0.88);
-const vec3 kFloor = vec3(0.22, 0.19, 0.27);
+const vec3 kKey = vec3(-0.50, 0.72, -0.48);   // towards the lights (unit length)
+const vec3 kFill = vec3(0.79, 0.30, -0.53);
+const vec3 kRim = vec3(0.05, 0.35, 0.94);
+const vec3 kKeyColor = vec3(1.00, 0.94, 0.84);
+const vec3 kFillColor = vec3(0.42, 0.50, 0.66);
+const vec3 kRimColor = vec3(0.95, 0.95, 1.00);
 
-vec3 Environment(vec3 d) {
-    vec3 c = d.y > 0.0 ? mix(kHorizon, kZenith, pow(d.y, 0.6))
-                       : mix(kHorizon, kFloor, pow(min(-d.y * 1.5, 1.0), 0.45));
-    // Two soft studio panels, so polished faces catch a highlight.
-    c += vec3(1.6) * smoothstep(0.90, 0.96, dot(d, normalize(vec3(-0.5, 0.65, -0.6))));
-    c += vec3(0.9, 0.95, 1.1) * smoothstep(0.93, 0.98, dot(d, normalize(vec3(0.7, 0.35, -0.6))));
-    return c;
-}
+vec3 Studio(vec3 d) { return texture(uStudio, d).rgb * 2.0; }
 
 float Hash(vec3 p) {
     p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
@@ -70,13 +71,20 @@ float Hash(vec3 p) {
     return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
 
-float Noise(vec3 x) {
-    vec3 i = floor(x);
-    vec3 f = fract(x);
+float Noise(vec2 x) {
+    vec2 i = floor(x);
+    vec2 f = fract(x);
     f = f * f * (3.0 - 2.0 * f);
-    float a = mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x);
-    float b = mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x);
-    return mix(a, b, f.y);  // 2-D in x/y, shifted by z: grain enough for a rock
+    float a = mix(Hash(vec3(i, 0.0)), Hash(vec3(i + vec2(1, 0), 0.0)), f.x);
+    float b = mix(Hash(vec3(i + vec2(0, 1), 0.0)), Hash(vec3(i + vec2(1, 1), 0.0)), f.x);
+    return mix(a, b, f.y);
+}
+
+// Grain of a solid: two planes of noise, each seen along a slanted axis
+// (so it is continuous everywhere), crossed so that no surface is streaked
+// by both. No seams, no 3-D cost.
+float Grain(vec3 p) {
+    return 0.5 * Noise(p.xy + p.z * vec2(0.61, 0.37)) + 0.5 * Noise(p.zy + p.x * vec2(-0.43, 0.71) + vec2(3.1, 1.7));
 }
 
 void main() {
@@ -88,47 +96,85 @@ void main() {
     vec3 facet = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (dot(facet, V) < 0.0) facet = -facet;
     vec3 N = facet;
-#if SHADING == 1 || SHADING == 4
+#if SHADING == 1 || SHADING == 3 || SHADING == 4
     if (uHasNormals) {
         vec3 n = normalize(vNormal);
         N = dot(n, V) < 0.0 ? -n : n;
+#if SHADING == 3
+        // A rock's small facets would read as square texels: its rounded
+        // normal carries the light, the facet only a hint of chiselling.
+        N = normalize(mix(N, facet, 0.25));
+#endif
     }
 #endif
-    vec3 L = normalize(kKeyDirection);
-    vec3 H = normalize(L + V);
-    float diffuse = max(dot(N, L), 0.0);
     float nv = max(dot(N, V), 0.0);
+    float key = max(dot(N, kKey), 0.0);
+    float fill = max(dot(N, kFill) * 0.6 + 0.4, 0.0);
+    float rim = pow(1.0 - nv, 3.0) * max(dot(N, kRim) + 0.6, 0.0);
+    vec3 R = reflect(-V, N);
     // Light bounced from below too, so undersides stay readable.
-    vec3 ambient = mix(vec3(0.42, 0.38, 0.48), kZenith * 0.95, N.y * 0.5 + 0.5) * 0.5;
+    vec3 ambient = mix(vec3(0.30, 0.27, 0.36), vec3(0.52, 0.60, 0.78), N.y * 0.5 + 0.5) * 0.55;
+    vec3 diffuseLight = ambient + kKeyColor * key * 0.85 + kFillColor * fill * 0.45;
     float gloss = clamp(uGlossiness, 0.0, 1.0);
     float metal = clamp(uMetallic, 0.0, 1.0);
+    float alpha = base.a;
     vec3 color;
 #if SHADING == 2
-    // Gem: a body colour that varies per facet, the environment mirrored in
-    // it (more with metal and gloss, and at grazing angles), and sparkles.
-    float facetId = Hash(floor(facet * 9.0 + 9.0));
-    vec3 body = base.rgb * (0.30 + 0.55 * diffuse + 0.35 * facetId) + ambient * base.rgb * 0.6;
-    vec3 reflection = Environment(reflect(-V, N)) * mix(vec3(1.0), base.rgb * 1.3, metal);
-    float fresnel = pow(1.0 - nv, 3.0);
-    float mirror = clamp(0.12 + 0.45 * metal * (0.4 + gloss) + 0.55 * fresnel, 0.0, 0.9);
-    color = mix(body, reflection, mirror);
-    float shininess = mix(12.0, 220.0, gloss);
-    color += vec3(pow(max(dot(N, H), 0.0), shininess) * mix(0.25, 1.6, gloss));
-    float twinkle = pow(0.5 + 0.5 * sin(uTime * 2.7 + facetId * 57.0), 30.0);
-    color += vec3(1.0, 0.97, 0.9) * twinkle * step(0.72, facetId) * (0.3 + gloss);
+    // Gem. The light seen in a cut stone has gone in through one facet,
+    // bounced off the far ones and come out again: each facet (by its
+    // normal's hash) sends the eye to another part of the studio, split a
+    // little per colour (fire), tinted by the gem's body colour. The near
+    // surface mirrors the studio by Fresnel's law, and small glints flash
+    // where a facet's tilt brings the key light into the eye.
+    vec3 cell = floor(facet * 7.0 + 7.0);
+    vec3 tilt = vec3(Hash(cell + 1.3), Hash(cell + 2.9), Hash(cell + 4.7)) - 0.5;
+    vec3 T = refract(-V, N, 0.41);
+    vec3 bounce = reflect(T, normalize(-N + tilt * 1.7));
+    vec3 spread = tilt.yzx * 0.16;
+    vec3 through = vec3(Studio(bounce + spread).r, Studio(bounce).g, Studio(bounce - spread).b);
+    vec3 tint = base.rgb;
+    vec3 body = through * tint * tint * 1.25 + tint * 0.05;
+    float fresnel = 0.10 + 0.90 * pow(1.0 - nv, 4.0);
+    vec3 mirror = Studio(R) * mix(vec3(1.0), tint, metal * 0.5);
+    if (uGemPass == 1) {
+        // The far side, seen through the stone: darker, deeper in colour.
+        color = through * tint * tint * 0.8 + tint * 0.04;
+    } else {
+        color = mix(body, mirror, fresnel);
+        color += kKeyColor * pow(max(dot(R, kKey), 0.0), 320.0) * 3.5;
+        color += kRimColor * rim * 0.35;
+        // Pinpoint sparkles fixed on the stone: each lights as its own tilt
+        // turns the key light to the eye, so they flash as the gem turns.
+        vec3 p = vLocal * 30.0;
+        vec3 spot = floor(p);
+        vec3 g = vec3(Hash(spot + 0.7), Hash(spot + 5.1), Hash(spot + 9.3)) - 0.5;
+        float lit = pow(max(dot(normalize(N + g * 0.9), normalize(kKey + V)), 0.0), 90.0);
+        float round = max(1.0 - length(fract(p) - 0.5) * 2.2, 0.0);
+        color += vec3(1.0, 0.98, 0.93) * lit * round * step(0.82, Hash(spot)) * (5.0 + 3.0 * gloss);
+        if (uGemPass == 2) alpha = clamp(0.35 + 0.65 * fresnel + 0.3 * dot(body, vec3(0.33)), 0.0, 1.0);
+    }
 #elif SHADING == 3
-    // Grain from two crossed planes of noise: no seams, no 3-D cost.
-    float grain = 0.5 * Noise(vLocal * 9.0) + 0.5 * Noise(vLocal.zyx * 9.0 + vec3(3.1, 1.7, 0.0));
-    vec3 albedo = base.rgb * (0.72 + 0.45 * grain);
-    color = albedo * (ambient + 0.85 * diffuse);
-    color += vec3(pow(max(dot(N, H), 0.0), 10.0) * 0.08);
+    // Rock, or with glossiness the face a grinder has just cut: the same
+    // stone ground smooth, paler and with a faint sheen.
+    float coarse = Grain(vLocal * 7.0);
+    float speck = Noise(vLocal.xz * 41.0 + vLocal.y * vec2(27.0, -19.0));
+    float rough = 1.0 - 0.8 * gloss;
+    float grain = (0.7 * coarse + 0.3 * speck - 0.5) * rough;
+    vec3 albedo = base.rgb * (0.95 + 0.9 * grain) * (1.0 + 0.28 * gloss);
+    color = albedo * diffuseLight;
+    color += kRimColor * rim * 0.12 * base.rgb;
+    color += kKeyColor * pow(max(dot(R, kKey), 0.0), mix(8.0, 40.0, gloss)) * mix(0.06, 0.35, gloss);
+    color += Studio(R) * 0.14 * gloss * (0.4 + 0.6 * pow(1.0 - nv, 2.0));
 #elif SHADING == 4
-    vec3 reflection = Environment(reflect(-V, N));
-    color = base.rgb * (ambient * 0.7 + 0.45 * diffuse) + reflection * base.rgb * 0.45;
-    color += vec3(pow(max(dot(N, H), 0.0), 60.0) * 0.7);
+    // Metal: mostly the studio mirrored in its own colour, a sharp glint of the key.
+    vec3 mirror = Studio(R);
+    color = base.rgb * diffuseLight * 0.35 + mirror * base.rgb * 0.75;
+    color += kKeyColor * pow(max(dot(R, kKey), 0.0), 90.0) * 1.2;
+    color += kRimColor * rim * 0.3 * base.rgb;
 #else
-    color = base.rgb * (ambient + 0.8 * diffuse);
-    color += vec3(pow(max(dot(N, H), 0.0), 24.0) * 0.12);
+    color = base.rgb * diffuseLight;
+    color += kKeyColor * pow(max(dot(R, kKey), 0.0), 24.0) * 0.14;
+    color += kRimColor * rim * 0.22 * base.rgb;
 #endif
     for (int i = 0; i < 4; ++i) {
         if (i >= uLightCount) break;
@@ -141,11 +187,15 @@ void main() {
     }
     if (uHasSplash) {
         // Dirt: the mask's colour over the surface, its alpha the coverage.
+        // Bilinear coverage through a smooth step draws round edges where
+        // the mask's texels would show as steps.
         vec4 dirt = texture(uSplashTex, vUv);
-        vec3 dirtLit = dirt.rgb * (0.55 + 0.55 * diffuse) + ambient * dirt.rgb * 0.3;
-        color = mix(color, dirtLit, dirt.a);
+        float cover = smoothstep(0.2, 0.8, dirt.a);
+        vec3 dirtLit = dirt.rgb * (diffuseLight * 0.8 + 0.1) + kRimColor * rim * 0.08;
+        color = mix(color, dirtLit, cover);
+        if (uGemPass == 2) alpha = max(alpha, cover);
     }
-    fragColor = vec4(color, base.a);
+    fragColor = vec4(color, alpha);
 #endif
 }
 )";
