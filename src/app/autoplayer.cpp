@@ -343,8 +343,10 @@ void Autoplayer::TurnAndRelease(Engine& engine) {
         float a = degrees * std::numbers::pi_v<float> / 180.f;
         return Vector2{c.x + r * std::cos(a), c.y + r * std::sin(a)};
     };
-    const float sweep = kSweeps[static_cast<std::size_t>(_turns) % std::size(kSweeps)];
+    const float sweep = ChooseSweep(*gc);
     ++_turns;
+    _turnFrom = gc->stone->Rotation();
+    _turnSweep = sweep;
     float start = 90;
     for (int k = 0; k < 12 && !FreeOfUi(engine, at(start)); ++k) start += 30;
     float end = start - sweep;  // clockwise on screen
@@ -358,6 +360,54 @@ void Autoplayer::TurnAndRelease(Engine& engine) {
         _gesture.push_back({{PointerAction::Move, p.x, p.y}});
     }
     _gesture.push_back({{PointerAction::Up, at(end).x, at(end).y}});
+}
+
+float Autoplayer::PredictedMeasure(const GameController& gc, float degrees) const {
+    auto* stoneMesh = gc.stone->GetComponent<MeshComponent>();
+    auto* cleanMesh = gc.stoneReference ? gc.stoneReference->GetComponent<MeshComponent>() : nullptr;
+    if (!stoneMesh || !stoneMesh->mesh || !cleanMesh || !cleanMesh->mesh) return 0;
+    // The stone turns about the world's z axis through its own origin; the
+    // grinder then takes away everything below the target's lowest point.
+    const Vector3 pivot = gc.stone->Position();
+    const Quaternion turn = Quaternion::AngleAxis(degrees * _turnGain, {0, 0, 1});
+    float lowest = 1e9f;
+    for (const Vector3& v : cleanMesh->mesh->Positions())
+        lowest = std::min(lowest, (turn * (gc.stoneReference->TransformPoint(v) - pivot)).y);
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const Vector3& v : stoneMesh->mesh->Positions()) {
+        if ((turn * (gc.stone->TransformPoint(v) - pivot)).y < lowest) continue;
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    return hi.x < lo.x ? 0 : (hi - lo).SquaredLength();
+}
+
+float Autoplayer::ChooseSweep(const GameController& gc) {
+    // What the last drag really turned the stone by teaches how drags map
+    // onto turns (sense and size) on this screen.
+    if (_turnSweep != 0) {
+        const Quaternion d = gc.stone->Rotation() * _turnFrom.Inverse();
+        float turned = 2.f * std::atan2(d.z, d.w) * 180.f / std::numbers::pi_v<float>;
+        if (turned > 180.f) turned -= 360.f;
+        if (turned < -180.f) turned += 360.f;
+        const float gain = turned / _turnSweep;
+        if (std::fabs(gain) > 0.3f && std::fabs(gain) < 3.f) _turnGain = gain;
+        _turnSweep = 0;
+    }
+    const float fallback = kSweeps[static_cast<std::size_t>(_turns) % std::size(kSweeps)];
+    if (_turnGain == 0) return fallback;  // nothing learnt yet
+    // Careful grinding: every cut nicks the target a little, so take the
+    // turn that brings the stone closest to this gem's success threshold in
+    // one cut, and so the fewest cuts before it.
+    float best = fallback, bestMeasure = PredictedMeasure(gc, fallback);
+    for (float sweep = 30; sweep <= 150; sweep += 15) {
+        const float m = PredictedMeasure(gc, sweep);
+        if (m > 0 && m < bestMeasure) {
+            best = sweep;
+            bestMeasure = m;
+        }
+    }
+    return best;
 }
 
 void Autoplayer::Rub(Engine& engine) {

@@ -3,7 +3,9 @@
 // pixels (drags that turn the stone, taps on the buttons where the layout
 // puts them, rubbing over the gem), and prints one JSON line per level.
 // It reads the game's state to decide what to do next; it never calls into
-// the game or changes a field. It does not look for the best cut. Whenever
+// the game or changes a field. It grinds carefully: each turn is the one that
+// brings the stone nearest the gem's success threshold in one cut, so the
+// target is nicked as few times as it can be. Whenever
 // the shop button shows its badge it visits the shop, buys a machine, makes
 // it current and closes the shop again.
 #pragma once
@@ -16,6 +18,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene/lifetime.h"
 #include "platform/graphics/mesh.h"
+#include "platform/math/quaternion.h"
 
 class GameController;
 
@@ -56,6 +59,8 @@ private:
     void Rub(platform::Engine& engine);
     void Tap(platform::Engine& engine, const platform::SceneObject& widget);
     void TurnAndRelease(platform::Engine& engine);
+    float ChooseSweep(const GameController& gc);
+    float PredictedMeasure(const GameController& gc, float sweepDegrees) const;
     void ReleasePointer();
     void Queue(platform::Engine& engine, const Frame& frame);
     void Finish(platform::Engine& engine);
@@ -84,6 +89,9 @@ private:
     double _levelStart = 0;
     bool _polishTapped = false;
     int _turns = 0;
+    platform::Quaternion _turnFrom{};  // the stone's turn before the last drag
+    float _turnSweep = 0;              // that drag's sweep, 0: none to learn from
+    float _turnGain = 0;               // degrees of turn per degree of sweep, 0: not learnt
     long long _rubFrames = 0;
     bool _paid = false;
     bool _tookCash = false;      // the take button was pressed in this scene

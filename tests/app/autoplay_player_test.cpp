@@ -151,8 +151,8 @@ TEST(AutoplayShop, TheLastMachineIsBoughtAndChosenInItsCell) {
     testing_support::LogCapture quiet;
     content::RegisterScenes(*engine, content::Tunables::Load(content::DefaultAssetsDir()));
     content::CreateApplicationObject(*engine, engine.settings);
-    engine.prefs.SetInt(keys::PlayerMoney, 2600);
-    engine.prefs.SetInt(keys::OpenedMachinesIds, 0b10111);
+    engine.prefs.SetInt(keys::PlayerMoney, 9100);
+    engine.prefs.SetInt(keys::OpenedMachinesIds, 0b11110111);
     engine.prefs.SetInt(keys::CurMachineId, 1);
     engine->LoadScene(content::kGameScene);
 
@@ -162,10 +162,10 @@ TEST(AutoplayShop, TheLastMachineIsBoughtAndChosenInItsCell) {
     options.frames = 60 * 660;
     options.beforeFrame = [&](platform::Engine& e, long long) { player.BeforeFrame(e); };
     ASSERT_EQ(platform::RunHeadless(*engine, options), 0) << err.str();
-    EXPECT_NE(out.str().find("\"machine\": 3, \"owned\": [0, 1, 2, 3, 4], \"spent\": 2500"), std::string::npos)
+    EXPECT_NE(out.str().find("\"machine\": 3, \"owned\": [0, 1, 2, 3, 4, 5, 6, 7], \"spent\": 9000"), std::string::npos)
         << out.str();
     EXPECT_EQ(engine.prefs.GetInt(keys::CurMachineId), 3);
-    EXPECT_EQ(engine.prefs.GetInt(keys::OpenedMachinesIds), 0b11111);
+    EXPECT_EQ(engine.prefs.GetInt(keys::OpenedMachinesIds), 0xff);
     // The class-level state this run leaves must not reach the next test
     // (the hub's handlers would report every event twice).
     testing_support::ResetClassLevelState();

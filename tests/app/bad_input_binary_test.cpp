@@ -34,7 +34,8 @@ TEST(BadInputBinary, EachCaseStopsWithExitTwoAndSaysWhatIsWrong) {
     fs::copy(GLINTORA_ASSETS_SOURCE, D / "assets", fs::copy_options::recursive);
     {
         std::string gems = ReadAll(D / "assets" / "gems.json");
-        gems.replace(gems.find("5.6"), 3, "1e39");
+        const std::size_t at = gems.find("\"success_threshold\": ") + 21;
+        gems.replace(at, gems.find(',', at) - at, "1e39");
         std::ofstream(D / "assets" / "gems.json") << gems;
     }
     struct Case {

@@ -135,7 +135,7 @@ void ExpectConsistentSave(const fs::path& dir, const fs::path& data, const std::
         EXPECT_LE(unprinted, 300);
     }
     int gem = before.gem;  // the gems come in order and wrap after the last
-    for (int i = 0; i < finished; ++i) gem = (gem > 5 ? 0 : gem) + 1;
+    for (int i = 0; i < finished; ++i) gem = (gem > 23 ? 0 : gem) + 1;
     EXPECT_EQ(prefs.GetInt(keys::CurGem), gem);
 }
 

@@ -44,7 +44,7 @@ bool UvOverlap(const Vector2* a, const Vector2* b) {
 
 }  // namespace
 
-TEST(GemCatalog, SixDistinctCutsEachInsideItsRockWithTexturesThatDoNotOverlap) {
+TEST(GemCatalog, DistinctCutsEachInsideItsRockWithTexturesThatDoNotOverlap) {
     const auto& gems = content::GemCatalog();
     ASSERT_GE(gems.size(), 6u);
     for (const content::GemShapes& g : gems) {
@@ -60,7 +60,7 @@ TEST(GemCatalog, SixDistinctCutsEachInsideItsRockWithTexturesThatDoNotOverlap) {
         EXPECT_LE(g.stone->TriangleCount(), 10000u);
         float across = g.stone->GetBounds().Size().x;
         EXPECT_GT(across, 1.5f);
-        EXPECT_LT(across, 2.1f);
+        EXPECT_LT(across, 2.4f);  // later gems come in larger rocks
 
         // Every corner of the cut lies inside the rock, with room to grind.
         platform::TriangleBvh rock(*g.stone);

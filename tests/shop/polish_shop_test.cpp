@@ -60,7 +60,7 @@ TEST_F(PolishShop, TheUnlockButtonFollowsTheCoinsAndHidesWhenEverythingIsOwned) 
         {"equal to the price", Price(1), 1, true, true, Price(1)},
         {"above the price", Price(1) + 1, 1, true, true, Price(1)},
         {"three owned", Price(3) - 1, 0b1011, true, false, Price(3)},
-        {"everything owned", 100000, 0b11111, false, false, 0},
+        {"everything owned", 100000, 0xff, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,15 +101,15 @@ TEST_F(PolishShop, TheRouletteStoresThePurchaseAtOnceAndThenShowsIt) {
     EXPECT_FALSE(Cell(won).IsOpened);
     EXPECT_EQ(FramedCells(), std::vector<int>{0});
 
-    // Four left: six jumps, waiting 0.1 + 0.2 + ... + 0.6 = 2.1 s.
+    // Seven left: nine jumps, waiting 0.1 + 0.2 + ... + 0.9 = 4.5 s.
     float elapsed = 0;
-    while (shop->IsUnlocking() && elapsed < 5) {
+    while (shop->IsUnlocking() && elapsed < 8) {
         EXPECT_LE(HighlightedCells().size(), 1u);
         Frames(1);
         elapsed += 1.f / 64;
     }
-    EXPECT_NEAR(elapsed, 2.1f, 0.05f);
-    ASSERT_EQ(jumps.size(), 6u);
+    EXPECT_NEAR(elapsed, 4.5f, 0.1f);  // each of the nine waits may end a frame late
+    ASSERT_EQ(jumps.size(), 9u);
     EXPECT_EQ(jumps.back(), won);
     for (std::size_t i = 1; i < jumps.size(); ++i) EXPECT_NE(jumps[i], jumps[i - 1]);
 
@@ -133,13 +133,13 @@ TEST_F(PolishShop, TheRouletteStoresThePurchaseAtOnceAndThenShowsIt) {
 }
 
 TEST_F(PolishShop, TheLastMachineIsUnlockedAtOnceWithoutBecomingCurrent) {
-    Start(Price(4), 0b10111, 2);
+    Start(Price(7), 0b11110111, 2);
     OpenShop();
     PressUnlock();
     EXPECT_FALSE(shop->IsUnlocking());
     EXPECT_TRUE(jumps.empty());
     EXPECT_TRUE(HighlightedCells().empty());
-    EXPECT_EQ(Mask(), 0b11111);
+    EXPECT_EQ(Mask(), 0xff);
     EXPECT_EQ(Money(), 0);
     EXPECT_EQ(Current(), 2);
     EXPECT_EQ(FramedCells(), std::vector<int>{2});
@@ -150,7 +150,7 @@ TEST_F(PolishShop, TheLastMachineIsUnlockedAtOnceWithoutBecomingCurrent) {
 }
 
 TEST_F(PolishShop, ClosingDuringTheRouletteCompletesThePurchaseThenCloses) {
-    Start(Price(3) + 100, 0b10101);  // two left: 1 and 3
+    Start(Price(6) + 100, 0b11110101);  // two left: 1 and 3
     std::vector<std::string> order;
     shop->NewCurMachineOpened().Join([&] { order.push_back("opened"); });
     shop->ShopClosed().Join([&] { order.push_back("closed"); });
@@ -167,15 +167,15 @@ TEST_F(PolishShop, ClosingDuringTheRouletteCompletesThePurchaseThenCloses) {
     EXPECT_FALSE(shop->IsUnlocking());
     EXPECT_EQ(order, (std::vector<std::string>{"opened", "closed"}));
     EXPECT_EQ(Money(), 100);
-    EXPECT_EQ(Mask(), 0b10101 | (1 << won));
+    EXPECT_EQ(Mask(), 0b11110101 | (1 << won));
     EXPECT_EQ(Current(), won);
     EXPECT_TRUE(Cell(won).IsOpened);
     EXPECT_TRUE(HighlightedCells().empty());
     EXPECT_EQ(FramedCells(), std::vector<int>{won});
     EXPECT_EQ(changed, 1);
-    ASSERT_GT(Price(4), 100);
+    ASSERT_GT(Price(7), 100);
     EXPECT_FALSE(shop->OpenNewRandomBtn->interactable);  // 100 coins do not cover the last price
-    EXPECT_EQ(shop->OpenNewRandomPriceText->text, std::to_string(Price(4)));
+    EXPECT_EQ(shop->OpenNewRandomPriceText->text, std::to_string(Price(7)));
     // The roulette does not come back to life.
     const std::size_t jumpsSoFar = jumps.size();
     Frames(200);
@@ -219,7 +219,7 @@ TEST_F(PolishShop, TheResetButtonIsForDevelopmentAndOnlyTakesEffectAtTheNextLoad
     StartLevel();
     Frames(1);
     auto* fresh = t->Find("PolishShop")->GetComponent<PolishShopController>();
-    EXPECT_EQ(fresh->GetAvailableElemsForRandom(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(fresh->GetAvailableElemsForRandom(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(Mask(), 1);
 }
 

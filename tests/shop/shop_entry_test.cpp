@@ -47,7 +47,7 @@ TEST_F(ShopEntry, TheBadgeShowsWhenTheNextMachineIsAffordable) {
         {"below the price", Price(1) - 1, 1, false},
         {"equal to the price", Price(1), 1, true},
         {"two owned, enough", Price(2), 0b101, true},
-        {"everything owned", 1000000, 0b11111, false},
+        {"everything owned", 1000000, 0xff, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::PointerAction;
 
-constexpr int kStartMoney = 10000;
+constexpr int kStartMoney = 30000;
 
 void Say(int fd, char c) { (void)!write(fd, &c, 1); }
 

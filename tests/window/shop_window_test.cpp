@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMachines = 5;
+constexpr int kMachines = 8;
 
 struct ShopLayout {
     ScreenRect shopButton, unlock, close;

@@ -1,5 +1,6 @@
 // `glintora-mesh gems [--file gems.json]`: one JSON line per gem template
-// with its rock's size and the thresholds grinding judges it by.
+// with its rock's size and the thresholds grinding judges it by, each line
+// saying whether grinding can meet them (exit 1 when one cannot).
 // `glintora-mesh export-gem I DIR`: the rock, the finished cut and the inner
 // part of template I as OBJ files for a 3D editor. Neither changes any data.
 #include <cctype>
@@ -46,16 +47,30 @@ int Gems(const std::vector<std::string>& args) {
         return 2;
     }
     const auto& gems = content::GemCatalog();
+    int faults = 0;
     for (std::size_t i = 0; i < gems.size(); ++i) {
         const content::GemShapes& g = gems[i];
+        const float stone = g.stone->BoundsMeasure(), clean = g.clean->BoundsMeasure();
+        // The grinder's planes all run along the stone's depth, so the best a
+        // stone can be ground to keeps its full depth round the cut's outline.
+        const platform::Vector3 cs = g.clean->GetBounds().Size(), ss = g.stone->GetBounds().Size();
+        const float floor = cs.x * cs.x + cs.y * cs.y + ss.z * ss.z;
+        std::string problem;
+        if (!(lists.fail[i] < clean)) problem = "fail_threshold is not below the cut's own measure: the first touch fails";
+        else if (!(lists.success[i] > floor)) problem = "success_threshold is not above the least the rock can be ground to";
+        else if (!(lists.success[i] < stone)) problem = "success_threshold is not below the rock's measure: nothing to grind";
+        faults += problem.empty() ? 0 : 1;
         std::cout << "{\"index\": " << i << ", \"name\": " << JsonString(g.name)
                   << ", \"stone_triangles\": " << g.stone->TriangleCount()
-                  << ", \"stone_measure\": " << meshtool::JsonNumber(g.stone->BoundsMeasure())
-                  << ", \"clean_measure\": " << meshtool::JsonNumber(g.clean->BoundsMeasure())
+                  << ", \"stone_measure\": " << meshtool::JsonNumber(stone)
+                  << ", \"clean_measure\": " << meshtool::JsonNumber(clean)
+                  << ", \"least_ground_measure\": " << meshtool::JsonNumber(floor)
                   << ", \"success_threshold\": " << meshtool::JsonNumber(lists.success[i])
-                  << ", \"fail_threshold\": " << meshtool::JsonNumber(lists.fail[i]) << "}\n";
+                  << ", \"fail_threshold\": " << meshtool::JsonNumber(lists.fail[i])
+                  << ", \"check\": " << JsonString(problem.empty() ? "ok" : problem) << "}\n";
     }
-    return 0;
+    if (faults > 0) std::cerr << "glintora-mesh: " << faults << " gem(s) with thresholds grinding cannot meet\n";
+    return faults > 0 ? 1 : 0;
 }
 
 std::string Slug(const std::string& name) {

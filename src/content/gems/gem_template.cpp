@@ -19,7 +19,7 @@ platform::Color Mix(platform::Color a, platform::Color b, float t) {
 void Fill(platform::SceneObject& root, const GemShapes& gem, std::shared_ptr<platform::Texture> dirtMask) {
     using platform::Material;
     using platform::Shading;
-    const platform::Color rock = platform::Color::Hex(0x6f6a64);
+    const platform::Color rock = gem.rockTint;
 
     root.AddComponent<platform::MeshComponent>(gem.stone);
     // A face the grinder has just cut is the same stone ground smooth:

@@ -1,5 +1,5 @@
-// The six gems. Each finished cut is a stack of rings of one outline (round,
-// oval, emerald, pear, heart, princess) with flat facets between the rings,
+// The gems of assets/gems.json. Each finished cut is a stack of rings of one
+// outline (the cuts of gem_cuts.cpp) with flat facets between the rings,
 // a flat table on top and a point or ridge below; the inner part is the same
 // cut at a smaller size. The rough stone is a chipped, slightly lumpy rock
 // that is pushed out wherever it would come closer than a margin to the cut.
@@ -14,7 +14,9 @@
 #include <map>
 #include <optional>
 
+#include "content/gems/gem_cuts.h"
 #include "content/shapes.h"
+#include "content/tunables.h"
 #include "platform/engine/physics/physics_bvh.h"
 #include "platform/storage/disk_cached.h"
 #include "platform/system/own_thread.h"
@@ -26,49 +28,6 @@ using platform::Vector2;
 using platform::Vector3;
 
 constexpr float kPi = 3.14159265358979f;
-
-// A closed outline in the xz plane, t in [0, 1), roughly unit size.
-using Outline = std::function<Vector2(float t)>;
-
-struct Ring {
-    float y;       // height
-    float scale;   // outline scale
-    float offset;  // fraction of a step the ring's points are turned by
-};
-
-struct CutDesign {
-    std::string name;
-    Outline outline;
-    int points;              // points per ring
-    std::vector<Ring> rings;  // top (table) to bottom
-    float culetY;            // the bottom point
-    float size;              // overall scale
-    platform::Color color;
-    std::uint32_t seed;
-    Vector3 rockRadii;       // the rock's rough half sizes
-};
-
-// Polygon outline walked at constant speed, so rings sample it evenly.
-Outline PolygonOutline(std::vector<Vector2> corners) {
-    std::vector<float> cum{0};
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        cum.push_back(cum.back() + (corners[(i + 1) % corners.size()] - corners[i]).Length());
-    return [corners, cum](float t) {
-        float s = (t - std::floor(t)) * cum.back();
-        std::size_t i = 0;
-        while (i + 1 < corners.size() && cum[i + 1] < s) ++i;
-        float f = (s - cum[i]) / (cum[i + 1] - cum[i]);
-        return Vector2::Lerp(corners[i], corners[(i + 1) % corners.size()], f);
-    };
-}
-
-Outline PolarOutline(std::function<float(float theta)> r) {
-    return [r](float t) {
-        float th = 2 * kPi * t;
-        float rr = r(th);
-        return Vector2{rr * std::cos(th), rr * std::sin(th)};
-    };
-}
 
 // --- flat-shaded mesh assembly ---
 
@@ -331,39 +290,10 @@ std::shared_ptr<platform::Mesh> BuildRock(const CutDesign& d, const platform::Me
     return MeshOfLists(name, std::move(p), std::move(normals), std::move(uvs), std::move(t), 2);
 }
 
-std::vector<CutDesign> Designs() {
-    // Brilliant-like profile: table, star ring, girdle pair, pavilion ring.
-    std::vector<Ring> brilliant{{0.30f, 0.56f, 0}, {0.20f, 0.82f, 0.5f}, {0.08f, 1.f, 0}, {0.03f, 1.f, 0}, {-0.25f, 0.58f, 0.5f}};
-    std::vector<Ring> step{{0.26f, 0.62f, 0}, {0.18f, 0.8f, 0}, {0.06f, 1.f, 0}, {0.02f, 1.f, 0}, {-0.18f, 0.72f, 0}, {-0.36f, 0.4f, 0}};
-    std::vector<Ring> princess{{0.28f, 0.66f, 0}, {0.06f, 1.f, 0}, {0.02f, 1.f, 0}, {-0.22f, 0.62f, 0.5f}};
-    std::vector<CutDesign> d;
-    d.push_back({"Round Brilliant", PolarOutline([](float) { return 1.f; }), 16, brilliant, -0.62f, 0.56f,
-                 platform::Color::Hex(0xeaf6ff), 101, {0.92f, 0.86f, 0.88f}});
-    d.push_back({"Oval", PolarOutline([](float th) {
-                     float a = 1.f, b = 0.7f;
-                     return a * b / std::sqrt(std::pow(b * std::cos(th), 2.f) + std::pow(a * std::sin(th), 2.f));
-                 }),
-                 16, brilliant, -0.6f, 0.6f, platform::Color::Hex(0x2f6fe0), 202, {0.98f, 0.84f, 0.8f}});
-    d.push_back({"Emerald", PolygonOutline({{1, 0.45f}, {0.8f, 0.65f}, {-0.8f, 0.65f}, {-1, 0.45f}, {-1, -0.45f},
-                                            {-0.8f, -0.65f}, {0.8f, -0.65f}, {1, -0.45f}}),
-                 16, step, -0.42f, 0.58f, platform::Color::Hex(0x1fa35a), 303, {0.96f, 0.82f, 0.8f}});
-    Outline teardrop = PolarOutline([](float th) {
-        // Round on one side, pointed towards +x.
-        float c = std::cos(th);
-        return 0.72f + 0.28f * c + 0.18f * std::pow(std::max(0.f, c), 6.f);
-    });
-    d.push_back({"Pear", [teardrop](float t) { return teardrop(t) - Vector2{0.37f, 0}; },
-                 18, brilliant, -0.6f, 0.6f, platform::Color::Hex(0xf2b51d), 404, {0.98f, 0.86f, 0.84f}});
-    d.push_back({"Heart", [](float t) {
-                     float th = 2 * kPi * t;
-                     float x = 16 * std::pow(std::sin(th), 3.f);
-                     float y = 13 * std::cos(th) - 5 * std::cos(2 * th) - 2 * std::cos(3 * th) - std::cos(4 * th);
-                     return Vector2{x / 16.f, (y + 2.5f) / 16.f};
-                 },
-                 24, brilliant, -0.6f, 0.6f, platform::Color::Hex(0xe0245e), 505, {0.94f, 0.88f, 0.9f}});
-    d.push_back({"Princess", PolygonOutline({{0.8f, 0.8f}, {-0.8f, 0.8f}, {-0.8f, -0.8f}, {0.8f, -0.8f}}), 16, princess,
-                 -0.62f, 0.6f, platform::Color::Hex(0xb84cff), 606, {0.9f, 0.86f, 0.9f}});
-    return d;
+// The designer's gems, read once.
+const std::vector<CutDesign>& Designs() {
+    static const std::vector<CutDesign> designs = LoadCutDesigns(GemDesignsFile());
+    return designs;
 }
 
 }  // namespace
@@ -377,6 +307,7 @@ static GemShapes MakeGemShapes(const std::string& name, int rockLevels) {
             g.inner = BuildCut(d, 0.55f, d.name + " Inner");
             g.stone = BuildRock(d, *g.clean, rockLevels, d.name + " Stone");
             g.color = d.color;
+            g.rockTint = d.rockTint;
             return g;
         }
     return {};
@@ -390,7 +321,7 @@ void WriteCatalog(platform::ByteWriter& w, const Catalog& gems) {
     w.U32(static_cast<std::uint32_t>(gems.size()));
     for (const GemShapes& g : gems) {
         w.Text(g.name);
-        for (float c : {g.color.r, g.color.g, g.color.b, g.color.a}) w.F32(c);
+        for (float c : {g.color.r, g.color.g, g.color.b, g.color.a, g.rockTint.r, g.rockTint.g, g.rockTint.b}) w.F32(c);
         for (const auto* m : {g.stone.get(), g.clean.get(), g.inner.get()}) platform::WriteMesh(w, *m);
     }
 }
@@ -404,6 +335,9 @@ std::optional<Catalog> ReadCatalog(platform::ByteReader& r) {
         g.color.g = r.F32();
         g.color.b = r.F32();
         g.color.a = r.F32();
+        g.rockTint.r = r.F32();
+        g.rockTint.g = r.F32();
+        g.rockTint.b = r.F32();
         g.stone = platform::ReadMesh(r);
         g.clean = platform::ReadMesh(r);
         g.inner = platform::ReadMesh(r);
@@ -420,12 +354,15 @@ std::vector<std::string> GemNames() {
     return names;
 }
 
-// The shapes come from code alone: the program's build id keys them on disk.
+std::filesystem::path GemDesignsFile() { return DefaultAssetsDir() / "gems.json"; }
+
+// The shapes come from the code and the designer's gems file: the program's
+// build id and the file's contents key them on disk.
 const std::vector<GemShapes>& GemCatalog() {
     // Never destroyed: the first launch makes it on a worker that may still
     // be running while the process exits.
     static const Catalog& gems = *new Catalog(platform::DiskCached<Catalog>(
-        kGemShapesEntry, platform::DesignerKey({}, 1),
+        kGemShapesEntry, platform::DesignerKey({GemDesignsFile()}, 2),
         [] {
             // The gems do not depend on each other: each is made on a thread of its own.
             std::vector<std::future<GemShapes>> making;

@@ -2,6 +2,7 @@
 
 #include "content/shapes.h"
 #include "content/ui/sprites.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/scene/mesh_renderer.h"
 #include "platform/graphics/material.h"
 #include "platform/math/quaternion.h"
@@ -18,6 +19,18 @@ using platform::Vector3;
 
 struct Palette {
     std::shared_ptr<Material> body, accent, pad, dark;
+    float spin = 0;  // turns per second of the pad
+};
+
+// Turns the pad about its own axis, so a faster machine looks it.
+class PadSpin final : public platform::Component {
+public:
+    const char* TypeName() const override { return "PadSpin"; }
+    void OnFrame() override {
+        Object().Rotate({0, 0, 1}, 360.f * turnsPerSecond * Runtime().GetTime().FrameDuration(), platform::Space::Self);
+    }
+    std::unique_ptr<platform::Component> Clone() const override { return std::make_unique<PadSpin>(*this); }
+    float turnsPerSecond = 0;
 };
 
 Palette MaterialsOf(const MachineSpec& spec) {
@@ -28,6 +41,7 @@ Palette MaterialsOf(const MachineSpec& spec) {
     p.accent = std::make_shared<Material>(spec.name + " Accent", Shading::Lit, spec.accent);
     p.pad = std::make_shared<Material>(spec.name + " Pad", Shading::Lit, spec.pad);
     p.dark = std::make_shared<Material>(spec.name + " Grip", Shading::Lit, Color::Hex(0x2a2d36));
+    p.spin = spec.padSpin;
     return p;
 }
 
@@ -40,10 +54,15 @@ SceneObject& Part(SceneObject& parent, const std::string& name, std::shared_ptr<
     return o;
 }
 
-// A pad with its felt face, looking along +z, centred at `at`.
+// A pad with its felt face, looking along +z, centred at `at`; it turns on
+// a hub, and a mark on the backing's rim shows how fast.
 void Pad(SceneObject& body, const Palette& m, Vector3 at, float radius) {
-    Part(body, "Backing", PadDisc("Backing", radius, 0.07f), m.dark, at - Vector3{0, 0, 0.05f});
-    Part(body, "Pad", PadDisc("Pad", radius * 0.94f, 0.06f), m.pad, at + Vector3{0, 0, 0.01f});
+    SceneObject& hub = body.AddChild("PadHub");
+    hub.SetLocalPosition(at);
+    hub.AddComponent<PadSpin>().turnsPerSecond = m.spin;
+    Part(hub, "Backing", PadDisc("Backing", radius, 0.07f), m.dark, Vector3{0, 0, -0.05f});
+    Part(hub, "Pad", PadDisc("Pad", radius * 0.94f, 0.06f), m.pad, Vector3{0, 0, 0.01f});
+    Part(hub, "Mark", BoxMesh("Mark", {radius * 0.2f, radius * 0.12f, 0.05f}), m.accent, Vector3{radius * 0.9f, 0, -0.06f});
 }
 
 // Angle-grinder shape: a motor barrel to the side of the pad and a side grip.
@@ -85,6 +104,35 @@ void Spindle(SceneObject& b, const Palette& m, Vector3 pad) {
     Part(b, "Foot", BoxMesh("Foot", {0.5f, 0.1f, 0.5f}), m.dark, pad + Vector3{0.7f, -1.05f, -0.45f});
 }
 
+// Rotary pen: a small pad on a long slim barrel, a cable out of its tail.
+void Pen(SceneObject& b, const Palette& m, Vector3 pad) {
+    Pad(b, m, pad, 0.2f);
+    Part(b, "Collet", CylinderMesh("Collet", 0.05f, 0.16f, Axis::Z), m.body, pad - Vector3{0, 0, 0.13f});
+    Part(b, "Barrel", CylinderMesh("Barrel", 0.1f, 0.9f, Axis::Z), m.body, pad - Vector3{0, 0, 0.66f});
+    Part(b, "Grip", CylinderMesh("Grip", 0.11f, 0.26f, Axis::Z), m.accent, pad - Vector3{0, 0, 0.4f});
+    Part(b, "Cable", CylinderMesh("Cable", 0.035f, 0.8f, Axis::Y), m.dark, pad + Vector3{0, -0.4f, -1.1f});
+}
+
+// Belt polisher: a flat housing with two rollers and a handle on top.
+void Belt(SceneObject& b, const Palette& m, Vector3 pad) {
+    Pad(b, m, pad, 0.36f);
+    Part(b, "Housing", BoxMesh("Housing", {0.95f, 0.34f, 0.3f}), m.accent, pad + Vector3{0.25f, 0, -0.3f});
+    Part(b, "Roller", CylinderMesh("Roller", 0.15f, 0.36f, Axis::Y), m.body, pad + Vector3{0.72f, 0, -0.3f});
+    Part(b, "Belt", BoxMesh("Belt", {0.8f, 0.38f, 0.04f}), m.dark, pad + Vector3{0.3f, 0, -0.13f});
+    Part(b, "Handle", BoxMesh("Handle", {0.5f, 0.12f, 0.14f}), m.body, pad + Vector3{0.3f, 0.3f, -0.38f});
+    Part(b, "Post", BoxMesh("Post", {0.1f, 0.2f, 0.1f}), m.dark, pad + Vector3{0.52f, 0.18f, -0.38f});
+}
+
+// Twin head: two motors on a cross bar above the pad, a T handle below.
+void Twin(SceneObject& b, const Palette& m, Vector3 pad) {
+    Pad(b, m, pad, 0.38f);
+    Part(b, "Gearbox", BoxMesh("Gearbox", {0.7f, 0.2f, 0.2f}), m.body, pad - Vector3{0, 0, 0.2f});
+    Part(b, "MotorL", CylinderMesh("MotorL", 0.14f, 0.44f, Axis::Z), m.accent, pad + Vector3{-0.3f, 0, -0.48f});
+    Part(b, "MotorR", CylinderMesh("MotorR", 0.14f, 0.44f, Axis::Z), m.accent, pad + Vector3{0.3f, 0, -0.48f});
+    Part(b, "Stem", BoxMesh("Stem", {0.12f, 0.6f, 0.12f}), m.dark, pad + Vector3{0, -0.45f, -0.3f});
+    Part(b, "Bar", CylinderMesh("Bar", 0.06f, 0.6f, Axis::X), m.body, pad + Vector3{0, -0.78f, -0.3f});
+}
+
 }  // namespace
 
 SceneObject& BuildMachineTemplate(SceneObject& parent, const MachineSpec& spec, Vector3 padAt) {
@@ -102,6 +150,9 @@ SceneObject& BuildMachineTemplate(SceneObject& parent, const MachineSpec& spec, 
         case MachineStyle::Orbital: Orbital(body, m, padAt); break;
         case MachineStyle::Drill: Drill(body, m, padAt); break;
         case MachineStyle::Spindle: Spindle(body, m, padAt); break;
+        case MachineStyle::Pen: Pen(body, m, padAt); break;
+        case MachineStyle::Belt: Belt(body, m, padAt); break;
+        case MachineStyle::Twin: Twin(body, m, padAt); break;
     }
     root.Hide();
     return root;
@@ -133,9 +184,26 @@ void PaintMachine(Painter& p, const MachineSpec& s, float size) {
             p.RoundedBox(c, c - 5 * u, c + 34 * u, c + 5 * u, 3 * u, s.body);
             p.RoundedBox(c + 14 * u, c - 42 * u, c + 44 * u, c - 36 * u, 2 * u, dark);
             break;
+        case MachineStyle::Pen:
+            p.Line(c, c, c + 30 * u, c - 30 * u, 12 * u, s.body);
+            p.Line(c + 12 * u, c - 12 * u, c + 20 * u, c - 20 * u, 14 * u, s.accent);
+            p.Line(c + 30 * u, c - 30 * u, c + 40 * u, c - 44 * u, 4 * u, dark);
+            break;
+        case MachineStyle::Belt:
+            p.RoundedBox(c - 6 * u, c - 12 * u, c + 42 * u, c + 12 * u, 8 * u, s.accent);
+            p.RoundedBox(c + 2 * u, c + 12 * u, c + 34 * u, c + 18 * u, 3 * u, s.body);
+            break;
+        case MachineStyle::Twin:
+            p.RoundedBox(c - 34 * u, c - 8 * u, c + 34 * u, c + 8 * u, 4 * u, s.body);
+            p.Disc(c - 26 * u, c, 10 * u, s.accent);
+            p.Disc(c + 26 * u, c, 10 * u, s.accent);
+            p.Line(c, c - 8 * u, c, c - 40 * u, 7 * u, dark);
+            break;
     }
-    float pad = s.style == MachineStyle::Drill ? 16 * u : (s.style == MachineStyle::Orbital ? 24 * u : 21 * u);
-    float padY = s.style == MachineStyle::Buffer || s.style == MachineStyle::Spindle ? c : c + 8 * u;
+    float pad = s.style == MachineStyle::Drill || s.style == MachineStyle::Pen
+                    ? 14 * u
+                    : (s.style == MachineStyle::Orbital ? 24 * u : 21 * u);
+    float padY = s.style == MachineStyle::Orbital || s.style == MachineStyle::Drill ? c + 8 * u : c;
     p.Disc(c, padY, pad, dark);
     p.Disc(c, padY, pad - 3 * u, s.pad);
     p.Disc(c, padY, pad * 0.25f, s.body);

@@ -21,7 +21,10 @@ MachineStyle ReadStyle(const JsonReader& r, const json& m, const std::string& pa
     if (s == "orbital") return MachineStyle::Orbital;
     if (s == "drill") return MachineStyle::Drill;
     if (s == "spindle") return MachineStyle::Spindle;
-    r.Fail(path + ".style", "\"" + s + "\" is none of buffer, orbital, drill, spindle");
+    if (s == "pen") return MachineStyle::Pen;
+    if (s == "belt") return MachineStyle::Belt;
+    if (s == "twin") return MachineStyle::Twin;
+    r.Fail(path + ".style", "\"" + s + "\" is none of buffer, orbital, drill, spindle, pen, belt, twin");
 }
 
 }  // namespace
@@ -75,6 +78,7 @@ PolishingData PolishingData::FromJson(std::string_view text, const std::string& 
         m.style = ReadStyle(r, machines[i], at);
         m.IsHorizontal = r.Bool(machines[i], at, "IsHorizontal");
         m.eraserRadius = r.Int(machines[i], at, "eraserRadius", 1, 64);
+        if (machines[i].contains("padSpin")) m.padSpin = r.Number(machines[i], at, "padSpin", 0.f, 20.f);
         m.Position = r.Vec3(machines[i], at, "Position");
         m.ShopScale = r.Vec3(machines[i], at, "ShopScale");
         m.ShopPosition = r.Vec3(machines[i], at, "ShopPosition");

@@ -28,13 +28,14 @@ struct GemPolishing {
     std::uint32_t seed = 1;
 };
 
-enum class MachineStyle { Buffer, Orbital, Drill, Spindle };
+enum class MachineStyle { Buffer, Orbital, Drill, Spindle, Pen, Belt, Twin };
 
 struct MachineSpec {
     std::string name;
     MachineStyle style = MachineStyle::Buffer;
     bool IsHorizontal = false;
     int eraserRadius = 5;  // brush radius in mask pixels
+    float padSpin = 2;     // turns per second of the pad, as the model shows it
     platform::Vector3 Position{}, ShopScale{1, 1, 1}, ShopPosition{}, ShopRotation{};
     platform::Color body, accent, pad;
 };

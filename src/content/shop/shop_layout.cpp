@@ -17,17 +17,28 @@ void CellGrid::Arrange() {
     const int n = static_cast<int>(children.size());
     if (n == 0 || columns <= 0) return;
     const int rows = (n + columns - 1) / columns;
+    // Cells shrink to fit the grid's own rectangle, so any count up to
+    // eight fits whatever the panel was given.
+    float size = cell, spacing = gap;
+    if (auto* own = Object().GetComponent<platform::UiRect>(); own && own->size.x > 0 && own->size.y > 0) {
+        const float fit = std::min((own->size.x - static_cast<float>(columns - 1) * gap) / static_cast<float>(columns),
+                                   (own->size.y - static_cast<float>(rows - 1) * gap) / static_cast<float>(rows));
+        if (fit > 0 && fit < size) {
+            spacing = gap * fit / size;
+            size = fit;
+        }
+    }
     for (int i = 0; i < n; ++i) {
         auto* rect = children[static_cast<std::size_t>(i)]->GetComponent<platform::UiRect>();
         if (!rect) continue;
         const int row = i / columns, col = i % columns;
         // A short last row is centred too.
         const int inRow = row == rows - 1 ? n - row * columns : columns;
-        const float step = cell + gap;
+        const float step = size + spacing;
         rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.5f};
         rect->offset = {(static_cast<float>(col) - (static_cast<float>(inRow) - 1) * 0.5f) * step,
                         ((static_cast<float>(rows) - 1) * 0.5f - static_cast<float>(row)) * step};
-        rect->size = {cell, cell};
+        rect->size = {size, size};
     }
 }
 
