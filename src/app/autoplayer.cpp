@@ -127,9 +127,10 @@ void Autoplayer::OnSceneLoaded(Engine& engine) {
         char line[512];
         std::snprintf(line, sizeof line,
                       "{\"level\": %d, \"gem\": %d, \"cuts\": %d, \"cut_quality\": %.4f, \"payout\": %d, "
-                      "\"balance\": %d, \"machine\": %d, \"owned\": [%s], \"spent\": %d, \"seconds\": %.2f}",
+                      "\"balance\": %d, \"machine\": %d, \"owned\": [%s], \"spent\": %d, \"failures\": %d, "
+                      "\"seconds\": %.2f}",
                       _level, _gem, _cuts, static_cast<double>(_cutQuality), _payout, _balance,
-                      engine.Prefs().GetInt(keys::CurMachineId), OwnedList(engine).c_str(), _spent,
+                      engine.Prefs().GetInt(keys::CurMachineId), OwnedList(engine).c_str(), _spent, _replays,
                       Now(engine) - _levelStart);
         _out << line << std::endl;
         ++_levelsPlayed;

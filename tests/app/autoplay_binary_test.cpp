@@ -87,7 +87,7 @@ TEST(AutoplayBinary, FiveLevelsFromAFirstRun) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(run.lines[static_cast<std::size_t>(i)]);
         json l = json::parse(run.lines[static_cast<std::size_t>(i)]);
-        for (const char* key : {"level", "gem", "cuts", "cut_quality", "payout", "balance", "machine", "owned", "spent", "seconds"})
+        for (const char* key : {"level", "gem", "cuts", "cut_quality", "payout", "balance", "machine", "owned", "spent", "failures", "seconds"})
             EXPECT_TRUE(l.contains(key)) << key;
         EXPECT_EQ(l["level"].get<int>(), i + 1);
         EXPECT_EQ(l["gem"].get<int>(), i);  // a fresh start makes the gems in order
@@ -96,6 +96,7 @@ TEST(AutoplayBinary, FiveLevelsFromAFirstRun) {
         EXPECT_LE(l["cut_quality"].get<double>(), 1.0);
         EXPECT_GT(l["payout"].get<int>(), 0);
         EXPECT_LE(l["payout"].get<int>(), 300);
+        EXPECT_EQ(l["failures"].get<int>(), 0);  // the built-in player grinds every gem without a failed try
         balance += l["payout"].get<int>() - l["spent"].get<int>();
         EXPECT_EQ(l["balance"].get<int>(), balance);
         EXPECT_GT(l["seconds"].get<double>(), 0.0);

@@ -99,6 +99,7 @@ TEST_P(AutoplayPlayer, FindsItsWayOut) {
         EXPECT_EQ(err.str(), "");
     if (c.exitCode == 0) {
         EXPECT_GE(loads, 3);  // the failed try, the replay, the next level
+        EXPECT_NE(text.find("\"failures\": 1,"), std::string::npos) << text;  // the level's line counts the failed try
         int restarts = 0;
         for (const auto& e : engine.analytics.events)
             if (e.name == "ap_mainGroup" && e.params.count("ap_levelReStart")) ++restarts;

@@ -55,14 +55,16 @@ SceneObject& Part(SceneObject& parent, const std::string& name, std::shared_ptr<
 }
 
 // A pad with its felt face, looking along +z, centred at `at`; it turns on
-// a hub, and a mark on the backing's rim shows how fast.
+// its own axis, and a mark on the backing's rim shows how fast. The turning
+// node is the body's "Pad", at the felt's centre, which is what keeps the
+// pad under the finger while polishing.
 void Pad(SceneObject& body, const Palette& m, Vector3 at, float radius) {
-    SceneObject& hub = body.AddChild("PadHub");
-    hub.SetLocalPosition(at);
-    hub.AddComponent<PadSpin>().turnsPerSecond = m.spin;
-    Part(hub, "Backing", PadDisc("Backing", radius, 0.07f), m.dark, Vector3{0, 0, -0.05f});
-    Part(hub, "Pad", PadDisc("Pad", radius * 0.94f, 0.06f), m.pad, Vector3{0, 0, 0.01f});
-    Part(hub, "Mark", BoxMesh("Mark", {radius * 0.2f, radius * 0.12f, 0.05f}), m.accent, Vector3{radius * 0.9f, 0, -0.06f});
+    SceneObject& pad = body.AddChild("Pad");
+    pad.SetLocalPosition(at + Vector3{0, 0, 0.01f});
+    pad.AddComponent<PadSpin>().turnsPerSecond = m.spin;
+    Part(pad, "Backing", PadDisc("Backing", radius, 0.07f), m.dark, Vector3{0, 0, -0.06f});
+    Part(pad, "Felt", PadDisc("Pad", radius * 0.94f, 0.06f), m.pad, Vector3{0, 0, 0});
+    Part(pad, "Mark", BoxMesh("Mark", {radius * 0.2f, radius * 0.12f, 0.05f}), m.accent, Vector3{radius * 0.9f, 0, -0.07f});
 }
 
 // Angle-grinder shape: a motor barrel to the side of the pad and a side grip.

@@ -28,21 +28,38 @@ UiImage& Picture(SceneObject& parent, std::string name, Anchor a, std::shared_pt
     return img;
 }
 
+// Stretches a part of a cell over `share` of the cell's side, centred, so
+// it shrinks with the cell when the grid has more rows to fit.
+SceneObject& ShareOfCell(SceneObject& part, float share) {
+    auto* r = part.GetComponent<UiRect>();
+    const float beyond = (share - 1.f) * 0.5f;
+    r->anchorMin = {-beyond, -beyond};
+    r->anchorMax = {1.f + beyond, 1.f + beyond};
+    r->offset = {0, 0};
+    r->size = {0, 0};
+    return part;
+}
+
 // One cell: the locked look, the roulette's highlight, the owned machine's
-// button and the frame of the current machine, in drawing order.
+// button and the frame of the current machine, in drawing order. The parts
+// are drawn at 140 reference pixels a cell; the grid may make cells smaller.
 SceneObject& CellTemplate(SceneObject& parent) {
-    SceneObject& cell = Node(parent, "MachineCell", Center({0, 0}, {140, 140}));
+    constexpr float kCell = 140.f;
+    SceneObject& cell = Node(parent, "MachineCell", Center({0, 0}, {kCell, kCell}));
     auto& elem = cell.AddComponent<PolishShopMachineElem>();
-    Anchor fill = Center({0, 0}, {140, 140});
+    Anchor fill = Center({0, 0}, {kCell, kCell});
     elem.NonOpenedImage = &Picture(cell, "NonOpened", fill, LockedCellSprite());
-    elem.NonOpenedRandomImage = &Picture(cell, "Highlight", Center({0, 0}, {150, 150}), HighlightCellSprite());
+    ShareOfCell(elem.NonOpenedImage->Object(), 1.f);
+    elem.NonOpenedRandomImage = &Picture(cell, "Highlight", fill, HighlightCellSprite());
+    ShareOfCell(elem.NonOpenedRandomImage->Object(), 150.f / kCell);
     elem.NonOpenedRandomImage->Object().Hide();
-    SceneObject& opened = Node(cell, "Opened", fill);
+    SceneObject& opened = ShareOfCell(Node(cell, "Opened", fill), 1.f);
     opened.AddComponent<UiImage>();
     elem.OpenedButton = &opened.AddComponent<UiButton>();
     elem.OpenedButton->clickSound = sounds::kClick;
     opened.Hide();
-    elem.CheckedMachineFrameImage = &Picture(cell, "Frame", Center({0, 0}, {172, 172}), CurrentFrameSprite());
+    elem.CheckedMachineFrameImage = &Picture(cell, "Frame", fill, CurrentFrameSprite());
+    ShareOfCell(elem.CheckedMachineFrameImage->Object(), 172.f / kCell);
     elem.CheckedMachineFrameImage->Object().Hide();
     cell.Hide();
     return cell;
