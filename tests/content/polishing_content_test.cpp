@@ -22,9 +22,9 @@ json GameFile() {
     return json::parse(in);
 }
 
-std::string ErrorOf(const std::string& text, std::size_t gems) {
+std::string ErrorOf(const std::string& text) {
     try {
-        content::PolishingData::FromJson(text, "polishing.json", gems);
+        content::PolishingData::FromJson(text, "polishing.json", content::GemNames());
     } catch (const platform::ConfigError& e) {
         return e.what();
     }
@@ -81,6 +81,8 @@ TEST(PolishingData, FaultsNameTheFileAndTheEntry) {
         {"a gem entry more than the per-gem lists", [](json& j) { j["gems"].push_back(j["gems"][0]); },
          "polishing.json: key \"referenceCleanPercentage\": " + std::to_string(gems) + " entries for " +
              std::to_string(gems + 1) + " gems"},
+        {"a gem entry out of the order of gems.json", [](json& j) { std::swap(j["gems"][3], j["gems"][4]); },
+         "polishing.json: key \"gems[3].name\": \"Heart\" but gem 3 of gems.json is \"Pear\""},
         {"unknown style", [](json& j) { j["machines"][0]["style"] = "laser"; }, "key \"machines[0].style\""},
         {"missing placement", [](json& j) { j["machines"][3].erase("Position"); }, "key \"machines[3].Position\" is missing"},
         {"bad colour", [](json& j) { j["gems"][0]["dirt"] = "brown"; }, "key \"gems[0].dirt\""},
@@ -95,11 +97,11 @@ TEST(PolishingData, FaultsNameTheFileAndTheEntry) {
         SCOPED_TRACE(c.name);
         json j = GameFile();
         c.change(j);
-        std::string what = ErrorOf(j.dump(), gems);
+        std::string what = ErrorOf(j.dump());
         EXPECT_NE(what.find(c.expected), std::string::npos) << what;
     }
-    EXPECT_NE(ErrorOf("{", gems).find("polishing.json: not valid JSON"), std::string::npos);
-    EXPECT_EQ(ErrorOf(GameFile().dump(), gems), "");
+    EXPECT_NE(ErrorOf("{").find("polishing.json: not valid JSON"), std::string::npos);
+    EXPECT_EQ(ErrorOf(GameFile().dump()), "");
 }
 
 TEST(GemMasks, DirtLiesOnTheFacetsAndEveryGemCanFinish) {

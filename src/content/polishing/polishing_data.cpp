@@ -29,7 +29,9 @@ MachineStyle ReadStyle(const JsonReader& r, const json& m, const std::string& pa
 
 }  // namespace
 
-PolishingData PolishingData::FromJson(std::string_view text, const std::string& file, std::size_t gemCount) {
+PolishingData PolishingData::FromJson(std::string_view text, const std::string& file,
+                                      const std::vector<std::string>& gemNames) {
+    const std::size_t gemCount = gemNames.size();
     const json j = ParseJsonObject(text, file);
     JsonReader r{file};
     PolishingData d;
@@ -47,6 +49,11 @@ PolishingData PolishingData::FromJson(std::string_view text, const std::string& 
         std::string at = "gems[" + std::to_string(i) + "]";
         GemPolishing g;
         g.name = r.String(gems[i], at, "name");
+        // Entries go by position: one added in the middle of this list but at
+        // the end of gems.json would give every later gem another's dirt.
+        if (i < gemNames.size() && g.name != gemNames[i])
+            r.Fail(at + ".name", "\"" + g.name + "\" but gem " + std::to_string(i) + " of gems.json is \"" + gemNames[i] +
+                                     "\": the entries follow the order of gems.json");
         g.dirtMask = ReadMask(r, gems[i], at, "dirtMask");
         g.cleanMask = ReadMask(r, gems[i], at, "cleanMask");
         // The finish swaps the whole working array for the clean mask.
@@ -104,13 +111,13 @@ PolishingData PolishingData::FromJson(std::string_view text, const std::string& 
     return d;
 }
 
-PolishingData PolishingData::Load(const std::filesystem::path& assetsDir, std::size_t gemCount) {
+PolishingData PolishingData::Load(const std::filesystem::path& assetsDir, const std::vector<std::string>& gemNames) {
     std::filesystem::path path = assetsDir / "polishing.json";
-    return FromJson(ReadDataFile(path), path.string(), gemCount);
+    return FromJson(ReadDataFile(path), path.string(), gemNames);
 }
 
 const PolishingData& PolishingDataFile() {
-    static const PolishingData data = PolishingData::Load(DefaultAssetsDir(), GemNames().size());
+    static const PolishingData data = PolishingData::Load(DefaultAssetsDir(), GemNames());
     return data;
 }
 

@@ -51,9 +51,10 @@ struct PolishingData {
     std::vector<int> MachinePrices;
     std::vector<MachineSpec> machines;
 
-    // Every per-gem list must hold at least gemCount entries.
-    static PolishingData Load(const std::filesystem::path& assetsDir, std::size_t gemCount);
-    static PolishingData FromJson(std::string_view json, const std::string& file, std::size_t gemCount);
+    // `gemNames`: the gems of gems.json, in order. Every per-gem list holds
+    // an entry for each, and entry i of "gems" carries the name of gem i.
+    static PolishingData Load(const std::filesystem::path& assetsDir, const std::vector<std::string>& gemNames);
+    static PolishingData FromJson(std::string_view json, const std::string& file, const std::vector<std::string>& gemNames);
 };
 
 // assets/polishing.json checked against the gem catalogue, loaded once.
