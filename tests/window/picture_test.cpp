@@ -70,14 +70,14 @@ const std::vector<Screen>& Screens() {
           {430, 520, "GrindButton"}, {530, 620, "GrindButton"}}},
         {"shop", {{keys::PolicyAccepted, 1}}, "--scene Release_Game", 80, {{30, 34, "PolishShopButton"}}},
         // The built-in player rubbing the gem, then the sell step.
-        {"polishing", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1600, {}},
-        {"selling", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 2200, {}},
-        // TAKE pressed at frame 2210: coins in flight while the wallet counts up.
-        {"payout", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 2218, {}},
+        {"polishing", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 962, {}},
+        {"selling", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1561, {}},
+        // TAKE pressed at frame 1571: coins in flight while the wallet counts up.
+        {"payout", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1579, {}},
         // The second level opens with the first one's gem.
-        {"opening", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 2", 2275, {}},
+        {"opening", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 2", 1636, {}},
         // The fifth level's payout may ask for a rating.
-        {"rating", {{keys::PolicyAccepted, 1}, {keys::CurrentLevel, 4}}, "--scene Release_Game --autoplay 1", 2225, {}},
+        {"rating", {{keys::PolicyAccepted, 1}, {keys::CurrentLevel, 4}}, "--scene Release_Game --autoplay 1", 1586, {}},
     };
     return screens;
 }
