@@ -8,6 +8,7 @@
 #include "content/particle_kit.h"
 #include "content/payout_display.h"
 #include "content/polishing/polishing.h"
+#include "content/polishing/polishing_glints.h"
 #include "content/scenes.h"
 #include "content/shapes.h"
 #include "content/shop/shop_screen.h"
@@ -419,6 +420,12 @@ void AddSellInterface(SceneObject& canvas, GameController& gc, SceneObject& sell
     gc.sellObjects = {&sellUi, &sellSpawn};
 }
 
+// Rubbing that stalls shows where the dirt is left.
+void AddPolishingGlints(Scene& scene, const Polishing& polishing) {
+    SceneObject* polishUi = scene.Find("PolishUI");
+    if (polishUi && polishing.node) AddDirtGlints(*polishUi, polishing);
+}
+
 SceneObject& AddRatingPopup(SceneObject& uiRoot, GameController& gc) {
     SceneObject& popupCanvas = Canvas(uiRoot, "PopupCanvas", 10);
     SceneObject& popup = FullPanel(popupCanvas, "RatingPopup", palette::Shade);
@@ -462,6 +469,7 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
 
     // The machine, its catalogue and the masks.
     Polishing polishingStep = AddPolishing(scene, gc, polishing);
+    AddPolishingGlints(scene, polishingStep);
 
     // The machine shop and its button; the shop screen covers the level's
     // interface and its 3D objects.
