@@ -123,7 +123,7 @@ void DirtGlints::Place() {
         // Each glint twinkles on its own beat.
         float phase = _clock * 5.f + static_cast<float>(i) * 1.7f;
         float k = 0.65f + 0.35f * std::sin(phase);
-        m->SetLocalScale(Vector3::One() * k);
+        rect->size = Vector2{markerSize, markerSize} * k;
         m->Show();
     }
 }

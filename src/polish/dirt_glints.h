@@ -23,6 +23,7 @@ public:
     std::vector<platform::SceneObject*> markers;  // widgets (UiRect) put over the spots, hidden
     float idleSeconds = 2.f;                      // rubbing that gains nothing for this long
     float minSpacing = 0.3f;                      // world units between two spots
+    float markerSize = 54;                        // reference pixels at a twinkle's brightest
 
     struct Spot {
         platform::Vector3 local;   // on the gem, in its own coordinates

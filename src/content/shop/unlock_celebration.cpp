@@ -59,11 +59,10 @@ void UnlockCelebration::Celebrate() {
     }
     if (banner) banner->Show();
     if (confetti) confetti->Play();
-    if (_cell) _cell->SetLocalScale(_cellScale);
-    _cell = nullptr;
+    SettleCell();
     for (PolishShopMachineElem* e : shop->polishElemList)
-        if (e->Id == id) _cell = &e->Object();
-    if (_cell) _cellScale = _cell->LocalScale();
+        if (e->Id == id && e->OpenedButton) _cell = e->OpenedButton->Object().GetComponent<platform::UiRect>();
+    if (_cell) _cellSize = _cell->size;
 
     // The last machine is owned but not current: show it all the same.
     if (catalogue->GetUserCurPolichMachineId() != id && entry.MachineTemplate && shop->MachineVisuzalizeParentT) {
@@ -75,6 +74,11 @@ void UnlockCelebration::Celebrate() {
         if (shop->CurrentMachine) shop->CurrentMachine->Hide();
         _showcase = &model;
     }
+}
+
+void UnlockCelebration::SettleCell() {
+    if (_cell) _cell->size = _cellSize;
+    _cell = nullptr;
 }
 
 void UnlockCelebration::EndShowcase() {
@@ -92,8 +96,8 @@ void UnlockCelebration::OnFrame() {
     if (_cell) {
         float t = std::min(_age / 0.45f, 1.f);
         float k = 1.f + 0.22f * std::sin(t * 3.14159265f) * (1.f - t * 0.5f);
-        _cell->SetLocalScale(_cellScale * (t >= 1.f ? 1.f : k));
-        if (t >= 1.f) _cell = nullptr;
+        _cell->size = _cellSize * k;
+        if (t >= 1.f) SettleCell();
     }
     if (banner) {
         float fadeFrom = seconds - 0.5f;
@@ -102,8 +106,7 @@ void UnlockCelebration::OnFrame() {
     }
     if (_age >= seconds) {
         if (banner) banner->Hide();
-        if (_cell) _cell->SetLocalScale(_cellScale);
-        _cell = nullptr;
+        SettleCell();
         EndShowcase();
         _id = -1;
     }

@@ -44,8 +44,9 @@ private:
     std::vector<int> _known;  // ids owned when last looked
     int _id = -1;
     float _age = 0;
-    platform::SceneObject* _cell = nullptr;  // popping
-    platform::Vector3 _cellScale{1, 1, 1};
+    void SettleCell();
+    platform::UiRect* _cell = nullptr;  // the new machine's picture, popping
+    platform::Vector2 _cellSize{};
     platform::SceneObject* _showcase = nullptr;
 };
 
