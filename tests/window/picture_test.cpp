@@ -77,6 +77,10 @@ const std::vector<Screen>& Screens() {
          "--scene Release_Game", 80, {{30, 34, "PolishShopButton"}, {60, 64, "OpenNewRandomButton"}}},
         // The built-in player rubbing the gem, then the sell step.
         {"polishing", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1600, {}},
+        // A tap on the caption mid-polishing lifts the built-in player's finger
+        // for good (it goes on moving, no longer pressing): the rubbing stalls,
+        // and after two seconds the dirt left glints.
+        {"glints", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1660, {{1500, 1501, "Header"}}},
         {"selling", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 2200, {}},
         // TAKE pressed at frame 2210: coins in flight while the wallet counts up.
         {"payout", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 2218, {}},
