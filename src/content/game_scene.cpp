@@ -9,6 +9,7 @@
 #include "content/particle_kit.h"
 #include "content/payout_display.h"
 #include "content/polishing/polishing.h"
+#include "content/polishing/polishing_glints.h"
 #include "content/scenes.h"
 #include "content/set_dressing.h"
 #include "content/shapes.h"
@@ -19,6 +20,7 @@
 #include "content/wipe_surfaces.h"
 #include "game/game_controller.h"
 #include "game/grind_meter.h"
+#include "game/hint_placement.h"
 #include "game/level_opening.h"
 #include "game/sharp_button_controller.h"
 #include "game/sharp_collisions.h"
@@ -472,6 +474,46 @@ void AddSellInterface(SceneObject& canvas, GameController& gc, SceneObject& sell
     gc.sellObjects = {&sellUi, &sellSpawn};
 }
 
+// The hints keep clear of the stone and the gem on every screen shape, and
+// the hand is the size of the thumb it stands for.
+void AddHintPlacement(GameController& gc) {
+    constexpr float kThumb = 120.f;  // reference pixels: over a fifth of the screen's width
+    if (gc.swipeToPlayHint) {
+        // Two lines tight enough for the band above the stone on a 16:9 screen.
+        SceneObject& hint = *gc.swipeToPlayHint;
+        hint.GetComponent<UiRect>()->size.y = 70;
+        auto line = [&](const char* name, float y, float height, float font) {
+            if (SceneObject* o = hint.FindChild(name)) {
+                o->GetComponent<UiRect>()->offset.y = y;
+                o->GetComponent<UiRect>()->size.y = height;
+                o->GetComponent<UiLabel>()->fontSize = font;
+            }
+        };
+        line("Text", 14, 42, 30);
+        line("Text2", -19, 32, 22);
+        // On the controller's object, which is always active, so the hint is
+        // in place on the frame it shows.
+        auto& place = gc.Object().AddComponent<HintPlacement>();
+        place.controller = &gc;
+        place.hint = gc.swipeToPlayHint;
+        place.hand = gc.swipeToPlayHint->FindChild("Hand");
+        if (place.hand) place.hand->GetComponent<UiRect>()->size = {kThumb, kThumb};
+    }
+    if (gc.polishTutorial) {
+        auto& place = gc.Object().AddComponent<HintPlacement>();
+        place.controller = &gc;
+        place.aboutGem = true;
+        place.hint = gc.polishTutorial;
+        place.topLimit = 240;  // under the progress bar
+    }
+}
+
+// Rubbing that stalls shows where the dirt is left.
+void AddPolishingGlints(Scene& scene, const Polishing& polishing) {
+    SceneObject* polishUi = scene.Find("PolishUI");
+    if (polishUi && polishing.node) AddDirtGlints(*polishUi, polishing);
+}
+
 SceneObject& AddRatingPopup(SceneObject& uiRoot, GameController& gc) {
     SceneObject& popupCanvas = Canvas(uiRoot, "PopupCanvas", 10);
     SceneObject& popup = FullPanel(popupCanvas, "RatingPopup", palette::Shade);
@@ -513,12 +555,14 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     AddCoinRelease(payout, gc);
     AddLevelOpening(uiRoot, gc);
     AddGrindMeter(canvas, gc);
+    AddHintPlacement(gc);
     AddSellGemTouch(gc);
     SceneObject& wipeSurfaces = AddWipeSurfaces(scene, gc);
     SceneObject& popupCanvas = AddRatingPopup(uiRoot, gc);
 
     // The machine, its catalogue and the masks.
     Polishing polishingStep = AddPolishing(scene, gc, polishing);
+    AddPolishingGlints(scene, polishingStep);
 
     // The machine shop and its button; the shop screen covers the level's
     // interface and its 3D objects.
