@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <thread>
@@ -62,6 +63,14 @@ protected:
         int status = 0;
         waitpid(Spawn(data, settings, std::move(extra)), &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // What the game said, shown when a case failed: the temporary folder
+    // goes with the fixture.
+    void TearDown() override {
+        if (!HasFailure()) return;
+        std::ifstream in(dir.Path() / "out.txt");
+        std::cerr << "the game's output:\n" << in.rdbuf() << "\n";
     }
 
     testing_support::TempDir dir{"glintora-delivery"};
@@ -189,6 +198,9 @@ TEST_F(CollectorBinary, AThreeSecondOutsideLockLosesAndRepeatsNothing) {
     ASSERT_EQ(Play(data, settings, {"--autoplay", "1"}), 0);
     sqlite3* outside = nullptr;
     ASSERT_EQ(sqlite3_open((data / "events.sqlite3").string().c_str(), &outside), SQLITE_OK);
+    // Another program waits for the game's own short writes, as the sqlite3
+    // shell does with a busy timeout, rather than give up at once.
+    sqlite3_busy_timeout(outside, 10000);
     const auto holdFor3s = [&] {
         ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         std::this_thread::sleep_for(3s);
