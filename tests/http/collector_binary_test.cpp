@@ -27,11 +27,14 @@ using nlohmann::json;
 
 class CollectorBinary : public ::testing::Test {
 protected:
-    fs::path WriteSettings(const std::string& name, const Collector* collector) {
+    // answeredAs: a collector mode every request of the game meets, whenever
+    // the collector reads it; empty: the collector's own.
+    fs::path WriteSettings(const std::string& name, const Collector* collector, const std::string& answeredAs = "") {
         json s{{"analytics_service", true}, {"attribution_service", true}, {"attribution_dev_key", "dev-key-77"}};
         if (collector) {
-            s["analytics_collector_url"] = collector->Url("analytics");
-            s["attribution_collector_url"] = collector->Url("attribution");
+            const std::string prefix = answeredAs.empty() ? "" : answeredAs + "/";
+            s["analytics_collector_url"] = collector->Url(prefix + "analytics");
+            s["attribution_collector_url"] = collector->Url(prefix + "attribution");
             s["collector_ca_file"] = pki.ca.string();
         }
         const fs::path file = dir.Path() / (name + ".json");
@@ -159,17 +162,18 @@ TEST_F(CollectorBinary, AutoplayDeliversWhatTheFilesWouldHoldEachOnceAndARunWith
 }
 
 TEST_F(CollectorBinary, AGameKilledInTheMiddleOfADeliveryLosesNothing) {
-    Collector collector(pki, "stall");
-    const fs::path settings = WriteSettings("collector", &collector);
+    // The killed run's requests stall even when the collector reads one only
+    // after the kill: acknowledged, it would count as delivered though the
+    // game never heard so.
+    Collector collector(pki, "ok");
     const fs::path data = dir.Path() / "killed";
-    const pid_t game = Spawn(data, settings, {"--autoplay", "3"});
+    const pid_t game = Spawn(data, WriteSettings("stalled", &collector, "stall"), {"--autoplay", "3"});
     ASSERT_TRUE(collector.WaitForRequests(1, 20s));
     kill(game, SIGKILL);
     waitpid(game, nullptr, 0);
     const std::vector<Request> held = collector.Requests();
 
-    collector.SetMode("ok");
-    ASSERT_EQ(Play(data, settings, {"--frames", "5"}), 0);
+    ASSERT_EQ(Play(data, WriteSettings("collector", &collector), {"--frames", "5"}), 0);
     std::set<std::string> delivered;
     for (const json& e : AcknowledgedEvents(collector.Requests())) delivered.insert(e["id"]);
     for (const Request& r : held)
