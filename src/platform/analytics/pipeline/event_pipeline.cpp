@@ -73,8 +73,12 @@ EventPipeline::EventPipeline(EventPipelineConfig config, QueueOpener openQueue, 
 EventPipeline::~EventPipeline() {
     // Closing is no frame: the last events may wait for a delivery's write
     // or another program's lock, for a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.closeStoreWaitMs);
+    {
+        std::lock_guard lock(mutex_);
+        closeBy_ = until;
+    }
     if (consentSeen_) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.closeStoreWaitMs);
         for (;;) {
             if (!queue_) {
                 openTried_ = false;
@@ -181,8 +185,23 @@ bool EventPipeline::Store(bool* storedSome) {
         const bool nothing = waiting_.empty() && waitingDropped_[0] == 0 && waitingDropped_[1] == 0 &&
                              pending_.empty() && pendingDropped_[0] == 0 && pendingDropped_[1] == 0;
         if (nothing) return true;
-        // Older events are being stored by a worker: these wait their turn.
-        if (storing_ || !queue_) return false;
+        if (!queue_) return false;
+        if (storing_) {
+            // Older events are being stored by a worker: these wait their
+            // turn behind them, where that worker (or the other) finds them
+            // next; kept here instead, no frame might ever come to store them.
+            waiting_.insert(waiting_.end(), std::make_move_iterator(pending_.begin()),
+                            std::make_move_iterator(pending_.end()));
+            waitingDropped_[0] += pendingDropped_[0];
+            waitingDropped_[1] += pendingDropped_[1];
+            pending_.clear();
+            pendingCount_[0] = pendingCount_[1] = 0;
+            pendingDropped_[0] = pendingDropped_[1] = 0;
+            Trim(waiting_, waitingDropped_, config_.bound.maxEvents);
+            ++wakeups_;
+            changed_.notify_all();
+            return false;
+        }
         events = std::move(waiting_);
         waiting_.clear();
         dropped[0] = waitingDropped_[0];
@@ -214,9 +233,11 @@ bool EventPipeline::Store(bool* storedSome) {
     }
     {
         std::lock_guard lock(mutex_);
+        // Older than anything that may have joined the list meanwhile.
+        events.insert(events.end(), std::make_move_iterator(waiting_.begin()), std::make_move_iterator(waiting_.end()));
         waiting_ = std::move(events);
-        waitingDropped_[0] = dropped[0];
-        waitingDropped_[1] = dropped[1];
+        waitingDropped_[0] += dropped[0];
+        waitingDropped_[1] += dropped[1];
         Trim(waiting_, waitingDropped_, config_.bound.maxEvents);
         ++wakeups_;
     }
@@ -237,6 +258,7 @@ void EventPipeline::StoreWaiting() {
         waiting_.clear();
         dropped[0] = waitingDropped_[0];
         dropped[1] = waitingDropped_[1];
+        waitingDropped_[0] = waitingDropped_[1] = 0;
     }
     bool stored = false;
     try {
@@ -248,13 +270,18 @@ void EventPipeline::StoreWaiting() {
         std::lock_guard lock(mutex_);
         storing_ = false;
         if (stored) {
-            waitingDropped_[0] = waitingDropped_[1] = 0;
             // The other service's worker may be asleep with nothing to send
             // when these were stored: wake it as a frame's store would.
             ++wakeups_;
             for (ServiceState& s : services_) s.idle = false;
         } else {
-            waiting_ = std::move(events);  // the frame added none meanwhile
+            // In front of what the frame added meanwhile: these are older.
+            events.insert(events.end(), std::make_move_iterator(waiting_.begin()),
+                          std::make_move_iterator(waiting_.end()));
+            waiting_ = std::move(events);
+            waitingDropped_[0] += dropped[0];
+            waitingDropped_[1] += dropped[1];
+            Trim(waiting_, waitingDropped_, config_.bound.maxEvents);
         }
     }
     changed_.notify_all();
@@ -480,9 +507,41 @@ void EventPipeline::Run(EventService service) {
     StoreWaiting();
     while (!aborted_ && DeliverOne(service) == Round::Progress) {
     }
+    RemoveDelivered(service);
     lock.lock();
     s.done = true;
     changed_.notify_all();
+}
+
+void EventPipeline::RemoveDelivered(EventService service) {
+    ServiceState& s = services_[Index(service)];
+    std::unique_lock lock(mutex_);
+    while (!s.unacked.empty() || s.unackedDropped > 0) {
+        const std::vector<std::int64_t> seqs = s.unacked;
+        const std::int64_t dropped = s.unackedDropped;
+        lock.unlock();
+        std::string error;
+        try {
+            queue_->Acknowledge(service, seqs, dropped);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        lock.lock();
+        if (error.empty()) {
+            s.unacked.clear();
+            s.unackedDropped = 0;
+        } else if (std::chrono::steady_clock::now() >= closeBy_) {
+            // Only a lock held longer than closing waits gets here (or the
+            // process killed before the removal): the next run sends these
+            // again, and the collector drops the repeats by their "id".
+            DebugWarning(std::to_string(seqs.size()) + " delivered " + Name(service) +
+                         " events could not be taken off their queue before closing (" + error +
+                         "); they go out again next time");
+            break;
+        } else {
+            changed_.wait_for(lock, std::chrono::milliseconds(config_.storeRetryMs));
+        }
+    }
 }
 
 bool EventPipeline::WaitUntilSettled(int timeoutMs) {
