@@ -124,8 +124,8 @@ TEST(ShopWindow, ABuyWithRealClicksShowsTheRouletteAndTheNewMachine) {
                          "/stderr' & G=$!; "
                          "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glintora$' | head -1) || exit 3; "
                          "for i in $(seq 400); do grep -q 'first frame done' '" + d + "/stderr' && break; sleep 0.05; done; "
-                         "sleep 0.6; xdotool mousemove --window $W " + At(l.shopButton.Center()) + " sleep 0.1 click 1; "
-                         "sleep 0.7; xdotool mousemove --window $W " + At(l.unlock.Center()) + " sleep 0.1 click 1; "
+                         "sleep 1.2; xdotool mousemove --window $W " + At(l.shopButton.Center()) + " sleep 0.1 click 1; "
+                         "sleep 1.5; xdotool mousemove --window $W " + At(l.unlock.Center()) + " sleep 0.1 click 1; "
                          "for i in $(seq 10 50); do sleep 0.08; cp '" + d + "/fb/Xvfb_screen0' '" + d + "/snap_'$i'.xwd'; done; "
                          "xdotool mousemove --window $W " + At(l.close.Center()) + " sleep 0.1 click 1; "
                          "sleep 0.8; cp '" + d + "/fb/Xvfb_screen0' '" + d + "/end.xwd'; kill $G; wait $G; exit 0";
