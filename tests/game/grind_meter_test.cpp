@@ -4,9 +4,9 @@
 #include "game/grind_meter.h"
 
 #include "grinding_player.h"
+#include "keys/preference_keys.h"
 #include "sound/sound_names.h"
 #include "support/game_fixture.h"
-#include "keys/preference_keys.h"
 #include "support/recording_audio.h"
 
 namespace {

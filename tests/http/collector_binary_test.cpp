@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <thread>
@@ -26,11 +27,14 @@ using nlohmann::json;
 
 class CollectorBinary : public ::testing::Test {
 protected:
-    fs::path WriteSettings(const std::string& name, const Collector* collector) {
+    // answeredAs: a collector mode every request of the game meets, whenever
+    // the collector reads it; empty: the collector's own.
+    fs::path WriteSettings(const std::string& name, const Collector* collector, const std::string& answeredAs = "") {
         json s{{"analytics_service", true}, {"attribution_service", true}, {"attribution_dev_key", "dev-key-77"}};
         if (collector) {
-            s["analytics_collector_url"] = collector->Url("analytics");
-            s["attribution_collector_url"] = collector->Url("attribution");
+            const std::string prefix = answeredAs.empty() ? "" : answeredAs + "/";
+            s["analytics_collector_url"] = collector->Url(prefix + "analytics");
+            s["attribution_collector_url"] = collector->Url(prefix + "attribution");
             s["collector_ca_file"] = pki.ca.string();
         }
         const fs::path file = dir.Path() / (name + ".json");
@@ -62,6 +66,14 @@ protected:
         int status = 0;
         waitpid(Spawn(data, settings, std::move(extra)), &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // What the game said, shown when a case failed: the temporary folder
+    // goes with the fixture.
+    void TearDown() override {
+        if (!HasFailure()) return;
+        std::ifstream in(dir.Path() / "out.txt");
+        std::cerr << "the game's output:\n" << in.rdbuf() << "\n";
     }
 
     testing_support::TempDir dir{"glintora-delivery"};
@@ -150,17 +162,18 @@ TEST_F(CollectorBinary, AutoplayDeliversWhatTheFilesWouldHoldEachOnceAndARunWith
 }
 
 TEST_F(CollectorBinary, AGameKilledInTheMiddleOfADeliveryLosesNothing) {
-    Collector collector(pki, "stall");
-    const fs::path settings = WriteSettings("collector", &collector);
+    // The killed run's requests stall even when the collector reads one only
+    // after the kill: acknowledged, it would count as delivered though the
+    // game never heard so.
+    Collector collector(pki, "ok");
     const fs::path data = dir.Path() / "killed";
-    const pid_t game = Spawn(data, settings, {"--autoplay", "3"});
+    const pid_t game = Spawn(data, WriteSettings("stalled", &collector, "stall"), {"--autoplay", "3"});
     ASSERT_TRUE(collector.WaitForRequests(1, 20s));
     kill(game, SIGKILL);
     waitpid(game, nullptr, 0);
     const std::vector<Request> held = collector.Requests();
 
-    collector.SetMode("ok");
-    ASSERT_EQ(Play(data, settings, {"--frames", "5"}), 0);
+    ASSERT_EQ(Play(data, WriteSettings("collector", &collector), {"--frames", "5"}), 0);
     std::set<std::string> delivered;
     for (const json& e : AcknowledgedEvents(collector.Requests())) delivered.insert(e["id"]);
     for (const Request& r : held)
@@ -189,6 +202,9 @@ TEST_F(CollectorBinary, AThreeSecondOutsideLockLosesAndRepeatsNothing) {
     ASSERT_EQ(Play(data, settings, {"--autoplay", "1"}), 0);
     sqlite3* outside = nullptr;
     ASSERT_EQ(sqlite3_open((data / "events.sqlite3").string().c_str(), &outside), SQLITE_OK);
+    // Another program waits for the game's own short writes, as the sqlite3
+    // shell does with a busy timeout, rather than give up at once.
+    sqlite3_busy_timeout(outside, 10000);
     const auto holdFor3s = [&] {
         ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         std::this_thread::sleep_for(3s);

@@ -69,8 +69,18 @@ const std::vector<Screen>& Screens() {
          {{30, 120, "GrindButton"}, {130, 220, "GrindButton"}, {230, 320, "GrindButton"}, {330, 420, "GrindButton"},
           {430, 520, "GrindButton"}, {530, 620, "GrindButton"}}},
         {"shop", {{keys::PolicyAccepted, 1}}, "--scene Release_Game", 80, {{30, 34, "PolishShopButton"}}},
+        // An unlock through the roulette, just shown: confetti, the banner, the new cell.
+        {"unlock", {{keys::PolicyAccepted, 1}, {keys::PlayerMoney, 1000}}, "--scene Release_Game", 200,
+         {{30, 34, "PolishShopButton"}, {60, 64, "OpenNewRandomButton"}}},
+        // The last machine: no roulette, not made current, shown in the preview all the same.
+        {"unlock_last", {{keys::PolicyAccepted, 1}, {keys::PlayerMoney, 9000}, {keys::OpenedMachinesIds, 127}},
+         "--scene Release_Game", 80, {{30, 34, "PolishShopButton"}, {60, 64, "OpenNewRandomButton"}}},
         // The built-in player rubbing the gem, then the sell step.
         {"polishing", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 962, {}},
+        // A tap on the caption mid-polishing lifts the built-in player's finger
+        // for good (it goes on moving, no longer pressing): the rubbing stalls,
+        // and after two seconds the dirt left glints.
+        {"glints", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1022, {{862, 863, "Header"}}},
         {"selling", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1561, {}},
         // TAKE pressed at frame 1571: coins in flight while the wallet counts up.
         {"payout", {{keys::PolicyAccepted, 1}}, "--scene Release_Game --autoplay 1", 1579, {}},

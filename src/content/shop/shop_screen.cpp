@@ -4,8 +4,10 @@
 
 #include "content/polishing/polishing_data.h"
 #include "content/shapes.h"
+#include "content/shop/locked_cell_look.h"
 #include "content/shop/shop_layout.h"
 #include "content/shop/shop_sprites.h"
+#include "content/shop/unlock_celebration.h"
 #include "content/ui/sprites.h"
 #include "content/ui/ui_kit.h"
 #include "game/rotator.h"
@@ -40,16 +42,54 @@ SceneObject& ShareOfCell(SceneObject& part, float share) {
     return part;
 }
 
+// A widget spanning the part [x0, x1] x [y0, y1] of its parent (fractions),
+// so it keeps its place in a cell of any size.
+SceneObject& Span(SceneObject& parent, std::string name, float x0, float y0, float x1, float y1) {
+    SceneObject& o = Node(parent, std::move(name), Center({0, 0}, {0, 0}));
+    auto* rect = o.GetComponent<UiRect>();
+    rect->anchorMin = {x0, y0};
+    rect->anchorMax = {x1, y1};
+    return o;
+}
+
+// On a locked cell: what the machine does better at the top, its dark
+// shape with a small lock in the middle, the price of an unlock at the foot.
+// Text and icons keep their size in reference pixels, so `scale` (the cell's
+// side over 140) shrinks them with smaller cells.
+void LockedDetails(SceneObject& lockedImage, PolishShopController& shop, float scale) {
+    SceneObject& cell = lockedImage.Parent() ? *lockedImage.Parent() : lockedImage;
+    auto& look = cell.AddComponent<LockedCellLook>();
+    look.catalogue = shop.PolishMachinesLogic;
+    look.shop = &shop;
+    SceneObject& details = Span(lockedImage, "Details", 0, 0, 1, 1);
+    look.details = &details;
+    SceneObject& shape = Span(details, "Silhouette", 0.17f, 0.2f, 0.83f, 0.86f);
+    look.silhouette = &shape.AddComponent<UiImage>();
+    look.silhouette->raycastTarget = false;
+    const float s = scale;
+    Picture(Span(details, "Lock", 0.6f, 0.24f, 0.84f, 0.48f), "Icon", {{0.5f, 0.5f}, {0, 0}, {34 * s, 34 * s}},
+            SmallLockSprite());
+    look.brush = &Label(Span(details, "Brush", 0, 0.8f, 1, 0.97f), "Text", Center({0, 0}, {130 * s, 26 * s}), "", 19 * s,
+                        Color::Hex(0xdfe3ff));
+    look.speed = &Label(Span(details, "Speed", 0, 0.64f, 1, 0.8f), "Text", Center({0, 0}, {130 * s, 24 * s}), "", 16 * s,
+                        Color::Hex(0x8dffb4));
+    SceneObject& foot = Span(details, "PriceTag", 0.12f, 0.04f, 0.88f, 0.22f);
+    Picture(foot, "Coin", {{0, 0.5f}, {13 * s, 0}, {24 * s, 24 * s}}, CoinIcon());
+    look.price = &Label(foot, "Price", {{0, 0.5f}, {42 * s, 0}, {72 * s, 26 * s}}, "", 20 * s, palette::Gold);
+    look.price->align = TextAlign::Left;
+}
+
 // One cell: the locked look, the roulette's highlight, the owned machine's
 // button and the frame of the current machine, in drawing order. The parts
 // are drawn at 140 reference pixels a cell; the grid may make cells smaller.
-SceneObject& CellTemplate(SceneObject& parent) {
+SceneObject& CellTemplate(SceneObject& parent, PolishShopController& shop, float cellSide) {
     constexpr float kCell = 140.f;
     SceneObject& cell = Node(parent, "MachineCell", Center({0, 0}, {kCell, kCell}));
     auto& elem = cell.AddComponent<PolishShopMachineElem>();
     Anchor fill = Center({0, 0}, {kCell, kCell});
     elem.NonOpenedImage = &Picture(cell, "NonOpened", fill, LockedCellSprite());
     ShareOfCell(elem.NonOpenedImage->Object(), 1.f);
+    LockedDetails(elem.NonOpenedImage->Object(), shop, cellSide / kCell);
     elem.NonOpenedRandomImage = &Picture(cell, "Highlight", fill, HighlightCellSprite());
     ShareOfCell(elem.NonOpenedRandomImage->Object(), 150.f / kCell);
     elem.NonOpenedRandomImage->Object().Hide();
@@ -211,7 +251,7 @@ void BuildCells(SceneObject& screen, const CellLayout& layout, PolishShopControl
     shop.PolishElemBtnsParentT = &cells;
     SceneObject& templates = Node(screen, "Templates", Center({0, 0}, {140, 140}));
     templates.Hide();
-    shop.PolishMachineElemTemplate = &CellTemplate(templates);
+    shop.PolishMachineElemTemplate = &CellTemplate(templates, shop, layout.cell);
 }
 
 // The unlock button (caption, coin and price) and the line that takes its
@@ -246,6 +286,40 @@ void BuildResetButton(SceneObject& screen, PolishShopController& shop) {
     shop.DropOpenedMachinesBtn->Object().GetComponent<UiRect>()->pivot = {0, 1};
 }
 
+// The unlock's moment: confetti over the preview and a banner across the
+// stage's foot, over the caption and clear of the model, touches passing
+// through it.
+void BuildCelebration(SceneObject& canvas, SceneObject& screen, PolishShopController& shop, PolishMachineLogic& catalogue) {
+    auto& party = shop.Object().AddComponent<UnlockCelebration>();
+    party.shop = &shop;
+    party.catalogue = &catalogue;
+    for (const MachineSpec& m : PolishingDataFile().machines) party.names.push_back(m.name);
+    if (SceneObject* preview = canvas.FindChild("MachinePreview")) {
+        SceneObject& burst = preview->AddChild("UnlockConfetti");
+        burst.SetLocalPosition({0, 1.3f, 0.3f});
+        auto& confetti = burst.AddComponent<ParticleEffect>();
+        confetti.kind = ParticleKind::Confetti;
+        confetti.color = palette::Gold;
+        confetti.color2 = palette::Pink;
+        confetti.burstCount = 120;
+        confetti.emissionRate = 0;
+        confetti.speed = 3.2f;
+        confetti.spread = 0.9f;
+        confetti.gravity = 2.5f;
+        confetti.lifetime = 2.2f;
+        confetti.size = 0.03f;
+        party.confetti = &confetti;
+    }
+    SceneObject& stage = *screen.FindChild("Stage");
+    SceneObject& banner = Panel(stage, "UnlockBanner", Bottom(4, {460, 92}), Color::Hex(0x1f2340), 30);
+    banner.GetComponent<UiImage>()->raycastTarget = false;
+    banner.AddComponent<UiGroupOpacity>();
+    party.title = &Label(banner, "Title", Center({0, 16}, {450, 48}), "", 36, palette::Gold);
+    party.detail = &Label(banner, "Detail", Center({0, -24}, {450, 32}), "", 23, Color::Hex(0x8dffb4));
+    banner.Hide();
+    party.banner = &banner;
+}
+
 }  // namespace
 
 ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCanvas, PolishMachineLogic& catalogue) {
@@ -268,6 +342,7 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     BuildCells(screen, layout, shop);
     BuildUnlockButton(screen, shop);
     BuildResetButton(screen, shop);
+    BuildCelebration(canvas, screen, shop, catalogue);
 
     canvas.Hide();
     return out;

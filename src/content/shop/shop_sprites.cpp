@@ -53,8 +53,8 @@ std::shared_ptr<platform::Sprite> PaintLockedCellSprite() {
     Painter p(128, 128);
     p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0x1c1f3b));
     p.RoundedBox(5, 5, 123, 123, 20, Color::Hex(0x2a2e55));
-    Lock(p, 64, 66, 1.f, Color::Hex(0x4b5189));
-    p.Disc(64, 52, 5, Color::Hex(0x1c1f3b));
+    // A pale disc for the machine's dark shape to stand out against.
+    p.Disc(64, 68, 40, Color::Hex(0x5a61a3, 0.55f));
     return p.ToSprite("shop_locked_cell");
 }
 
@@ -87,7 +87,61 @@ std::shared_ptr<platform::Sprite> PaintBadgeSprite() {
     return p.ToSprite("shop_badge");
 }
 
+std::shared_ptr<platform::Sprite> PaintSmallLockSprite() {
+    Painter p(48, 48);
+    p.Disc(24, 24, 23, Color::Hex(0x1c1f3b, 0.9f));
+    Lock(p, 24, 22, 0.55f, Color::Hex(0xc9cdf5));
+    p.Disc(24, 15, 2.5f, Color::Hex(0x1c1f3b));
+    return p.ToSprite("shop_small_lock");
+}
+
+float Distance2(Color a, Color b) {
+    float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+// Squared distance from c to the blends between a and b (the disc's soft edge).
+float DistanceToBlend2(Color c, Color a, Color b) {
+    float ux = b.r - a.r, uy = b.g - a.g, uz = b.b - a.b;
+    float len2 = ux * ux + uy * uy + uz * uz;
+    float t = len2 > 0 ? std::clamp(((c.r - a.r) * ux + (c.g - a.g) * uy + (c.b - a.b) * uz) / len2, 0.f, 1.f) : 0.f;
+    Color onLine{a.r + ux * t, a.g + uy * t, a.b + uz * t, 1};
+    return Distance2(c, onLine);
+}
+
+std::shared_ptr<platform::Sprite> PaintSilhouette(const platform::Sprite& picture, Color tint) {
+    const platform::Texture& src = *picture.texture;
+    const platform::PixelRect r = picture.rect;
+    auto at = [&](int x, int y) { return src.GetPixel(r.x + x, r.y + y); };
+    // The outer colour at the middle of the left edge, the disc's just
+    // inside its top: a machine is painted over neither place.
+    const Color outer = at(2, r.height / 2);
+    const Color disc = at(r.width / 2, r.height - r.height / 8);
+    auto tex = std::make_shared<platform::Texture>(r.width, r.height, "shop_silhouette");
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            Color c = at(x, y);
+            // Soft: a pixel a little off the backdrop is a little covered.
+            float d = std::sqrt(DistanceToBlend2(c, outer, disc));
+            float cover = std::clamp((d - 0.04f) / 0.08f, 0.f, 1.f) * c.a;
+            tex->SetPixel(x, y, cover > 0 ? Color{tint.r, tint.g, tint.b, tint.a * cover} : Color::Clear());
+        }
+    tex->Apply();
+    return platform::Sprite::Whole(tex, picture.name + " silhouette");
+}
+
 }  // namespace
+
+std::shared_ptr<platform::Sprite> SmallLockSprite() {
+    return platform::BuiltOnce::Get<platform::Sprite>("shop-small-lock", PaintSmallLockSprite);
+}
+
+std::shared_ptr<platform::Sprite> SilhouetteOf(const std::shared_ptr<platform::Sprite>& picture, Color tint) {
+    if (!picture || !picture->texture || picture->rect.width <= 0 || picture->rect.height <= 0) return nullptr;
+    return platform::BuiltOnce::Get<platform::Sprite>(
+        platform::KeyOf("shop-silhouette", picture->name, tint.r, tint.g, tint.b, tint.a),
+        [&] { return PaintSilhouette(*picture, tint); });
+}
 
 // Painted once per process: a level change reuses them.
 std::shared_ptr<platform::Sprite> LockedCellSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-locked-cell", PaintLockedCellSprite); }

@@ -19,12 +19,12 @@
 #endif
 
 #include "platform/system/log.h"
-#include "platform/window/draw_warm_up.h"
+#include "platform/window/drawing/draw_warm_up.h"
+#include "platform/window/drawing/scene_renderer.h"
+#include "platform/window/drawing/ui_renderer.h"
 #include "platform/window/frame_pacer.h"
 #include "platform/window/gl_window.h"
 #include "platform/window/input_recording.h"
-#include "platform/window/scene_renderer.h"
-#include "platform/window/ui_renderer.h"
 
 namespace platform {
 

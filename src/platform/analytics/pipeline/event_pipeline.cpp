@@ -1,6 +1,8 @@
 // The event pipeline: the frame's list, the queue and a delivery worker for
-// each service (see the header for what each failure does).
+// each service (see the header for what each failure does). One delivery
+// round, and what an answer does, are in event_pipeline_delivery.cpp.
 #include "platform/analytics/pipeline/event_pipeline.h"
+#include "platform/analytics/pipeline/event_services.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,29 +15,20 @@
 namespace platform {
 namespace {
 
-const char* Name(EventService s) { return s == EventService::Analytics ? "analytics" : "attribution"; }
-int Index(EventService s) { return static_cast<int>(s); }
-
 // Keeps at most `max` events of each service, dropping (and counting) the
 // oldest: what waits in memory is bounded as the queue is.
 void Trim(std::vector<NewEvent>& events, std::int64_t dropped[2], int max) {
     if (max <= 0) return;
     std::int64_t count[2] = {0, 0};
-    for (const NewEvent& e : events) ++count[Index(e.service)];
+    for (const NewEvent& e : events) ++count[ServiceIndex(e.service)];
     std::int64_t excess[2] = {std::max<std::int64_t>(0, count[0] - max), std::max<std::int64_t>(0, count[1] - max)};
     if (excess[0] == 0 && excess[1] == 0) return;
     dropped[0] += excess[0];
     dropped[1] += excess[1];
     std::erase_if(events, [&excess](const NewEvent& e) {
-        std::int64_t& left = excess[Index(e.service)];
+        std::int64_t& left = excess[ServiceIndex(e.service)];
         return left > 0 && left-- > 0;
     });
-}
-
-std::size_t BodyBytes(const DeliveryBatch& batch) {
-    std::size_t bytes = 0;
-    for (const QueuedEvent& e : batch.events) bytes += e.body.size();
-    return bytes;
 }
 
 }  // namespace
@@ -65,16 +58,20 @@ EventPipeline::EventPipeline(EventPipelineConfig config, QueueOpener openQueue, 
       sessionStartMs_(clock_->MonotonicMs()),
       jitter_(EntropyU64()) {
     config_.maxBatchEvents = std::max<std::size_t>(1, config_.maxBatchEvents);
-    services_[Index(EventService::Analytics)].sink = analyticsSink;
-    services_[Index(EventService::Attribution)].sink = attributionSink;
+    services_[ServiceIndex(EventService::Analytics)].sink = analyticsSink;
+    services_[ServiceIndex(EventService::Attribution)].sink = attributionSink;
     for (ServiceState& s : services_) s.batchLimit = config_.maxBatchEvents;
 }
 
 EventPipeline::~EventPipeline() {
     // Closing is no frame: the last events may wait for a delivery's write
     // or another program's lock, for a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.closeStoreWaitMs);
+    {
+        std::lock_guard lock(mutex_);
+        closeBy_ = until;
+    }
     if (consentSeen_) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.closeStoreWaitMs);
         for (;;) {
             if (!queue_) {
                 openTried_ = false;
@@ -121,7 +118,7 @@ void EventPipeline::Record(EventService service, std::string_view fieldsJson) {
     pending_.push_back({service, EntropyHex(16), wall, j.dump()});
     // Events waiting for consent (or for a queue that cannot be written now)
     // are bounded as the queue is.
-    const int i = Index(service);
+    const int i = ServiceIndex(service);
     if (config_.bound.maxEvents > 0 && ++pendingCount_[i] > config_.bound.maxEvents) {
         pending_.erase(std::find_if(pending_.begin(), pending_.end(),
                                     [service](const NewEvent& e) { return e.service == service; }));
@@ -151,7 +148,7 @@ void EventPipeline::OpenQueue() {
         ++wakeups_;
     }
     if (threaded_)
-        for (const EventService s : kEventServices) services_[Index(s)].worker = std::thread([this, s] { Run(s); });
+        for (const EventService s : kEventServices) services_[ServiceIndex(s)].worker = std::thread([this, s] { Run(s); });
 }
 
 void EventPipeline::CommitFrame() {
@@ -181,8 +178,23 @@ bool EventPipeline::Store(bool* storedSome) {
         const bool nothing = waiting_.empty() && waitingDropped_[0] == 0 && waitingDropped_[1] == 0 &&
                              pending_.empty() && pendingDropped_[0] == 0 && pendingDropped_[1] == 0;
         if (nothing) return true;
-        // Older events are being stored by a worker: these wait their turn.
-        if (storing_ || !queue_) return false;
+        if (!queue_) return false;
+        if (storing_) {
+            // Older events are being stored by a worker: these wait their
+            // turn behind them, where that worker (or the other) finds them
+            // next; kept here instead, no frame might ever come to store them.
+            waiting_.insert(waiting_.end(), std::make_move_iterator(pending_.begin()),
+                            std::make_move_iterator(pending_.end()));
+            waitingDropped_[0] += pendingDropped_[0];
+            waitingDropped_[1] += pendingDropped_[1];
+            pending_.clear();
+            pendingCount_[0] = pendingCount_[1] = 0;
+            pendingDropped_[0] = pendingDropped_[1] = 0;
+            Trim(waiting_, waitingDropped_, config_.bound.maxEvents);
+            ++wakeups_;
+            changed_.notify_all();
+            return false;
+        }
         events = std::move(waiting_);
         waiting_.clear();
         dropped[0] = waitingDropped_[0];
@@ -214,9 +226,11 @@ bool EventPipeline::Store(bool* storedSome) {
     }
     {
         std::lock_guard lock(mutex_);
+        // Older than anything that may have joined the list meanwhile.
+        events.insert(events.end(), std::make_move_iterator(waiting_.begin()), std::make_move_iterator(waiting_.end()));
         waiting_ = std::move(events);
-        waitingDropped_[0] = dropped[0];
-        waitingDropped_[1] = dropped[1];
+        waitingDropped_[0] += dropped[0];
+        waitingDropped_[1] += dropped[1];
         Trim(waiting_, waitingDropped_, config_.bound.maxEvents);
         ++wakeups_;
     }
@@ -237,6 +251,7 @@ void EventPipeline::StoreWaiting() {
         waiting_.clear();
         dropped[0] = waitingDropped_[0];
         dropped[1] = waitingDropped_[1];
+        waitingDropped_[0] = waitingDropped_[1] = 0;
     }
     bool stored = false;
     try {
@@ -248,13 +263,18 @@ void EventPipeline::StoreWaiting() {
         std::lock_guard lock(mutex_);
         storing_ = false;
         if (stored) {
-            waitingDropped_[0] = waitingDropped_[1] = 0;
             // The other service's worker may be asleep with nothing to send
             // when these were stored: wake it as a frame's store would.
             ++wakeups_;
             for (ServiceState& s : services_) s.idle = false;
         } else {
-            waiting_ = std::move(events);  // the frame added none meanwhile
+            // In front of what the frame added meanwhile: these are older.
+            events.insert(events.end(), std::make_move_iterator(waiting_.begin()),
+                          std::make_move_iterator(waiting_.end()));
+            waiting_ = std::move(events);
+            waitingDropped_[0] += dropped[0];
+            waitingDropped_[1] += dropped[1];
+            Trim(waiting_, waitingDropped_, config_.bound.maxEvents);
         }
     }
     changed_.notify_all();
@@ -279,176 +299,18 @@ void EventPipeline::Wake() {
 }
 
 bool EventPipeline::Enabled(EventService service) {
-    const ServiceState& s = services_[Index(service)];
+    const ServiceState& s = services_[ServiceIndex(service)];
     if (!queue_ || s.sink == nullptr || aborted_) return false;
     return service != EventService::Attribution || attributionStarted_;
 }
 
 std::size_t EventPipeline::BatchLimit(EventService service) {
     std::lock_guard lock(mutex_);
-    return services_[Index(service)].batchLimit;
-}
-
-std::int64_t EventPipeline::Backoff(int failures) {
-    std::int64_t wait = std::max(1, config_.retryBaseMs);
-    for (int i = 1; i < failures && wait < config_.retryMaxMs; ++i) wait *= 2;
-    wait = std::min<std::int64_t>(wait, std::max(1, config_.retryMaxMs));
-    // Half fixed, half random, so many games that failed together do not all
-    // come back at the same moment.
-    const double u = static_cast<double>(jitter_() >> 11) * 0x1.0p-53;
-    return wait / 2 + static_cast<std::int64_t>(u * static_cast<double>(wait - wait / 2));
-}
-
-EventPipeline::Round EventPipeline::DeliverOne(EventService service) {
-    Turn turn;
-    if (!TakeTurn(service, turn)) return Round::Idle;
-    Attempt attempt = Send(service, turn);
-    return Settle(service, turn, attempt);
-}
-
-bool EventPipeline::TakeTurn(EventService service, Turn& turn) {
-    std::lock_guard lock(mutex_);
-    ServiceState& s = services_[Index(service)];
-    if (!Enabled(service)) return false;
-    // Closing makes one last try whatever the wait.
-    if (!stopping_ && s.waiting && clock_->SteadyMs() < s.retryAtMs) return false;
-    // The key belongs to the attribution service alone.
-    if (service == EventService::Attribution) turn.key = attributionKey_;
-    turn.sink = s.sink;
-    turn.limit = s.batchLimit;
-    turn.unacked = s.unacked;
-    turn.unackedDropped = s.unackedDropped;
-    s.delivering = true;
-    // The age bound also holds for a game left running for days; once a
-    // minute is plenty.
-    if (const std::int64_t now = clock_->SteadyMs(); !expiredOnce_ || now - lastExpiryMs_ > 60'000) {
-        expiredOnce_ = true;
-        lastExpiryMs_ = now;
-        turn.expire = true;
-    }
-    return true;
-}
-
-EventPipeline::Attempt EventPipeline::Send(EventService service, Turn& turn) {
-    Attempt attempt;
-    DeliveryBatch& batch = attempt.batch;
-    try {
-        if (turn.expire) queue_->DropExpired(clock_->WallMs());
-        if (!turn.unacked.empty() || turn.unackedDropped > 0)
-            queue_->Acknowledge(service, turn.unacked, turn.unackedDropped);
-        turn.unacked.clear();
-        turn.unackedDropped = 0;
-        batch.installId = queue_->InstallId();
-        // The drops first: any the bound makes while the batch is out are of
-        // events in it, which its acknowledgement sorts out.
-        batch.dropped = queue_->Dropped(service);
-        batch.events = queue_->Oldest(service, turn.limit);
-        if (batch.events.empty() && batch.dropped == 0) {
-            attempt.idle = true;
-        } else {
-            attempt.outcome = turn.sink->Deliver(batch, turn.key);
-            Sort(service, turn, attempt);
-        }
-    } catch (const std::exception& e) {
-        attempt.outcome = {DeliveryVerdict::Retry, e.what()};
-    }
-    return attempt;
-}
-
-// What the queue makes of the collector's answer: delivered events leave it,
-// refused ones are dropped, and a single event too large for the collector
-// is dropped on its own.
-void EventPipeline::Sort(EventService service, Turn& turn, Attempt& attempt) {
-    const DeliveryBatch& batch = attempt.batch;
-    DeliveryOutcome& outcome = attempt.outcome;
-    std::vector<std::int64_t> seqs;
-    seqs.reserve(batch.events.size());
-    for (const QueuedEvent& e : batch.events) seqs.push_back(e.seq);
-    switch (outcome.verdict) {
-        case DeliveryVerdict::Delivered:
-            try {
-                queue_->Acknowledge(service, seqs, batch.dropped);
-            } catch (const std::exception& e) {
-                // Delivered, yet still queued: remembered, so that it is
-                // taken off (not sent again) at the next try.
-                turn.unacked = seqs;
-                turn.unackedDropped = batch.dropped;
-                attempt.acknowledged = false;
-                outcome = {DeliveryVerdict::Retry, e.what()};
-            }
-            break;
-        case DeliveryVerdict::TooLarge:
-            if (batch.events.size() == 1) {
-                queue_->Discard(service, seqs);
-                attempt.note = "an event of " + std::to_string(BodyBytes(batch)) + " bytes was too large for the " +
-                               Name(service) + " collector (" + outcome.error + "); it was dropped";
-            } else if (batch.events.empty()) {
-                outcome.verdict = DeliveryVerdict::Retry;
-            }
-            break;
-        case DeliveryVerdict::Refused:
-            queue_->Discard(service, seqs);
-            // A batch of nothing but the drop count: the count goes too.
-            if (batch.events.empty()) queue_->Acknowledge(service, {}, batch.dropped);
-            attempt.note = "the " + std::string(Name(service)) + " collector refused a batch (" + outcome.error +
-                           "); its " + std::to_string(batch.events.size()) + " events were dropped";
-            break;
-        case DeliveryVerdict::Retry: break;
-    }
-}
-
-EventPipeline::Round EventPipeline::Settle(EventService service, Turn& turn, Attempt& attempt) {
-    const DeliveryOutcome& outcome = attempt.outcome;
-    const std::size_t sent = attempt.batch.events.size();
-    std::lock_guard lock(mutex_);
-    ServiceState& s = services_[Index(service)];
-    s.delivering = false;
-    s.unacked = std::move(turn.unacked);
-    s.unackedDropped = turn.unackedDropped;
-    Round round = Round::Progress;
-    if (attempt.idle) {
-        s.idle = true;
-        round = Round::Idle;
-    } else if (outcome.verdict == DeliveryVerdict::Retry) {
-        ++s.failures;
-        std::int64_t wait = Backoff(s.failures);
-        if (outcome.retryAfterMs >= 0) wait = std::min<std::int64_t>(outcome.retryAfterMs, std::max(1, config_.retryMaxMs));
-        s.waiting = true;
-        s.retryAtMs = clock_->SteadyMs() + wait;
-        if (s.failures == 1 && !aborted_)
-            DebugWarning(std::string(Name(service)) + " events not delivered (" + outcome.error + "); " +
-                         std::to_string(sent) + " kept, " +
-                         (attempt.acknowledged ? "trying again with growing waits" : "taken off the queue at the next try"));
-        round = Round::Failed;
-    } else {
-        if (s.failures > 0) DebugLog(std::string(Name(service)) + " events are being delivered again");
-        s.failures = 0;
-        s.waiting = false;
-        s.idle = false;
-        if (outcome.verdict == DeliveryVerdict::TooLarge && sent > 1) {
-            s.batchLimit = std::max<std::size_t>(1, sent / 2);
-            DebugLog(std::string(Name(service)) + " collector took no batch of " + std::to_string(sent) +
-                     " events (" + outcome.error + "); sending " + std::to_string(s.batchLimit) + " at a time");
-        } else if (outcome.verdict == DeliveryVerdict::TooLarge) {
-            // That one event was the trouble, not the batch size.
-            s.batchLimit = config_.maxBatchEvents;
-        }
-        bool& warned = outcome.verdict == DeliveryVerdict::Refused ? s.refusedWarned : s.oversizeWarned;
-        if (!attempt.note.empty() && !warned) DebugWarning(attempt.note + "; later ones are not logged");
-        if (!attempt.note.empty()) warned = true;
-    }
-    changed_.notify_all();
-    return round;
-}
-
-bool EventPipeline::DeliverDue() {
-    bool any = false;
-    for (const EventService s : kEventServices) any = DeliverOne(s) == Round::Progress || any;
-    return any;
+    return services_[ServiceIndex(service)].batchLimit;
 }
 
 void EventPipeline::Run(EventService service) {
-    ServiceState& s = services_[Index(service)];
+    ServiceState& s = services_[ServiceIndex(service)];
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         const std::uint64_t seen = wakeups_;
@@ -480,16 +342,48 @@ void EventPipeline::Run(EventService service) {
     StoreWaiting();
     while (!aborted_ && DeliverOne(service) == Round::Progress) {
     }
+    RemoveDelivered(service);
     lock.lock();
     s.done = true;
     changed_.notify_all();
+}
+
+void EventPipeline::RemoveDelivered(EventService service) {
+    ServiceState& s = services_[ServiceIndex(service)];
+    std::unique_lock lock(mutex_);
+    while (!s.unacked.empty() || s.unackedDropped > 0) {
+        const std::vector<std::int64_t> seqs = s.unacked;
+        const std::int64_t dropped = s.unackedDropped;
+        lock.unlock();
+        std::string error;
+        try {
+            queue_->Acknowledge(service, seqs, dropped);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        lock.lock();
+        if (error.empty()) {
+            s.unacked.clear();
+            s.unackedDropped = 0;
+        } else if (std::chrono::steady_clock::now() >= closeBy_) {
+            // Only a lock held longer than closing waits gets here (or the
+            // process killed before the removal): the next run sends these
+            // again, and the collector drops the repeats by their "id".
+            DebugWarning(std::to_string(seqs.size()) + " delivered " + ServiceName(service) +
+                         " events could not be taken off their queue before closing (" + error +
+                         "); they go out again next time");
+            break;
+        } else {
+            changed_.wait_for(lock, std::chrono::milliseconds(config_.storeRetryMs));
+        }
+    }
 }
 
 bool EventPipeline::WaitUntilSettled(int timeoutMs) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
         for (const EventService s : kEventServices) {
-            const ServiceState& st = services_[Index(s)];
+            const ServiceState& st = services_[ServiceIndex(s)];
             if (st.delivering) return false;
             if (Enabled(s) && !st.idle && !st.waiting) return false;
         }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -59,7 +60,8 @@ struct EventPipelineConfig {
     int reopenWaitMs = 1000;     // between tries at a queue that could not be opened
     int storeRetryMs = 10;       // between a worker's tries at events the frame could not store
     // How long closing (no frame) keeps trying to store the last events in
-    // a queue another program has locked.
+    // a queue another program has locked, and to take a batch the collector
+    // took off it.
     int closeStoreWaitMs = 5000;
     std::string version;         // of the game
     std::string platformName;    // "linux", "web", ...
@@ -77,6 +79,14 @@ public:
     // Commits the last frame's events (waiting up to closeStoreWaitMs for a
     // queue that is locked), gives a delivery under way up to
     // shutdownGraceMs, then aborts it; what was not acknowledged stays queued.
+    // A batch acknowledged whose removal failed is taken off within
+    // closeStoreWaitMs too, so that no run sends it again.
+    //
+    // Exactly once holds while the process lives: an acknowledged batch is
+    // never sent again, and nothing else is sent until it is off the queue.
+    // A process killed (or a delivery aborted) between the collector's answer
+    // and the removal sends that batch again next run; each event's stable
+    // "id" is there for the collector to drop such repeats.
     ~EventPipeline();
     EventPipeline(const EventPipeline&) = delete;
     EventPipeline& operator=(const EventPipeline&) = delete;
@@ -161,6 +171,10 @@ private:
     // A worker: stores what the frame left waiting, if it can right now.
     void StoreWaiting();
     void Run(EventService service);
+    // Closing: a batch the collector took whose removal from the queue
+    // failed is tried again for as long as closing tries to store the last
+    // events; left in memory it would be sent again by the next run.
+    void RemoveDelivered(EventService service);
     void Wake();
 
     EventPipelineConfig config_;
@@ -199,6 +213,7 @@ private:
     std::string attributionKey_;
     bool attributionStarted_ = false;
     bool stopping_ = false;
+    std::chrono::steady_clock::time_point closeBy_{};  // set as closing starts
     std::uint64_t wakeups_ = 0;
     bool expiredOnce_ = false;
     std::int64_t lastExpiryMs_ = 0;

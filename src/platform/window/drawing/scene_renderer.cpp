@@ -1,4 +1,4 @@
-#include "platform/window/scene_renderer.h"
+#include "platform/window/drawing/scene_renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -10,8 +10,8 @@
 #include "platform/engine/scene/mesh_renderer.h"
 #include "platform/engine/scene/particles.h"
 #include "platform/engine/scene/sprite_renderer.h"
-#include "platform/window/shaders.h"
-#include "platform/window/studio_environment.h"
+#include "platform/window/drawing/shaders.h"
+#include "platform/window/drawing/studio_environment.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 
 #include "platform/graphics/mesh.h"
 #include "platform/graphics/texture.h"
-#include "platform/window/draw_variants.h"
+#include "platform/window/drawing/draw_variants.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/window/ui_renderer.h"
+#include "platform/window/drawing/ui_renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/engine/scene/scene.h"
-#include "platform/window/shaders.h"
+#include "platform/window/drawing/shaders.h"
 
 namespace platform {
 

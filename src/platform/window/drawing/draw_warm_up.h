@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/graphics/draw_ahead.h"
-#include "platform/window/draw_variants.h"
-#include "platform/window/gpu_cache.h"
+#include "platform/window/drawing/draw_variants.h"
+#include "platform/window/drawing/gpu_cache.h"
 
 namespace platform {
 

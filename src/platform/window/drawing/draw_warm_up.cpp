@@ -1,9 +1,9 @@
-#include "platform/window/draw_warm_up.h"
+#include "platform/window/drawing/draw_warm_up.h"
 
 #include <GLES3/gl3.h>
 
-#include "platform/window/scene_renderer.h"
-#include "platform/window/ui_renderer.h"
+#include "platform/window/drawing/scene_renderer.h"
+#include "platform/window/drawing/ui_renderer.h"
 
 namespace platform {
 

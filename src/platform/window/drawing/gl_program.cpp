@@ -1,4 +1,4 @@
-#include "platform/window/gl_program.h"
+#include "platform/window/drawing/gl_program.h"
 
 #include <GLES3/gl3.h>
 

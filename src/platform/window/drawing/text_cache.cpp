@@ -1,4 +1,4 @@
-#include "platform/window/text_cache.h"
+#include "platform/window/drawing/text_cache.h"
 
 #include <GLES3/gl3.h>
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/window/draw_variants.h"
-#include "platform/window/gl_program.h"
-#include "platform/window/gpu_cache.h"
+#include "platform/window/drawing/draw_variants.h"
+#include "platform/window/drawing/gl_program.h"
+#include "platform/window/drawing/gpu_cache.h"
 
 namespace platform {
 

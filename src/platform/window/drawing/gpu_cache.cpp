@@ -1,4 +1,4 @@
-#include "platform/window/gpu_cache.h"
+#include "platform/window/drawing/gpu_cache.h"
 
 #include <GLES3/gl3.h>
 

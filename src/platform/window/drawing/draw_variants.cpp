@@ -1,4 +1,4 @@
-#include "platform/window/draw_variants.h"
+#include "platform/window/drawing/draw_variants.h"
 
 #include <algorithm>
 

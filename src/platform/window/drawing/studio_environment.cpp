@@ -1,6 +1,6 @@
 // The studio's light panels, written as soft-edged caps on the sphere of
 // directions, so that a facet turning through one flashes and then fades.
-#include "platform/window/studio_environment.h"
+#include "platform/window/drawing/studio_environment.h"
 
 #include <algorithm>
 #include <cmath>
