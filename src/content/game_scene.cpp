@@ -254,14 +254,17 @@ void AddCelebrationEffects(SceneObject& fxRoot, GameController& gc) {
 }
 
 // The sell step's copy of the gem comes with one polished material for
-// every gem; this dresses it in its own gem's colour as soon as it shows.
-// The colour is the copy's inner part's, which is the gem's darkened by
-// 0.3 (see gem_template.cpp).
+// every gem; this dresses it in its own gem's colour. It sits on an object
+// that is always active, so the copy is dressed while it still waits hidden
+// and shows in its colour from its first frame. The colour is the copy's
+// inner part's, which is the gem's darkened by 0.3 (see gem_template.cpp).
 class PolishedInItsColour final : public Component {
 public:
     std::shared_ptr<Material> polished;
+    SceneObject* copies = nullptr;  // the sell spawn
     void OnFrame() override {
-        for (const auto& copy : Object().Children()) {
+        if (!copies) return;
+        for (const auto& copy : copies->Children()) {
             auto* renderer = copy->GetComponent<MeshRenderer>();
             SceneObject* inner = copy->Child(0);
             auto* innerRenderer = inner ? inner->GetComponent<MeshRenderer>() : nullptr;
@@ -294,7 +297,9 @@ SceneObject& AddSellCopy(Scene& scene, GameController& gc) {
     gc.grayStoneMaterial = std::make_shared<Material>("Polished", Shading::Gem, Color::Hex(0xeaf4ff));
     gc.grayStoneMaterial->SetFloat("_Metallic", 0.6f);
     gc.grayStoneMaterial->SetFloat("_Glossiness", 0.9f);
-    sellSpawn.AddComponent<PolishedInItsColour>().polished = gc.grayStoneMaterial;
+    auto& dress = gc.Object().AddComponent<PolishedInItsColour>();
+    dress.polished = gc.grayStoneMaterial;
+    dress.copies = &sellSpawn;
     return sellSpawn;
 }
 
