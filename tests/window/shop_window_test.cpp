@@ -118,14 +118,19 @@ TEST(ShopWindow, ABuyWithRealClicksShowsTheRouletteAndTheNewMachine) {
     const std::string d = dir.string();
     // The game runs until the script has seen the shop closed again; the
     // screen file shows every moment, whatever the frame rate.
-    // A loaded machine starts the game slowly: the first click waits for its first frame.
-    std::string script = std::string("LSAN_OPTIONS=detect_leaks=0 GLINTORA_FIRST_FRAME_NOTICE=1 XDG_DATA_HOME='") + d +
+    // A loaded machine (or a sanitizer build) starts the game slowly: a
+    // short headless run first leaves the gems in the disk cache, so the
+    // window's level is built at once, and the first click waits for the
+    // window's first frame.
+    std::string script = std::string("LSAN_OPTIONS=detect_leaks=0 '" GLINTORA_APP "' --headless --scene Release_Game --frames 3 --data-dir '") +
+                         d + "/data' > /dev/null 2>&1 || exit 4; " +
+                         "LSAN_OPTIONS=detect_leaks=0 GLINTORA_FIRST_FRAME_NOTICE=1 XDG_DATA_HOME='" + d +
                          "' '" GLINTORA_APP "' --data-dir '" + d + "/data' --scene Release_Game > /dev/null 2>'" + d +
                          "/stderr' & G=$!; "
                          "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glintora$' | head -1) || exit 3; "
                          "for i in $(seq 400); do grep -q 'first frame done' '" + d + "/stderr' && break; sleep 0.05; done; "
-                         "sleep 1.2; xdotool mousemove --window $W " + At(l.shopButton.Center()) + " sleep 0.1 click 1; "
-                         "sleep 1.5; xdotool mousemove --window $W " + At(l.unlock.Center()) + " sleep 0.1 click 1; "
+                         "sleep 2; xdotool mousemove --window $W " + At(l.shopButton.Center()) + " sleep 0.1 click 1; "
+                         "sleep 2; xdotool mousemove --window $W " + At(l.unlock.Center()) + " sleep 0.1 click 1; "
                          "for i in $(seq 10 50); do sleep 0.08; cp '" + d + "/fb/Xvfb_screen0' '" + d + "/snap_'$i'.xwd'; done; "
                          "xdotool mousemove --window $W " + At(l.close.Center()) + " sleep 0.1 click 1; "
                          "sleep 0.8; cp '" + d + "/fb/Xvfb_screen0' '" + d + "/end.xwd'; kill $G; wait $G; exit 0";
