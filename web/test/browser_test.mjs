@@ -4,7 +4,9 @@
 // a second tab is turned away, the built-in player plays a level whose save
 // survives a reload (in a browser without Web Audio), a seeded game pays what the native build pays,
 // and the first visit of a phone with a notch passes its insets to the game,
-// offers installation (PNG icons) and downloads at most 2.0 MB.
+// offers installation (PNG icons) and downloads at most 2.0 MB. On that phone
+// a whole level is played by touch, shop included, buzzing only with the
+// vibration switch on, while a next build waits for the next level to come in.
 // Every step leaves a screenshot, checked to be a real picture.
 //
 // node browser_test.mjs --page-folder DIR --serve serve.py --native build/glintora --shots DIR
