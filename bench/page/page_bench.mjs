@@ -78,13 +78,14 @@ try {
   const native = nativeFigures();
 
   console.log(`page figures at ${size} (390x844 points at ratio 2), seed 7, level 1`);
-  console.log('%-12s %12s %12s %12s %8s', 'step', 'page mean ms', 'native mean', 'page p90 ms', 'ratio');
+  const row = (...cells) => console.log(cells.map((c, i) => (i === 0 ? String(c).padEnd(12) : String(c).padStart(13))).join(''));
+  row('step', 'page mean ms', 'native mean', 'page p90 ms', 'ratio');
   for (const step of ['grinding', 'polishing']) {
     const w = web && web[step], n = native && native[step];
     if (!w || !n) { console.log(`${step}: no frames measured`); status = 1; continue; }
     const ratio = w.mean_ms / n.mean_ms;
-    console.log('%-12s %12.3f %12.3f %12.3f %7.2fx  %s', step, w.mean_ms, n.mean_ms, w.p90_ms, ratio,
-      ratio <= 2 ? 'target met (at most 2x native)' : 'over the 2x target');
+    row(step, w.mean_ms.toFixed(3), n.mean_ms.toFixed(3), w.p90_ms.toFixed(3), ratio.toFixed(2) + 'x',
+      ratio <= 2 ? '  target met (at most 2x native)' : '  over the 2x target');
   }
   console.log(`navigation to the first frame of the consent screen: ${consentMs.toFixed(0)} ms`);
 } catch (e) {

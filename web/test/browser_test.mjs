@@ -4,12 +4,14 @@
 // a second tab is turned away, the built-in player plays a level whose save
 // survives a reload (in a browser without Web Audio), a seeded game pays what the native build pays,
 // and the first visit of a phone with a notch passes its insets to the game,
-// offers installation (PNG icons) and downloads at most 2.0 MB.
+// offers installation (PNG icons) and downloads at most 2.0 MB. On that phone
+// a whole level is played by touch, shop included, buzzing only with the
+// vibration switch on, while a next build waits for the next level to come in.
 // Every step leaves a screenshot, checked to be a real picture.
 //
 // node browser_test.mjs --page-folder DIR --serve serve.py --native build/glintora --shots DIR
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
@@ -115,7 +117,12 @@ const native = payoutsOf(nativeOut.split('\n')).map((l) => l.payout);
 console.log(`native payouts with seed 7: ${native.join(' ')}`);
 
 // --- a server on loopback ----------------------------------------------------
-const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet'],
+// It serves a copy of the page's files, where a next build can be put in
+// place while a game is open.
+const served = mkdtempSync(join(tmpdir(), 'glintora-page-'));
+for (const name of readdirSync(opts['page-folder']))
+  if (statSync(join(opts['page-folder'], name)).isFile()) copyFileSync(join(opts['page-folder'], name), join(served, name));
+const server = spawn('python3', [opts.serve, served, '--host', '127.0.0.1', '--port', '0', '--quiet'],
   { stdio: ['ignore', 'pipe', 'inherit'] });
 const base = await new Promise((resolve, reject) => {
   let text = '';
@@ -211,6 +218,38 @@ async function tap(page, x, y) {
   await wait(300);
   await cdp.detach();
 }
+
+// A finger that goes down at the first point, through the others a frame
+// apart, and lifts at the last.
+async function drag(page, points) {
+  const cdp = await page.createCDPSession();
+  const at = ([x, y]) => [{ x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(points[0]) });
+  for (const p of points.slice(1)) {
+    await wait(20);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(p) });
+  }
+  await wait(60);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+// The colour at CSS pixel (x, y) of the page's picture, as [r, g, b].
+async function colourAt(page, x, y) {
+  const png = decodePng(Buffer.from(await page.screenshot({ encoding: 'binary' })));
+  const ratio = png.width / page.viewport().width;
+  const i = (Math.round(y * ratio) * png.width + Math.round(x * ratio)) * png.channels;
+  return [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+}
+async function colourUntil(page, x, y, test, timeoutMs) {
+  for (const until = Date.now() + timeoutMs; ; await wait(300)) {
+    const c = await colourAt(page, x, y);
+    if (test(c)) return true;
+    if (Date.now() > until) { console.log(`  (${x}, ${y}) still shows ${c}`); return false; }
+  }
+}
+const greenish = ([r, g, b]) => g > r + 60 && g > b + 30;
+const dark = ([r, g, b]) => r < 70 && g < 70 && b < 100;
 
 async function autoplayLines(page, count, timeoutMs) {
   await page.waitForFunction((n) => window.glintoraOutput.filter((l) => l.includes('"payout"')).length >= n,
@@ -402,12 +441,149 @@ try {
   check(queueLines.length === 0, `the queue gave no warning (${queueLines.slice(0, 2).join(' / ')})`);
   await shot(page, 'seeded-level-3-paid');
   await fresh.close();
+
+  // 7. A whole level by touch on the phone with the notch: the shop opened
+  // and closed, drags that turn the stone and let it down on the grinder
+  // until POLISH, rubbing until the gem is done, TAKE. The vibration switch
+  // starts as the game leaves it; switched off, the grinder does not buzz,
+  // switched on it does and so does a tap on the finished gem. Meanwhile a
+  // next build of the page is put in place: it waits out the level and comes
+  // in as the next one starts.
+  const touchLevel = await browser.createBrowserContext();
+  const game = await openGame(touchLevel, '/index.html?' + notchQuery, phone);
+  await gameStarted(game);
+  check(await waitForColour(game, ...fromCentre(-220, -150), 0x454b86, 120000), 'the consent panel comes up (touch level)');
+  await tap(game, ...fromCentre(-170, -52));
+  await tap(game, ...fromBottom(0, 150));
+  check(await waitForColour(game, 5, 5, kSky, 180000), 'PLAY starts level 1 (touch level)');
+  await game.evaluate(() => navigator.serviceWorker.ready);
+  await game.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000 });
+  const debugLines = async (what) => (await readDataFile(game, 'debug.log')).split('\n').filter((l) => l.includes(what)).length;
+  const cutsSoFar = () => debugLines('GRIND newVolume stone');
+  const buzzesOf = () => game.evaluate(() => ({ asked: window.Module.glintoraVibrations || 0, made: window.glintoraBuzzes.slice() }));
+
+  // The next build: another stamp in the worker is all a browser compares.
+  const worker = readFileSync(join(served, 'sw.js'), 'utf8');
+  const nextBuild = 'next-' + process.pid;
+  writeFileSync(join(served, 'sw.js'), worker.replace(/const BUILD = '[^']*'/, `const BUILD = '${nextBuild}'`));
+  for (const suffix of ['.br', '.gz']) rmSync(join(served, 'sw.js' + suffix), { force: true });
+  await game.evaluate(() => { window.glintoraSameDocument = true; return navigator.serviceWorker.getRegistration().then((r) => r.update()); });
+  check(await becomes(game, () => window.glintoraUpdateWaiting(), null, 60000), 'the next build is fetched and waits');
+
+  // The vibration switch as the game keeps it for a new player.
+  await game.evaluate(() => window.glintoraSavesStored());
+  const vibrationAtFirst = (await savedPrefs(game)).VibroEnabled;
+  check(vibrationAtFirst === 0 || vibrationAtFirst === 1, `the game keeps its vibration switch (${vibrationAtFirst})`);
+  const vibrationSwitch = fromTopRight(72, 72);
+  if (vibrationAtFirst === 1) await tap(game, ...vibrationSwitch);
+
+  // The shop: opened over the level, then closed.
+  const shopButton = [phone.width - 62 * u, phone.height - notch.bottom - 74 * u];
+  const shopHeader = fromTopRight(270, 10);
+  await tap(game, ...shopButton);
+  check(await colourUntil(game, ...shopHeader, dark, 30000), 'SHOP opens the shop');
+  await shot(game, 'shop-under-a-notch');
+  await tap(game, ...fromTopRight(63, 66));  // its close button
+  check(await waitForColour(game, 5, 5, kSky, 30000), 'the shop closes back to the level');
+
+  // Grinding: a drag round the stone turns it, and letting go lowers it
+  // onto the grinder, which cuts it; the stone rises again by itself. The
+  // stone stands where the pictures show it on this phone.
+  const stone = fromCentre(0, 120);
+  const radius = phone.width / Math.PI;  // a drag of a screen width turns it half round
+  const sweeps = [90, 70, 110, 80, 100, 65, 120, 75, 95, 85];
+  const polishButton = fromBottom(-115, 150);
+  let cuts = 0, polish = false, vibrationOn = false, silentGrinding = null;
+  for (let turn = 0; turn < 24 && !polish; ++turn) {
+    const sweep = sweeps[turn % sweeps.length], points = [];
+    for (let i = 0; i <= 12; ++i) {
+      const a = (-sweep * i / 12) * Math.PI / 180;
+      points.push([stone[0] + radius * Math.cos(a), stone[1] - radius * Math.sin(a)]);
+    }
+    const before = await buzzesOf();
+    await drag(game, points);
+    let cut = false;
+    for (const until = Date.now() + 30000; !cut && Date.now() < until; await wait(250)) cut = await cutsSoFar() > cuts;
+    if (!cut) { check(false, `drag ${turn + 1} lowered the stone onto the grinder and cut it`); break; }
+    cuts = await cutsSoFar();
+    polish = greenish(await colourAt(game, ...polishButton));
+    if (!vibrationOn) {
+      // The first cut is made with the switch off: the grinder's contact is silent.
+      await wait(500);
+      const after = await buzzesOf();
+      silentGrinding = after.asked === before.asked && after.made.length === before.made.length;
+      await tap(game, ...vibrationSwitch);
+      await game.evaluate(() => window.glintoraSavesStored());
+      check((await savedPrefs(game)).VibroEnabled === 1, 'the vibration switch is saved on');
+      vibrationOn = true;
+    } else if (turn === 1) {
+      const after = await buzzesOf();
+      check(after.asked > before.asked && after.made.length > before.made.length,
+        `switched on, the grinder's contact buzzes (${after.asked - before.asked} asked)`);
+    }
+    if (!polish) await wait(2500);  // the stone rises back to rest
+  }
+  check(silentGrinding === true, 'switched off, the grinder\'s contact does not buzz');
+  check(polish, `grinding by touch brings up POLISH (${cuts} cuts)`);
+  await shot(game, 'polish-by-touch');
+  check(await peek(game, 'window.glintoraSameDocument === true && window.glintoraUpdateWaiting()'),
+    'the next build still waits: nothing reloads in the middle of the level');
+
+  // Polishing: rubbing the gem until it is done leads to the sell step, TAKE in gold.
+  await tap(game, ...fromBottom(0, 150));
+  await wait(1500);
+  await shot(game, 'polishing-by-touch');
+  const gold = ([r, g, b]) => r > 200 && g > 170 && b < 120;
+  let sold = false;
+  for (let k = 0; k < 40 && !sold; ++k) {
+    const points = [];
+    for (let i = 0; i <= 60; ++i) {
+      const t = (k * 60 + i) / 30;
+      points.push([stone[0] + 60 * Math.sin(2 * Math.PI * 0.9 * t), stone[1] + 40 * Math.sin(2 * Math.PI * 0.37 * t + 0.5)]);
+    }
+    await drag(game, points);
+    sold = gold(await colourAt(game, ...polishButton));
+  }
+  check(sold, 'rubbing the gem by touch polishes it and brings up TAKE');
+  await wait(2000);  // the quality bars fill
+  await shot(game, 'take-by-touch');
+  // A tap on the finished gem buzzes; the buzz comes a frame or two later.
+  const beforeTap = await buzzesOf();
+  await tap(game, ...stone);
+  const tapped = await becomes(game, (n) => (window.Module.glintoraVibrations || 0) > n, beforeTap.asked, 10000);
+  const afterTap = await buzzesOf();
+  check(tapped && afterTap.made.length > beforeTap.made.length && afterTap.made.every((ms) => ms === 80),
+    `a tap on the gem buzzes through the browser's vibration call (${afterTap.asked - beforeTap.asked} asked, ${afterTap.made.length - beforeTap.made.length} made)`);
+  check(await peek(game, 'window.glintoraSameDocument === true'), 'the page has not reloaded during the level');
+
+  // TAKE: the coins fly, the next level starts, and with it the next build.
+  await tap(game, ...fromBottom(0, 150));
+  const reloaded = await (async () => {
+    for (const until = Date.now() + 60000; Date.now() < until; await wait(500)) {
+      const same = await peek(game, 'window.glintoraSameDocument === true').catch(() => true);
+      if (!same) return true;
+    }
+    return false;
+  })();
+  check(reloaded, 'the next level starts in the next build (the page reloaded)');
+  await gameStarted(game);
+  const cachesNow = await game.evaluate(() => caches.keys());
+  check(cachesNow.length === 1 && cachesNow[0] === 'glintora-' + nextBuild, `the offline copy is the next build's (${cachesNow})`);
+  await game.evaluate(() => window.glintoraSavesStored());
+  const afterLevel = await savedPrefs(game);
+  check(afterLevel.current_level === 2 && afterLevel.PlayerMoney > 0,
+    `the level played by touch was paid (level ${afterLevel.current_level}, ${afterLevel.PlayerMoney} coins)`);
+  check(await waitForColour(game, 5, 5, kSky, 180000), 'the reloaded page goes on to level 2');
+  await shot(game, 'next-build-level-2');
+  await touchLevel.close();
+  writeFileSync(join(served, 'sw.js'), worker);
 } catch (e) {
   console.log(`FAIL ${e.stack || e}`);
   ++failures;
 } finally {
   await browser.close();
   server.kill();
+  rmSync(served, { recursive: true, force: true });
 }
 console.log(failures ? `browser test: ${failures} failed` : 'browser test: all passed');
 process.exit(failures ? 1 : 0);
