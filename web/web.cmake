@@ -46,7 +46,9 @@ set(GLINTORA_WEB_TEST_LINK_OPTIONS -O1 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sT
 function(glintora_web_page target)
   set(out "${GLINTORA_WEB_OUTPUT}")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${out}")
-  target_link_options(${target} PRIVATE
+  # The whole-module passes of the link optimise for size: the code itself
+  # was compiled at -O3, and the first visit must stay under 2 MB.
+  target_link_options(${target} PRIVATE -Os
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 -sTOTAL_STACK=1048576
