@@ -134,8 +134,14 @@ TEST(ShopWindow, ABuyWithRealClicksShowsTheRouletteAndTheNewMachine) {
                          "for i in $(seq 10 50); do sleep 0.08; cp '" + d + "/fb/Xvfb_screen0' '" + d + "/snap_'$i'.xwd'; done; "
                          "xdotool mousemove --window $W " + At(l.close.Center()) + " sleep 0.1 click 1; "
                          "sleep 0.8; cp '" + d + "/fb/Xvfb_screen0' '" + d + "/end.xwd'; kill $G; wait $G; exit 0";
-    window_testing::BackgroundScript run(script);
-    ASSERT_EQ(run.Wait(), 0);
+    // Real clicks on a loaded machine (a sanitizer build among a whole
+    // suite) can land before the game takes them; a run in which nothing was
+    // bought changed nothing, so it is played again, up to three times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        window_testing::BackgroundScript run(script);
+        ASSERT_EQ(run.Wait(), 0);
+        if (SqlitePreferences(dir / "data" / "prefs.sqlite3").GetInt("PlayerMoney") != 1000) break;
+    }
 
     SqlitePreferences prefs(dir / "data" / "prefs.sqlite3");
     const int won = prefs.GetInt("cur_machine_id");
