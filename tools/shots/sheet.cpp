@@ -2,8 +2,10 @@
 // screens' names on top and a label in front of every row, so a before and
 // an after of the look can be read screen by screen.
 //
-//   glintora-sheet [--cell-height N] OUT.png --row LABEL FILE... [--row LABEL FILE...]
+//   glintora-sheet [--cell-height N] [--crop X,Y,W,H] OUT.png --row LABEL FILE... [--row LABEL FILE...]
 //
+// --crop keeps the same part of every picture (pixels, from the top left),
+// for a close look at one widget before and after at full resolution.
 // A column's caption is the name of its first picture without the folder
 // and ".png". A FILE that does not exist keeps its place as a grey, crossed
 // cell, so an older build that cannot reach a screen leaves a gap instead
@@ -52,6 +54,32 @@ bool Load(const std::string& path, Image& out) {
     out.rgb.assign(data, data + static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
     stbi_image_free(data);
     return true;
+}
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;  // width 0: the whole picture
+};
+
+bool ParseBox(const char* text, Box& out) {
+    return std::sscanf(text, "%d,%d,%d,%d", &out.x, &out.y, &out.width, &out.height) == 4 && out.x >= 0 &&
+           out.y >= 0 && out.width > 0 && out.height > 0;
+}
+
+// The part of `in` inside `box`, cut to the picture's edges.
+Image Cropped(const Image& in, const Box& box) {
+    if (box.width == 0) return in;
+    Image out;
+    const int x0 = std::min(box.x, in.width), y0 = std::min(box.y, in.height);
+    out.width = std::min(box.width, in.width - x0);
+    out.height = std::min(box.height, in.height - y0);
+    if (out.width <= 0 || out.height <= 0) return {};
+    out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(&in.rgb[(static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(in.width) +
+                             static_cast<std::size_t>(x0)) * 3],
+                    static_cast<std::size_t>(out.width) * 3,
+                    &out.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) * 3]);
+    return out;
 }
 
 // Area average when shrinking, so thin lines and text keep their weight
@@ -136,7 +164,9 @@ private:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: glintora-sheet [--cell-height N] OUT.png --row LABEL FILE... [--row LABEL FILE...]\n");
+    std::fprintf(stderr,
+                 "usage: glintora-sheet [--cell-height N] [--crop X,Y,W,H] OUT.png --row LABEL FILE... "
+                 "[--row LABEL FILE...]\n");
     return 2;
 }
 
@@ -144,6 +174,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     int cellHeight = 0;  // 0: the tallest picture's own height
+    Box crop;
     std::string out;
     std::vector<Row> rows;
     for (int i = 1; i < argc; ++i) {
@@ -151,6 +182,8 @@ int main(int argc, char** argv) {
         if (arg == "--cell-height" && i + 1 < argc) {
             cellHeight = std::atoi(argv[++i]);
             if (cellHeight <= 0) return Usage();
+        } else if (arg == "--crop" && i + 1 < argc) {
+            if (!ParseBox(argv[++i], crop)) return Usage();
         } else if (arg == "--row" && i + 1 < argc) {
             rows.push_back({argv[++i], {}});
         } else if (!rows.empty()) {
@@ -172,6 +205,8 @@ int main(int argc, char** argv) {
         columns = std::max(columns, row.cells.size());
         for (Cell& cell : row.cells)
             if (fs::exists(cell.path) && Load(cell.path, cell.image)) {
+                cell.image = Cropped(cell.image, crop);
+                if (cell.image.height == 0) continue;  // the box is off this picture
                 tallest = std::max(tallest, cell.image.height);
                 ++loaded;
             } else if (fs::exists(cell.path)) {
