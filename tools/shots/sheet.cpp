@@ -56,6 +56,11 @@ bool Load(const std::string& path, Image& out) {
     return true;
 }
 
+// Byte offset of pixel (x, y) in rows of three bytes a pixel.
+std::size_t At(int x, int y, int width) {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+}
+
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;  // width 0: the whole picture
 };
@@ -75,10 +80,8 @@ Image Cropped(const Image& in, const Box& box) {
     if (out.width <= 0 || out.height <= 0) return {};
     out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
     for (int y = 0; y < out.height; ++y)
-        std::copy_n(&in.rgb[(static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(in.width) +
-                             static_cast<std::size_t>(x0)) * 3],
-                    static_cast<std::size_t>(out.width) * 3,
-                    &out.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) * 3]);
+        std::copy_n(&in.rgb[At(x0, y0 + y, in.width)], static_cast<std::size_t>(out.width) * 3,
+                    &out.rgb[At(0, y, out.width)]);
     return out;
 }
 
@@ -99,13 +102,10 @@ Image Scaled(const Image& in, int height) {
             unsigned sum[3] = {0, 0, 0};
             for (int sy = y0; sy < y1; ++sy)
                 for (int sx = x0; sx < x1; ++sx)
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += in.rgb[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(in.width) +
-                                          static_cast<std::size_t>(sx)) * 3 + static_cast<std::size_t>(c)];
+                    for (int c = 0; c < 3; ++c) sum[c] += in.rgb[At(sx, sy, in.width) + static_cast<std::size_t>(c)];
             const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
             for (int c = 0; c < 3; ++c)
-                out.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
-                         static_cast<std::size_t>(x)) * 3 + static_cast<std::size_t>(c)] =
+                out.rgb[At(x, y, out.width) + static_cast<std::size_t>(c)] =
                     static_cast<unsigned char>((sum[c] + n / 2) / n);
         }
     }
@@ -120,16 +120,15 @@ public:
     }
     void Fill(int x, int y, int w, int h, const unsigned char* colour) {
         for (int yy = std::max(0, y); yy < std::min(height_, y + h); ++yy)
-            for (int xx = std::max(0, x); xx < std::min(width_, x + w); ++xx) std::copy(colour, colour + 3, At(xx, yy));
+            for (int xx = std::max(0, x); xx < std::min(width_, x + w); ++xx)
+                std::copy(colour, colour + 3, Pixel(xx, yy));
     }
     void Paste(const Image& image, int x, int y) {
         for (int yy = 0; yy < image.height; ++yy)
             for (int xx = 0; xx < image.width; ++xx)
                 if (x + xx >= 0 && x + xx < width_ && y + yy >= 0 && y + yy < height_) {
-                    const unsigned char* p = &image.rgb[(static_cast<std::size_t>(yy) *
-                                                             static_cast<std::size_t>(image.width) +
-                                                         static_cast<std::size_t>(xx)) * 3];
-                    std::copy(p, p + 3, At(x + xx, y + yy));
+                    const unsigned char* p = &image.rgb[At(xx, yy, image.width)];
+                    std::copy(p, p + 3, Pixel(x + xx, y + yy));
                 }
     }
     // A cross from corner to corner of a missing cell, `thickness` wide.
@@ -156,9 +155,7 @@ public:
     }
 
 private:
-    unsigned char* At(int x, int y) {
-        return &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
-    }
+    unsigned char* Pixel(int x, int y) { return &pixels_[At(x, y, width_)]; }
     int width_, height_;
     std::vector<unsigned char> pixels_;
 };
@@ -210,11 +207,13 @@ int main(int argc, char** argv) {
                 tallest = std::max(tallest, cell.image.height);
                 ++loaded;
             } else if (fs::exists(cell.path)) {
-                std::fprintf(stderr, "glintora-sheet: %s is not a picture stb can read; left grey\n", cell.path.c_str());
+                std::fprintf(stderr, "glintora-sheet: %s is not a picture stb can read; left grey\n",
+                             cell.path.c_str());
             }
     }
     if (loaded == 0) {
-        std::fprintf(stderr, "glintora-sheet: none of the pictures could be read\n");
+        std::fprintf(stderr,
+                     "glintora-sheet: nothing to lay out: no picture could be read, or the crop is off them all\n");
         return 1;
     }
     if (cellHeight == 0) cellHeight = tallest;
