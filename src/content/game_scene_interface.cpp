@@ -102,7 +102,7 @@ void AddLevelOpening(SceneObject& uiRoot, GameController& gc) {
     auto& opening = layer.AddComponent<LevelOpening>();
     opening.banner = &banner;
     opening.title = &Label(banner, "Title", Center({0, 22}, {290, 76}), "", 56, palette::Gold);
-    opening.detail = &Label(banner, "Detail", Center({0, -42}, {290, 40}), "", 25, palette::White);
+    opening.detail = &Label(banner, "Detail", Center({0, -42}, {294, 40}), "", 23, palette::White);
     opening.fade = &banner.AddComponent<UiGroupOpacity>();
     if (gc.headerText) {
         // On the always-active layer: the banner itself is hidden between openings.
