@@ -96,13 +96,15 @@ void AddLevelOpening(SceneObject& uiRoot, GameController& gc) {
     // level's number shows once, big and gold, and the banner stays above
     // the stone. Touches go through it.
     SceneObject& layer = Canvas(uiRoot, "OpeningCanvas", 5);
-    SceneObject& banner = Panel(layer, "LevelOpening", Top(22, {300, 150}), Color::Hex(0x2b2f55, 0.96f), 34);
+    SceneObject& banner = Panel(layer, "LevelOpening", Top(36, {300, 150}), Color::Hex(0x2b2f55, 0.96f), 34);
     banner.GetComponent<UiImage>()->raycastTarget = false;
     banner.Hide();
     auto& opening = layer.AddComponent<LevelOpening>();
     opening.banner = &banner;
-    opening.title = &Label(banner, "Title", Center({0, 22}, {290, 76}), "", 56, palette::Gold);
-    opening.detail = &Label(banner, "Detail", Center({0, -42}, {294, 40}), "", 23, palette::White);
+    // The title exactly where the caption's number is, so the one turns
+    // into the other as they cross-fade.
+    opening.title = &Label(banner, "Title", Center({0, 1}, {290, 76}), "", 52, palette::Gold);
+    opening.detail = &Label(banner, "Detail", Center({0, -50}, {294, 36}), "", 23, palette::White);
     opening.fade = &banner.AddComponent<UiGroupOpacity>();
     if (gc.headerText) {
         // On the always-active layer: the banner itself is hidden between openings.
