@@ -55,16 +55,18 @@ SceneObject& StepLayer(SceneObject& canvas, std::string name) {
 
 // Caption and the buttons that stay through the whole level.
 void AddHeader(SceneObject& canvas, GameController& gc) {
-    // Between the corner buttons, "LEVEL 100" included.
+    // Between the corner buttons, "LEVEL 100" included. The three round
+    // switches are one size, so the corners read as one set of controls.
+    constexpr Vector2 kCorner{82, 82};
     gc.headerText = &Label(canvas, "Header", Top(70, {292, 80}), "LEVEL 1", 50);
-    gc.restartButton = &IconButton(canvas, "RestartButton", TopLeft({24, 24}, {96, 96}), RestartIcon(), palette::Orange);
-    gc.vibroButton = &IconButton(canvas, "VibroButton", TopRight({24, 24}, {96, 96}), VibrationIcon(false), palette::Blue);
+    gc.restartButton = &IconButton(canvas, "RestartButton", TopLeft({24, 24}, kCorner), RestartIcon(), palette::Orange);
+    gc.vibroButton = &IconButton(canvas, "VibroButton", TopRight({24, 24}, kCorner), VibrationIcon(false), palette::Blue);
     gc.vibroImage = gc.vibroButton->Object().FindChild("Icon")->GetComponent<UiImage>();
     gc.vibroOnSprite = VibrationIcon(true);
     gc.vibroOffSprite = VibrationIcon(false);
     // The sound switch hangs under the vibration switch, so it is shown
     // and hidden with it; its top edge a finger's gap below it.
-    auto& sound = IconButton(gc.vibroButton->Object(), "SoundButton", {{0.5f, 0}, {0, -12}, {64, 64}}, SoundIcon(true),
+    auto& sound = IconButton(gc.vibroButton->Object(), "SoundButton", {{0.5f, 0}, {0, -10}, kCorner}, SoundIcon(true),
                              palette::Blue);
     sound.Object().GetComponent<UiRect>()->pivot = {0.5f, 1};
     auto& toggle = sound.Object().AddComponent<SoundToggle>();
@@ -74,18 +76,43 @@ void AddHeader(SceneObject& canvas, GameController& gc) {
     toggle.offSprite = SoundIcon(false);
 }
 
+// While the opening banner is up the caption under it fades the other way,
+// so the level's number is never shown twice, not even through the banner
+// as it grows or fades.
+class CaptionMakesWay final : public Component {
+public:
+    const char* TypeName() const override { return "CaptionMakesWay"; }
+    void OnFrame() override {
+        if (!caption || !banner || !fade) return;
+        caption->alpha = banner->ActiveSelf() ? 1.f - fade->alpha : 1.f;
+    }
+    UiGroupOpacity* caption = nullptr;
+    SceneObject* banner = nullptr;
+    UiGroupOpacity* fade = nullptr;
+};
+
 void AddLevelOpening(SceneObject& uiRoot, GameController& gc) {
-    // Under the caption, above the stone, over the hints: the banner never
-    // covers what the player works on, and touches go through it.
+    // Over the caption, in its place between the corner buttons: the new
+    // level's number shows once, big and gold, and the banner stays above
+    // the stone. Touches go through it.
     SceneObject& layer = Canvas(uiRoot, "OpeningCanvas", 5);
-    SceneObject& banner = Panel(layer, "LevelOpening", Top(150, {340, 140}), palette::Panel, 34);
+    SceneObject& banner = Panel(layer, "LevelOpening", Top(36, {300, 150}), Color::Hex(0x2b2f55, 0.96f), 34);
     banner.GetComponent<UiImage>()->raycastTarget = false;
     banner.Hide();
     auto& opening = layer.AddComponent<LevelOpening>();
     opening.banner = &banner;
-    opening.title = &Label(banner, "Title", Center({0, 20}, {320, 76}), "", 56, palette::Gold);
-    opening.detail = &Label(banner, "Detail", Center({0, -40}, {320, 40}), "", 26, palette::White);
+    // The title exactly where the caption's number is, so the one turns
+    // into the other as they cross-fade.
+    opening.title = &Label(banner, "Title", Center({0, 1}, {290, 76}), "", 52, palette::Gold);
+    opening.detail = &Label(banner, "Detail", Center({0, -50}, {294, 36}), "", 23, palette::White);
     opening.fade = &banner.AddComponent<UiGroupOpacity>();
+    if (gc.headerText) {
+        // On the always-active layer: the banner itself is hidden between openings.
+        auto& way = layer.AddComponent<CaptionMakesWay>();
+        way.caption = &gc.headerText->Object().AddComponent<UiGroupOpacity>();
+        way.banner = &banner;
+        way.fade = opening.fade;
+    }
     if (gc.takeCashButton)
         gc.takeCashButton->Clicked().Join([&gc] {
             auto value = [](UiSlider* s) { return s ? s->Value() : 0.f; };

@@ -280,7 +280,9 @@ void GameController::CheckIdle() {
         _afkTime += Runtime().GetTime().PhysicsStep();
     else
         _afkTime = 0;
-    if (input.PointerDown()) {
+    ++_idleChecksThisFrame;
+    if (input.PointerDown() || _pressUnseen) {
+        _pressUnseen = false;
         if (swipeToPlayHint) swipeToPlayHint->Hide();
         if (polishTutorial) polishTutorial->Hide();
         _afkTime = 0;
@@ -312,6 +314,9 @@ void GameController::OnFrame() {
                            polishRotationSpeed * Runtime().GetTime().FrameDuration(), Space::World);
     HandleQuality();
     if (_isSellStep) TurnSellRefStone();
+    // Frames outrun physics steps, so a short press can fall between two.
+    if (_idleChecksThisFrame == 0 && Runtime().GetInput().PointerDown()) _pressUnseen = true;
+    _idleChecksThisFrame = 0;
 }
 
 void GameController::OnPhysicsStep() {

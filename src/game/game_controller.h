@@ -231,6 +231,9 @@ private:
     int _levelGem = 0;        // the template this level makes; the next gem is stored at TAKE
     float _startTime = 0;
     float _afkTime = 0;
+    // A press in a frame without a physics step, still to hide the hints.
+    bool _pressUnseen = false;
+    int _idleChecksThisFrame = 0;
     platform::Vector3 _prevMousePos{};
     float _cameraSceneFieldOfView = 0;  // the camera's own horizontal lens, back for selling
 };

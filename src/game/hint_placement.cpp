@@ -11,7 +11,7 @@ using platform::ScreenRect;
 using platform::Vector2;
 using platform::Vector3;
 
-ScreenRect HintPlacement::ScreenBounds(const platform::SceneObject& stone) {
+ScreenRect HintPlacement::ScreenBounds(const platform::SceneObject& stone, float lift) {
     platform::Engine& engine = platform::Engine::Current();
     platform::Camera* cam = engine.MainCamera();
     auto* mc = stone.GetComponent<platform::MeshComponent>();
@@ -23,7 +23,11 @@ ScreenRect HintPlacement::ScreenBounds(const platform::SceneObject& stone) {
     // Half the longest side, a little more for a turn: a stone is roundish,
     // and the half diagonal would keep the hint far off a cube's corners.
     const float r = 0.55f * std::max({size.x, size.y, size.z}) * s;
-    const Vector3 c = stone.TransformPoint(b.Center());
+    Vector3 c = stone.TransformPoint(b.Center());
+    if (const platform::SceneObject* parent = stone.Parent(); parent && lift != 0)
+        c = c + parent->TransformPoint({0, lift, 0}) - parent->TransformPoint({0, 0, 0});
+    else
+        c.y += lift;
     const Vector2 screen = engine.ScreenSize();
     const platform::Quaternion turn = cam->Object().Rotation();
     const Vector3 up = turn * Vector3{0, 1, 0}, right = turn * Vector3{1, 0, 0};
@@ -41,7 +45,10 @@ void HintPlacement::Place() {
     platform::Engine& engine = Runtime();
     const Vector2 screen = engine.ScreenSize();
     const float k = platform::UiSystem::CanvasScale(screen);
-    const ScreenRect st = ScreenBounds(*stone);
+    // The rough stone goes down to the wheel and back while GRIND is held;
+    // the hint keeps to where it rests (the polished gem does not move).
+    const float lift = aboutGem ? 0.f : GameController::RestingStoneHeight() - stone->LocalPosition().y;
+    const ScreenRect st = ScreenBounds(*stone, lift);
     if (k <= 0 || st.height <= 0) return;
 
     // The band between the controls above and the stone, in screen pixels:

@@ -2,7 +2,9 @@
 // top controls and the stone (or the gem being polished), and its hand
 // beside the stone rather than on it.
 // The stone is taken as a sphere a little wider than its mesh's longest
-// side, so a stone being turned does not make the hint jump. Only moves widgets.
+// side, so a stone being turned does not make the hint jump, and at its
+// resting height, so one lowered onto the wheel does not drag the hint down
+// with it. Only moves widgets.
 #pragma once
 
 #include "game/game_controller.h"
@@ -23,6 +25,7 @@ public:
     float topLimit = 200;  // reference pixels from the top that the controls keep
     float gap = 6;         // reference pixels between the hint and the stone
 
-    // That sphere on the screen (pixels, origin bottom-left).
-    static platform::ScreenRect ScreenBounds(const platform::SceneObject& stone);
+    // That sphere on the screen (pixels, origin bottom-left), `lift` units
+    // of its parent higher than the stone is now.
+    static platform::ScreenRect ScreenBounds(const platform::SceneObject& stone, float lift = 0);
 };

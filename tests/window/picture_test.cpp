@@ -64,10 +64,12 @@ const std::vector<Screen>& Screens() {
         {"entering", {{keys::PolicyAccepted, 1}}, "--scene Loading", 200, {}},
         // Long enough idle for the tutorial hint to show.
         {"grinding", {{keys::PolicyAccepted, 1}}, "--scene Release_Game", 330, {}},
-        // GRIND pressed again and again: each press cuts deeper into the gem inside.
-        {"failure", {{keys::PolicyAccepted, 1}}, "--scene Release_Game", 700,
+        // GRIND pressed again and again: each press cuts deeper, the ninth
+        // into the gem inside (at about frame 880), and the failure screen is up.
+        {"failure", {{keys::PolicyAccepted, 1}}, "--scene Release_Game", 925,
          {{30, 120, "GrindButton"}, {130, 220, "GrindButton"}, {230, 320, "GrindButton"}, {330, 420, "GrindButton"},
-          {430, 520, "GrindButton"}, {530, 620, "GrindButton"}}},
+          {430, 520, "GrindButton"}, {530, 620, "GrindButton"}, {630, 720, "GrindButton"}, {730, 820, "GrindButton"},
+          {830, 920, "GrindButton"}}},
         {"shop", {{keys::PolicyAccepted, 1}}, "--scene Release_Game", 80, {{30, 34, "PolishShopButton"}}},
         // An unlock through the roulette, just shown: confetti, the banner, the new cell.
         {"unlock", {{keys::PolicyAccepted, 1}, {keys::PlayerMoney, 1000}}, "--scene Release_Game", 200,

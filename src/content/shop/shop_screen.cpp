@@ -128,14 +128,19 @@ public:
 
 void BuildShopButton(SceneObject& gameCanvas, ShopScreen& out) {
     // Bottom right, clear of the step buttons in the middle and of every
-    // step's widgets above them.
-    Anchor at{{1, 0}, {-16, 28}, {92, 92}};
+    // step's widgets above them; a little smaller than them, so TAKE and
+    // the other step buttons lead.
+    Anchor at{{1, 0}, {-12, 30}, {84, 84}};
     SceneObject& button = Node(gameCanvas, "PolishShopButton", at);
     auto& image = button.AddComponent<UiImage>();
     image.cornerRadius = 22;
     out.shopButton = &button.AddComponent<UiButton>();
     out.shopButton->clickSound = sounds::kClick;
-    Label(button, "Caption", {{0.5f, 1}, {-16, 20}, {120, 30}}, "SHOP", 22);  // left of the badge
+    // On a tab over the picture's lower edge, on the button itself rather
+    // than on whatever the scene shows above it.
+    SceneObject& tab = Panel(button, "CaptionTab", {{0.5f, 0}, {0, -14}, {76, 28}}, palette::Ink, 14);
+    tab.GetComponent<UiImage>()->raycastTarget = false;
+    Label(tab, "Caption", {{0.5f, 0.5f}, {0, 0}, {76, 28}}, "SHOP", 19);
     SceneObject& badge = Node(button, "NewMachineBadge", {{1, 1}, {-6, -2}, {40, 40}});
     badge.GetComponent<UiRect>()->pivot = {0.5f, 0.5f};
     auto& badgeImage = badge.AddComponent<UiImage>();

@@ -10,31 +10,36 @@ namespace content {
 using namespace platform;
 
 void BuildRatingPopup(SceneObject& popup, RatingPopupController& rating) {
-    SceneObject& card = Panel(popup, "Card", Center({0, 20}, {480, 520}), Color::Hex(0x2b2f55), 36);
+    // Hung from the bottom like the sell step's quality card and TAKE, and
+    // tall enough to cover the card whatever the screen's height; TAKE
+    // stays visible under it, dimmed.
+    constexpr Vector2 kCard{480, 460};
+    SceneObject& card = Panel(popup, "Card", Bottom(226, kCard), Color::Hex(0x2b2f55), 36);
     rating.CloseButton = &IconButton(card, "CloseButton", TopRight({14, 14}, {72, 72}), CloseIcon(), palette::Pink);
 
-    SceneObject& stars = Node(card, "StarsLogic", Center({0, 0}, {480, 520}));
+    SceneObject& stars = Node(card, "StarsLogic", Center({0, 0}, kCard));
     // Low enough to leave the close button in the corner above the title's end.
-    Label(stars, "Title", Top(96, {440, 60}), "Enjoying Glintora?", 38);
-    Label(stars, "Text", Top(154, {440, 40}), "Tap the stars to rate us", 26);
+    Label(stars, "Title", Top(88, {440, 60}), "Enjoying Glintora?", 38);
+    Label(stars, "Text", Top(144, {440, 40}), "Tap the stars to rate us", 26);
     rating.StarsProgressSpritesList = {StarIcon(false), StarIcon(true)};
     for (int i = 0; i < 5; ++i) {
-        SceneObject& starObj = Node(stars, "Star" + std::to_string(i + 1), Center({(i - 2) * 84.f, 10}, {80, 80}));
+        SceneObject& starObj = Node(stars, "Star" + std::to_string(i + 1), Top(200, {80, 80}, (i - 2) * 84.f));
         starObj.AddComponent<UiImage>().sprite = rating.StarsProgressSpritesList[0];
         rating.ListStarsRateProgress.push_back(&starObj.AddComponent<UiButton>());
         rating.ListStarsRateProgress.back()->clickSound = sounds::kClick;
     }
-    rating.RateButton = &Button(stars, "RateButton", Bottom(50, {260, 100}), "RATE", palette::Green, 38);
+    // Until a star is chosen the button shows dimmed; the controller lifts it.
+    rating.RateButton = &Button(stars, "RateButton", Bottom(44, {260, 100}), "RATE", palette::Green, 38);
     rating.RateButton->interactable = false;
-    rating.RateButton->Object().AddComponent<UiGroupOpacity>().alpha = 0.5f;
+    rating.RateButton->Object().AddComponent<UiGroupOpacity>().alpha = 0.85f;
 
-    SceneObject& review = Node(card, "ReviewLogic", Center({0, 0}, {480, 520}));
-    Label(review, "Title", Top(80, {440, 60}), "Tell us more", 38);
-    SceneObject& field = Panel(review, "ReviewText", Center({0, 10}, {420, 220}), Color::Hex(0xf3f4fb), 18);
+    SceneObject& review = Node(card, "ReviewLogic", Center({0, 0}, kCard));
+    Label(review, "Title", Top(84, {440, 60}), "Tell us more", 38);
+    SceneObject& field = Panel(review, "ReviewText", Top(160, {420, 130}), Color::Hex(0xf3f4fb), 18);
     auto& input = field.AddComponent<UiTextInput>();
     input.placeholder = "What could be better?";
     rating.ReviewText = &input;
-    rating.ReviewButton = &Button(review, "ReviewButton", Bottom(50, {260, 100}), "SEND", palette::Blue, 38);
+    rating.ReviewButton = &Button(review, "ReviewButton", Bottom(44, {260, 100}), "SEND", palette::Blue, 38);
     review.Hide();
     rating.StarsLogic = &stars;
     rating.ReviewLogic = &review;

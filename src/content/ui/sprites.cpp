@@ -266,12 +266,43 @@ std::shared_ptr<platform::Sprite> CloseIcon() {
 
 std::shared_ptr<platform::Sprite> HandIcon() {
     return platform::BuiltOnce::Get<platform::Sprite>(std::string("hand"), [&] {
-        Painter p(96, 96);
-        Color skin = Color::Hex(0xffd9b8);
-        p.RoundedBox(30, 10, 70, 52, 16, skin);
-        p.RoundedBox(40, 40, 56, 88, 8, skin);
-        p.Ring(48, 82, 14, 3, Color(1, 1, 1, 0.8f));
+        // Drawn on a 128 grid and painted at 1.5x, so the thumb-sized hand
+        // stays crisp on a 1080-wide screen.
+        constexpr float k = 1.5f;
+        Painter p(192, 192);
+        const Color ink = Color::Hex(0x6b3f2a), skin = Color::Hex(0xffd6b0), shade = Color::Hex(0xefae86);
+        // The tap: a ring round the fingertip, under the finger.
+        p.Disc(61 * k, 104 * k, 23 * k, Color(1, 1, 1, 0.28f));
+        p.Ring(61 * k, 104 * k, 20 * k, 4 * k, Color(1, 1, 1, 0.95f));
+        // One silhouette twice: a dark rim first, then the skin inset in it,
+        // so the hand reads on the light sky and on the dark grinder alike.
+        auto hand = [&](float grow, Color c) {
+            p.RoundedBox((50 - grow) * k, (50 - grow) * k, (72 + grow) * k, (112 + grow) * k, (11 + grow) * k, c);
+            p.RoundedBox((34 - grow) * k, (8 - grow) * k, (92 + grow) * k, (68 + grow) * k, (20 + grow) * k, c);
+            p.Disc(80 * k, 64 * k, (11 + grow) * k, c);
+            p.Disc(92 * k, 54 * k, (10 + grow) * k, c);
+            p.Line(40 * k, 36 * k, 24 * k, 60 * k, (18 + 2 * grow) * k, c);
+        };
+        hand(3.5f, ink);
+        hand(0, skin);
+        // Light from the upper left: the palm's lower edge and the folded
+        // fingers' creases in shade, a pale nail on the pointing finger.
+        p.RoundedBox(36 * k, 10 * k, 90 * k, 26 * k, 12 * k, Color(shade.r, shade.g, shade.b, 0.75f));
+        p.Line(71 * k, 54 * k, 71 * k, 66 * k, 2.5f * k, shade);
+        p.Line(84 * k, 46 * k, 84 * k, 58 * k, 2.5f * k, shade);
+        p.RoundedBox(55 * k, 94 * k, 67 * k, 108 * k, 5 * k, Color::Hex(0xfff3ea));
+        p.Line(52 * k, 60 * k, 52 * k, 96 * k, 3 * k, Color(1, 1, 1, 0.35f));
         return p.ToSprite("hand");
+    });
+}
+
+std::shared_ptr<platform::Sprite> GlowSprite() {
+    return platform::BuiltOnce::Get<platform::Sprite>(std::string("glow"), [&] {
+        // Many faint discs, one inside the other: a light that fades out
+        // evenly to nothing at the edge, tinted by the image's colour.
+        Painter p(128, 128);
+        for (int r = 63; r > 0; r -= 2) p.Disc(64, 64, static_cast<float>(r), Color(1, 1, 1, 0.045f));
+        return p.ToSprite("glow");
     });
 }
 

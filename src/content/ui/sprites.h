@@ -48,5 +48,7 @@ std::shared_ptr<platform::Sprite> RestartIcon();
 // The one close glyph, "×", of every panel and popup.
 std::shared_ptr<platform::Sprite> CloseIcon();
 std::shared_ptr<platform::Sprite> HandIcon();
+// A round soft light, white: tint it with the image colour.
+std::shared_ptr<platform::Sprite> GlowSprite();
 
 }  // namespace content

@@ -183,7 +183,7 @@ void UiRenderer::Visit(const SceneObject& o, Context ctx, bool isCanvas) {
     }
 
     Context inner = ctx;
-    if (disabled) inner.alpha *= 0.6f;
+    if (disabled) inner.alpha *= 0.8f;
     if (pressed) inner.offsetY -= 2.f * ctx.scale;
     for (auto& child : o.Children()) Visit(*child, inner, false);
 }
@@ -193,7 +193,9 @@ void UiRenderer::DrawImage(const UiImage& img, ScreenRect r, const Context& ctx,
     const bool pressed = button && button->interactable && button->pressed;
     const float s = ctx.scale;
     Color c = Faded(img.color, ctx.alpha);
-    if (disabled) c = Faded(Shade(Grayed(c), 0.9f), 0.6f);
+    // "Not yet" rather than broken: the button keeps its body and a hint of
+    // its colour, only quieter; see-through buttons read as a fault.
+    if (disabled) c = Shade(Grayed(c), 0.8f);
     if (pressed) c = Shade(c, 0.82f);
     const float radius = img.cornerRadius * s;
     const float fill = Clamp01(img.fillAmount);
