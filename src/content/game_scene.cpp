@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "content/game_scene_interface.h"
 #include "content/gem_setup.h"
@@ -80,12 +81,43 @@ void AddController(GameController& gc, const Tunables& tunables) {
     gc.cameraPolishFieldOfView = tunables.polishCameraFieldOfView;
 }
 
-void AddCameraLightAndBackdrop(Scene& scene, GameController& gc) {
+// The grinding stage was laid out for 16:9, where this lens shows the
+// grinder with a margin at the sides. A taller phone keeps that width in view
+// and sees more sky and bench instead of a closer, cropped grinder. It lives
+// on the grinder, so it holds only while the grinder is shown: polishing has
+// its own lens, and selling and the shop see the plain one.
+class StageLens final : public Component {
+public:
+    Camera* camera = nullptr;
+    static constexpr float kFieldOfView = 40.f;          // vertical, at 16:9 and wider
+    static constexpr float kNarrowestAspect = 9.f / 16.f;  // width over height
+
+    static float FieldOfViewFor(float aspect) {
+        if (aspect <= 0 || aspect >= kNarrowestAspect) return kFieldOfView;
+        constexpr float kDegToRad = std::numbers::pi_v<float> / 180.f;
+        const float halfWidth = std::tan(kFieldOfView * 0.5f * kDegToRad) * kNarrowestAspect;
+        return 2.f * std::atan(halfWidth / aspect) / kDegToRad;
+    }
+    void OnStart() override { Frame(); }
+    void OnActivate() override { Frame(); }
+    void OnFrame() override { Frame(); }
+    void OnDeactivate() override {
+        if (camera) camera->fieldOfView = kFieldOfView;
+    }
+
+private:
+    void Frame() {
+        const Vector2 screen = Runtime().ScreenSize();
+        if (camera && screen.y > 0) camera->fieldOfView = FieldOfViewFor(screen.x / screen.y);
+    }
+};
+
+Camera& AddCameraLightAndBackdrop(Scene& scene, GameController& gc) {
     SceneObject& rig = scene.CreateObject("CameraRig");
     gc.cameraAnimator = &CameraRig(rig);
     SceneObject& camObj = rig.AddChild("Main Camera");
     auto& cam = camObj.AddComponent<Camera>();
-    cam.fieldOfView = 40.f;
+    cam.fieldOfView = StageLens::kFieldOfView;
     camObj.SetLocalPosition({0, 3.85f, -10});
     camObj.SetLocalEulerAngles({9.4f, 0, 0});
 
@@ -101,11 +133,13 @@ void AddCameraLightAndBackdrop(Scene& scene, GameController& gc) {
     background.AddComponent<MeshComponent>(QuadMesh("Backdrop", 30, 30));
     background.AddComponent<MeshRenderer>(std::vector<std::shared_ptr<Material>>{backdropMat});
     gc.background = &background;
+    return cam;
 }
 
 // Answers the grinder's root, which the grinding step shows and hides.
-SceneObject& AddGrinder(Scene& scene, GameController& gc) {
+SceneObject& AddGrinder(Scene& scene, GameController& gc, Camera& camera) {
     SceneObject& world = scene.CreateObject("Grinder");
+    world.AddComponent<StageLens>().camera = &camera;
     SceneObject& table = world.AddChild("TableWrapper");
     table.SetLocalPosition({0, 0.5f, 0});
     gc.tableWrapper = &table;
@@ -119,7 +153,7 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     woodMat->SetTexture("_MainTex", WoodTexture());
     auto woodEdgeMat = std::make_shared<Material>("Workbench Edge", Shading::Unlit, Color::Hex(0x9c8b80));
     woodEdgeMat->SetTexture("_MainTex", WoodTexture());
-    SceneObject& base = MeshObject(table, "Base", BoxMesh("Base", {3.7f, 0.5f, 2.3f}), {baseMat});
+    SceneObject& base = MeshObject(table, "Base", BoxMesh("Base", {3.5f, 0.5f, 2.3f}), {baseMat});
     base.SetLocalPosition({0, -0.35f, 0});
     MeshObject(table, "Workbench", SlabMesh("Workbench", {12.f, 0.5f, 8.f}), {woodMat, woodEdgeMat})
         .SetLocalPosition({0, -0.85f, -0.6f});
@@ -315,8 +349,8 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     auto& gc = scene.CreateObject("Game").AddComponent<GameController>();
     AddController(gc, tunables);
 
-    AddCameraLightAndBackdrop(scene, gc);
-    SceneObject& grinder = AddGrinder(scene, gc);
+    Camera& camera = AddCameraLightAndBackdrop(scene, gc);
+    SceneObject& grinder = AddGrinder(scene, gc, camera);
     SceneObject& spawn = AddStoneSpawn(scene, gc);
     // The stone's shadow on the wheel, whose top is the cutting plane.
     ContactShadow& stoneShadow = AddContactShadow(grinder, "StoneShadow", spawn, 1.35f);
