@@ -145,6 +145,7 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc, Camera& camera) {
     gc.tableWrapper = &table;
     auto steel = std::make_shared<Material>("Steel", Shading::Metal, Color::Hex(0x9aa3b5));
     auto wheelMat = std::make_shared<Material>("Wheel", Shading::Rock, Color::Hex(0x6e6a78));
+    auto darkSteel = std::make_shared<Material>("Dark Steel", Shading::Metal, Color::Hex(0x5c6275));
     // The grinder's housing stands on a wooden workbench that runs out of the picture.
     auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3b4470));
     // The bench fills a third of the screen, so its light is painted on:
@@ -158,9 +159,13 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc, Camera& camera) {
     MeshObject(table, "Workbench", SlabMesh("Workbench", {12.f, 0.5f, 8.f}), {woodMat, woodEdgeMat})
         .SetLocalPosition({0, -0.85f, -0.6f});
     // The wheel's top is the cutting plane (table + 0.85): the stone is cut where it touches.
-    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, Axis::Y, 48), {wheelMat, steel});
+    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, Axis::Y, 48, true), {wheelMat});
     wheel.SetLocalPosition({0, 0.67f, 0});
-    MeshObject(table, "Spindle", CylinderMesh("Spindle", 0.35f, 0.6f, Axis::Y, 24), {steel}).SetLocalPosition({0, 0.2f, 0});
+    // The wheel turns on a steel hub that fills the gap between the housing's
+    // top (table - 0.1) and the wheel's underside (table + 0.49): a tall phone
+    // sees under the wheel, and sees a machine part there, not a bare shaft.
+    MeshObject(table, "Spindle", CylinderMesh("Spindle", 0.5f, 0.6f, Axis::Y, 48, true), {darkSteel})
+        .SetLocalPosition({0, 0.195f, 0});
     struct Spin final : Component {
         void OnFrame() override { Object().Rotate({0, 1, 0}, 360.f * Runtime().GetTime().FrameDuration()); }
     };
