@@ -159,8 +159,14 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc, Camera& camera) {
     MeshObject(table, "Workbench", SlabMesh("Workbench", {12.f, 0.5f, 8.f}), {woodMat, woodEdgeMat})
         .SetLocalPosition({0, -0.85f, -0.6f});
     // The wheel's top is the cutting plane (table + 0.85): the stone is cut where it touches.
-    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, Axis::Y, 48, true), {wheelMat});
+    // Rock grain is laid out in the mesh's own units; the wheel's mesh is
+    // built three times over and scaled back, so the same grain runs three
+    // times finer on it: the bonded grit of an abrasive wheel, not a boulder.
+    constexpr float kGrit = 3.f;
+    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f * kGrit, 0.36f * kGrit, Axis::Y, 48, true),
+                                    {wheelMat});
     wheel.SetLocalPosition({0, 0.67f, 0});
+    wheel.SetLocalScale(Vector3::One() / kGrit);
     // The wheel turns on a steel hub that fills the gap between the housing's
     // top (table - 0.1) and the wheel's underside (table + 0.49): a tall phone
     // sees under the wheel, and sees a machine part there, not a bare shaft.
@@ -357,10 +363,18 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     Camera& camera = AddCameraLightAndBackdrop(scene, gc);
     SceneObject& grinder = AddGrinder(scene, gc, camera);
     SceneObject& spawn = AddStoneSpawn(scene, gc);
-    // The stone's shadow on the wheel, whose top is the cutting plane.
+    // The stone's shadow on the wheel, whose top is the cutting plane: a wide
+    // soft one that shows from its resting height, and a tight core that
+    // comes in over the last stretch, so the shadow grows darker and firmer
+    // as the stone comes down and the height reads at a glance.
     ContactShadow& stoneShadow = AddContactShadow(grinder, "StoneShadow", spawn, 1.35f);
-    stoneShadow.fadeHeight = 3.f;
-    stoneShadow.strength = 0.65f;
+    stoneShadow.fadeHeight = 2.6f;
+    stoneShadow.strength = 0.6f;
+    stoneShadow.spread = 1.2f;
+    ContactShadow& stoneShadowCore = AddContactShadow(grinder, "StoneShadowCore", spawn, 1.35f);
+    stoneShadowCore.fadeHeight = 0.9f;
+    stoneShadowCore.strength = 0.55f;
+    stoneShadowCore.spread = 0.75f;
     AddGems(scene, gc, tunables);
     SceneObject& fxRoot = scene.CreateObject("Effects");
     AddGrindingEffects(fxRoot, gc);

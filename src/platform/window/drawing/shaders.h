@@ -163,7 +163,10 @@ void main() {
     // Rock, or with glossiness the face a grinder has just cut: the same
     // stone ground smooth, paler and with a faint sheen.
     float coarse = 0.5 + 0.7 * (Noise(vLocal * 7.0) - 0.5);
-    float speck = Noise(vLocal * 41.0 + vec3(5.3, 1.7, 9.1));
+    // Specks finer than a pixel would flicker as the stone turns: they fade
+    // to their average as they shrink, as a mipmapped picture would.
+    float speckCells = length(fwidth(vLocal * 41.0));
+    float speck = mix(0.5, Noise(vLocal * 41.0 + vec3(5.3, 1.7, 9.1)), clamp(1.6 - 1.2 * speckCells, 0.0, 1.0));
     float rough = 1.0 - 0.8 * gloss;
     float grain = (0.7 * coarse + 0.3 * speck - 0.5) * rough;
     vec3 albedo = base.rgb * (0.95 + 0.9 * grain) * (1.0 + 0.28 * gloss);
