@@ -368,13 +368,15 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     // comes in over the last stretch, so the shadow grows darker and firmer
     // as the stone comes down and the height reads at a glance.
     ContactShadow& stoneShadow = AddContactShadow(grinder, "StoneShadow", spawn, 1.35f);
-    stoneShadow.fadeHeight = 2.6f;
-    stoneShadow.strength = 0.6f;
-    stoneShadow.spread = 1.2f;
+    // (The blob fades from its middle out, so it is drawn wider than the
+    // stone for its rim to darken the wheel round the stone's foot.)
+    stoneShadow.fadeHeight = 2.8f;
+    stoneShadow.strength = 0.55f;
+    stoneShadow.spread = 1.7f;
     ContactShadow& stoneShadowCore = AddContactShadow(grinder, "StoneShadowCore", spawn, 1.35f);
-    stoneShadowCore.fadeHeight = 0.9f;
-    stoneShadowCore.strength = 0.55f;
-    stoneShadowCore.spread = 0.75f;
+    stoneShadowCore.fadeHeight = 1.f;
+    stoneShadowCore.strength = 0.6f;
+    stoneShadowCore.spread = 1.3f;
     AddGems(scene, gc, tunables);
     SceneObject& fxRoot = scene.CreateObject("Effects");
     AddGrindingEffects(fxRoot, gc);
