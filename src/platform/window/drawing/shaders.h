@@ -70,10 +70,11 @@ float Hash(vec3 p) {
     return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
 
-// Value noise of a solid, blended over the eight lattice points round p. Its
-// hash mixes 32-bit integers (highp: a fragment shader's default is mediump): a float hash of the lattice repeats along its rows
-// and draws streaks across a surface, and a plane of noise projected through
-// the solid streaks every surface along the projection.
+// Value noise of a solid, blended over the eight lattice points round x:
+// grain without streaks on a surface at any angle. (Planes of noise projected
+// through the solid streaked every surface along the projection, and so did
+// the float hash above at a lattice's whole numbers.) The hash mixes 32-bit
+// integers, asked for as highp: a fragment shader's default is mediump.
 float LatticeHash(vec3 cell) {
     highp uvec3 q = uvec3(cell + 4096.0) * uvec3(0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du);
     highp uint n = q.x ^ (q.y >> 3) ^ (q.z << 5) ^ q.y ^ q.z;
