@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "content/game_scene_interface.h"
 #include "content/gem_setup.h"
@@ -80,12 +81,43 @@ void AddController(GameController& gc, const Tunables& tunables) {
     gc.cameraPolishFieldOfView = tunables.polishCameraFieldOfView;
 }
 
-void AddCameraLightAndBackdrop(Scene& scene, GameController& gc) {
+// The grinding stage was laid out for 16:9, where this lens shows the
+// grinder with a margin at the sides. A taller phone keeps that width in view
+// and sees more sky and bench instead of a closer, cropped grinder. It lives
+// on the grinder, so it holds only while the grinder is shown: polishing has
+// its own lens, and selling and the shop see the plain one.
+class StageLens final : public Component {
+public:
+    Camera* camera = nullptr;
+    static constexpr float kFieldOfView = 40.f;          // vertical, at 16:9 and wider
+    static constexpr float kNarrowestAspect = 9.f / 16.f;  // width over height
+
+    static float FieldOfViewFor(float aspect) {
+        if (aspect <= 0 || aspect >= kNarrowestAspect) return kFieldOfView;
+        constexpr float kDegToRad = std::numbers::pi_v<float> / 180.f;
+        const float halfWidth = std::tan(kFieldOfView * 0.5f * kDegToRad) * kNarrowestAspect;
+        return 2.f * std::atan(halfWidth / aspect) / kDegToRad;
+    }
+    void OnStart() override { Frame(); }
+    void OnActivate() override { Frame(); }
+    void OnFrame() override { Frame(); }
+    void OnDeactivate() override {
+        if (camera) camera->fieldOfView = kFieldOfView;
+    }
+
+private:
+    void Frame() {
+        const Vector2 screen = Runtime().ScreenSize();
+        if (camera && screen.y > 0) camera->fieldOfView = FieldOfViewFor(screen.x / screen.y);
+    }
+};
+
+Camera& AddCameraLightAndBackdrop(Scene& scene, GameController& gc) {
     SceneObject& rig = scene.CreateObject("CameraRig");
     gc.cameraAnimator = &CameraRig(rig);
     SceneObject& camObj = rig.AddChild("Main Camera");
     auto& cam = camObj.AddComponent<Camera>();
-    cam.fieldOfView = 40.f;
+    cam.fieldOfView = StageLens::kFieldOfView;
     camObj.SetLocalPosition({0, 3.85f, -10});
     camObj.SetLocalEulerAngles({9.4f, 0, 0});
 
@@ -101,16 +133,19 @@ void AddCameraLightAndBackdrop(Scene& scene, GameController& gc) {
     background.AddComponent<MeshComponent>(QuadMesh("Backdrop", 30, 30));
     background.AddComponent<MeshRenderer>(std::vector<std::shared_ptr<Material>>{backdropMat});
     gc.background = &background;
+    return cam;
 }
 
 // Answers the grinder's root, which the grinding step shows and hides.
-SceneObject& AddGrinder(Scene& scene, GameController& gc) {
+SceneObject& AddGrinder(Scene& scene, GameController& gc, Camera& camera) {
     SceneObject& world = scene.CreateObject("Grinder");
+    world.AddComponent<StageLens>().camera = &camera;
     SceneObject& table = world.AddChild("TableWrapper");
     table.SetLocalPosition({0, 0.5f, 0});
     gc.tableWrapper = &table;
     auto steel = std::make_shared<Material>("Steel", Shading::Metal, Color::Hex(0x9aa3b5));
     auto wheelMat = std::make_shared<Material>("Wheel", Shading::Rock, Color::Hex(0x6e6a78));
+    auto darkSteel = std::make_shared<Material>("Dark Steel", Shading::Metal, Color::Hex(0x5c6275));
     // The grinder's housing stands on a wooden workbench that runs out of the picture.
     auto baseMat = std::make_shared<Material>("Base", Shading::Lit, Color::Hex(0x3b4470));
     // The bench fills a third of the screen, so its light is painted on:
@@ -119,14 +154,24 @@ SceneObject& AddGrinder(Scene& scene, GameController& gc) {
     woodMat->SetTexture("_MainTex", WoodTexture());
     auto woodEdgeMat = std::make_shared<Material>("Workbench Edge", Shading::Unlit, Color::Hex(0x9c8b80));
     woodEdgeMat->SetTexture("_MainTex", WoodTexture());
-    SceneObject& base = MeshObject(table, "Base", BoxMesh("Base", {3.7f, 0.5f, 2.3f}), {baseMat});
+    SceneObject& base = MeshObject(table, "Base", BoxMesh("Base", {3.5f, 0.5f, 2.3f}), {baseMat});
     base.SetLocalPosition({0, -0.35f, 0});
     MeshObject(table, "Workbench", SlabMesh("Workbench", {12.f, 0.5f, 8.f}), {woodMat, woodEdgeMat})
         .SetLocalPosition({0, -0.85f, -0.6f});
     // The wheel's top is the cutting plane (table + 0.85): the stone is cut where it touches.
-    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f, 0.36f, Axis::Y, 48), {wheelMat, steel});
+    // Rock grain is laid out in the mesh's own units; the wheel's mesh is
+    // built three times over and scaled back, so the same grain runs three
+    // times finer on it: the bonded grit of an abrasive wheel, not a boulder.
+    constexpr float kGrit = 3.f;
+    SceneObject& wheel = MeshObject(table, "Wheel", CylinderMesh("Wheel", 1.6f * kGrit, 0.36f * kGrit, Axis::Y, 48, true),
+                                    {wheelMat});
     wheel.SetLocalPosition({0, 0.67f, 0});
-    MeshObject(table, "Spindle", CylinderMesh("Spindle", 0.35f, 0.6f, Axis::Y, 24), {steel}).SetLocalPosition({0, 0.2f, 0});
+    wheel.SetLocalScale(Vector3::One() / kGrit);
+    // The wheel turns on a steel hub that fills the gap between the housing's
+    // top (table - 0.1) and the wheel's underside (table + 0.49): a tall phone
+    // sees under the wheel, and sees a machine part there, not a bare shaft.
+    MeshObject(table, "Spindle", CylinderMesh("Spindle", 0.5f, 0.6f, Axis::Y, 48, true), {darkSteel})
+        .SetLocalPosition({0, 0.195f, 0});
     struct Spin final : Component {
         void OnFrame() override { Object().Rotate({0, 1, 0}, 360.f * Runtime().GetTime().FrameDuration()); }
     };
@@ -315,13 +360,23 @@ void BuildGameScene(Scene& scene, const Tunables& tunables) {
     auto& gc = scene.CreateObject("Game").AddComponent<GameController>();
     AddController(gc, tunables);
 
-    AddCameraLightAndBackdrop(scene, gc);
-    SceneObject& grinder = AddGrinder(scene, gc);
+    Camera& camera = AddCameraLightAndBackdrop(scene, gc);
+    SceneObject& grinder = AddGrinder(scene, gc, camera);
     SceneObject& spawn = AddStoneSpawn(scene, gc);
-    // The stone's shadow on the wheel, whose top is the cutting plane.
+    // The stone's shadow on the wheel, whose top is the cutting plane: a wide
+    // soft one that shows from its resting height, and a tight core that
+    // comes in over the last stretch, so the shadow grows darker and firmer
+    // as the stone comes down and the height reads at a glance.
     ContactShadow& stoneShadow = AddContactShadow(grinder, "StoneShadow", spawn, 1.35f);
-    stoneShadow.fadeHeight = 3.f;
-    stoneShadow.strength = 0.65f;
+    // (The blob fades from its middle out, so it is drawn wider than the
+    // stone for its rim to darken the wheel round the stone's foot.)
+    stoneShadow.fadeHeight = 2.8f;
+    stoneShadow.strength = 0.55f;
+    stoneShadow.spread = 1.7f;
+    ContactShadow& stoneShadowCore = AddContactShadow(grinder, "StoneShadowCore", spawn, 1.35f);
+    stoneShadowCore.fadeHeight = 1.f;
+    stoneShadowCore.strength = 0.6f;
+    stoneShadowCore.spread = 1.3f;
     AddGems(scene, gc, tunables);
     SceneObject& fxRoot = scene.CreateObject("Effects");
     AddGrindingEffects(fxRoot, gc);

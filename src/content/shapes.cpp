@@ -38,6 +38,17 @@ struct PartBuilder {
         Tri(a, b, c);
         Tri(a, c, d);
     }
+    // A band of a round part, lit as the curve it stands for: each corner
+    // keeps the normal of the surface it samples (na at a and d's angle, nb
+    // at b and c's), so the band's facets do not show.
+    void RoundQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 na, Vector3 nb) {
+        const std::size_t first = pos.size();
+        Tri(a, b, c);
+        Tri(a, c, d);
+        // Tri may swap corners to wind outwards; each vertex is still one of the four.
+        for (std::size_t k = first; k < pos.size(); ++k)
+            nrm[k] = pos[k] == a || pos[k] == d ? na : nb;
+    }
     std::shared_ptr<platform::Mesh> Done(const std::string& name) {
         return MeshOfLists(name, std::move(pos), std::move(nrm), std::move(uv), std::move(idx));
     }
@@ -55,7 +66,7 @@ Vector3 OnAxis(Axis axis, float a, float b, float along) {
 
 // Rings of (radius, position along the axis), capped at both ends.
 std::shared_ptr<platform::Mesh> Lathe(const std::string& name, const std::vector<Vector2>& rings, Axis axis,
-                                      int sides) {
+                                      int sides, bool roundSides = false) {
     PartBuilder b;
     constexpr float kTurn = 2.f * std::numbers::pi_v<float>;
     for (int i = 0; i < sides; ++i) {
@@ -65,7 +76,11 @@ std::shared_ptr<platform::Mesh> Lathe(const std::string& name, const std::vector
         for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
             // Centre each band on its own middle so the outward test holds on a bevel too.
             b.centre = OnAxis(axis, 0, 0, (rings[k].y + rings[k + 1].y) * 0.5f);
-            b.Quad(at(rings[k], a0), at(rings[k], a1), at(rings[k + 1], a1), at(rings[k + 1], a0));
+            if (roundSides && rings[k].x == rings[k + 1].x)
+                b.RoundQuad(at(rings[k], a0), at(rings[k], a1), at(rings[k + 1], a1), at(rings[k + 1], a0),
+                            OnAxis(axis, std::cos(a0), std::sin(a0), 0), OnAxis(axis, std::cos(a1), std::sin(a1), 0));
+            else
+                b.Quad(at(rings[k], a0), at(rings[k], a1), at(rings[k + 1], a1), at(rings[k + 1], a0));
         }
         b.centre = OnAxis(axis, 0, 0, 0);
         b.Tri(OnAxis(axis, 0, 0, rings.front().y), at(rings.front(), a0), at(rings.front(), a1));
@@ -156,10 +171,10 @@ std::shared_ptr<platform::Mesh> FlatQuadMesh(const std::string& name) {
 }
 
 std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float length, Axis axis,
-                                             int sides) {
-    return platform::BuiltOnce::Get<platform::Mesh>(platform::KeyOf("cylinder", name, radius, length, static_cast<int>(axis), sides), [&] {
-        return Lathe(name, {{radius, -length / 2}, {radius, length / 2}}, axis, sides);
-    });
+                                             int sides, bool roundSide) {
+    return platform::BuiltOnce::Get<platform::Mesh>(
+        platform::KeyOf("cylinder", name, radius, length, static_cast<int>(axis), sides, roundSide),
+        [&] { return Lathe(name, {{radius, -length / 2}, {radius, length / 2}}, axis, sides, roundSide); });
 }
 
 std::shared_ptr<platform::Mesh> PadDisc(const std::string& name, float radius, float thickness, int sides) {

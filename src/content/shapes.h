@@ -1,6 +1,7 @@
 // Simple procedural meshes for the scenes: quads, boxes, cylinders along any
-// axis and a bevelled disc pad. Facets are flat (unshared vertices) and wound
-// so that the cross product of the first two edges points outwards. Texture
+// axis and a bevelled disc pad. Facets are flat (unshared vertices; a
+// cylinder's side may be lit round) and wound so that the cross product of
+// the first two edges points outwards. Texture
 // coordinates are simple projections (the quad's span 0..1).
 #pragma once
 
@@ -30,9 +31,10 @@ std::shared_ptr<platform::Mesh> BoxMesh(const std::string& name, platform::Vecto
 std::shared_ptr<platform::Mesh> SlabMesh(const std::string& name, platform::Vector3 size);
 // One unit square lying flat, facing up (+y), centred on the origin.
 std::shared_ptr<platform::Mesh> FlatQuadMesh(const std::string& name);
-// Centred on the origin, `length` along the axis.
+// Centred on the origin, `length` along the axis. A round side carries the
+// curve's normals (a shaft, a wheel's rim); otherwise every facet is flat.
 std::shared_ptr<platform::Mesh> CylinderMesh(const std::string& name, float radius, float length, Axis axis = Axis::Y,
-                                             int sides = 24);
+                                             int sides = 24, bool roundSide = false);
 // A disc centred on the origin whose working face looks along +z, with its
 // rim bevelled so it reads as a soft pad.
 std::shared_ptr<platform::Mesh> PadDisc(const std::string& name, float radius, float thickness, int sides = 32);

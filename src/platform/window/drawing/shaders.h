@@ -70,20 +70,29 @@ float Hash(vec3 p) {
     return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
 
-float Noise(vec2 x) {
-    vec2 i = floor(x);
-    vec2 f = fract(x);
-    f = f * f * (3.0 - 2.0 * f);
-    float a = mix(Hash(vec3(i, 0.0)), Hash(vec3(i + vec2(1, 0), 0.0)), f.x);
-    float b = mix(Hash(vec3(i + vec2(0, 1), 0.0)), Hash(vec3(i + vec2(1, 1), 0.0)), f.x);
-    return mix(a, b, f.y);
+// Value noise of a solid, blended over the eight lattice points round x:
+// grain without streaks on a surface at any angle. (Planes of noise projected
+// through the solid streaked every surface along the projection, and so did
+// the float hash above at a lattice's whole numbers.) The hash mixes 32-bit
+// integers, asked for as highp: a fragment shader's default is mediump.
+float LatticeHash(vec3 cell) {
+    highp uvec3 q = uvec3(cell + 4096.0) * uvec3(0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du);
+    highp uint n = q.x ^ (q.y >> 3) ^ (q.z << 5) ^ q.y ^ q.z;
+    n = (n ^ (n >> 15)) * 0x2C1B3C6Du;
+    n ^= n >> 13;
+    return float(n >> 8) * (1.0 / 16777216.0);
 }
 
-// Grain of a solid: two planes of noise, each seen along a slanted axis
-// (so it is continuous everywhere), crossed so that no surface is streaked
-// by both. No seams, no 3-D cost.
-float Grain(vec3 p) {
-    return 0.5 * Noise(p.xy + p.z * vec2(0.61, 0.37)) + 0.5 * Noise(p.zy + p.x * vec2(-0.43, 0.71) + vec2(3.1, 1.7));
+float Noise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    vec2 e = vec2(1.0, 0.0);
+    float a = mix(mix(LatticeHash(i), LatticeHash(i + e.xyy), f.x),
+                  mix(LatticeHash(i + e.yxy), LatticeHash(i + e.xxy), f.x), f.y);
+    float b = mix(mix(LatticeHash(i + e.yyx), LatticeHash(i + e.xyx), f.x),
+                  mix(LatticeHash(i + e.yxx), LatticeHash(i + e.xxx), f.x), f.y);
+    return mix(a, b, f.z);
 }
 
 void main() {
@@ -154,8 +163,11 @@ void main() {
 #elif SHADING == 3
     // Rock, or with glossiness the face a grinder has just cut: the same
     // stone ground smooth, paler and with a faint sheen.
-    float coarse = Grain(vLocal * 7.0);
-    float speck = Noise(vLocal.xz * 41.0 + vLocal.y * vec2(27.0, -19.0));
+    float coarse = 0.5 + 0.7 * (Noise(vLocal * 7.0) - 0.5);
+    // Specks finer than a pixel would flicker as the stone turns: they fade
+    // to their average as they shrink, as a mipmapped picture would.
+    float speckCells = length(fwidth(vLocal * 41.0));
+    float speck = mix(0.5, Noise(vLocal * 41.0 + vec3(5.3, 1.7, 9.1)), clamp(1.6 - 1.2 * speckCells, 0.0, 1.0));
     float rough = 1.0 - 0.8 * gloss;
     float grain = (0.7 * coarse + 0.3 * speck - 0.5) * rough;
     vec3 albedo = base.rgb * (0.95 + 0.9 * grain) * (1.0 + 0.28 * gloss);
