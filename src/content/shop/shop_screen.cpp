@@ -73,7 +73,7 @@ UiImage& Plate(SceneObject& parent, std::string name, Color color, float radius)
     return img;
 }
 
-// On a locked cell: its machine's dark shape on a pale disc, with a pale
+// On a locked cell: its machine's dark shape on the cell's pale disc, with a pale
 // rim so it reads on the cell, the small lock in the picture's upper right
 // corner, and how much faster it is on a tag at the foot. Text and icons
 // keep their size in reference pixels, so `scale` (the cell's width over
@@ -82,8 +82,6 @@ void LockedDetails(SceneObject& lockedImage, LockedCellLook& look, float scale) 
     SceneObject& details = Span(lockedImage, "Details", 0, 0, 1, 1);
     look.details = &details;
     const float s = scale;
-    Fill(CellPart(details, "Disc", kPictureLeft - 4, kPictureBottom - 4, kPictureRight + 4, kPictureTop + 4),
-         SilhouetteDiscSprite());
     look.rim = &Fill(CellPart(details, "Rim", kPictureLeft - 2.5f, kPictureBottom - 2.5f, kPictureRight + 2.5f,
                               kPictureTop + 2.5f), nullptr);
     look.silhouette = &Fill(CellPart(details, "Silhouette", kPictureLeft, kPictureBottom, kPictureRight, kPictureTop), nullptr);
@@ -112,6 +110,9 @@ SceneObject& CellTemplate(SceneObject& parent, PolishShopController& shop, float
     // dark or not, stands out.
     UiImage& back = Plate(cell, "NonOpened", Color::Hex(0x5a62a8), 20 * scale);
     Plate(back.Object(), "Face", Color::Hex(0x3a4078), 18 * scale).Object().GetComponent<UiRect>()->size = {-5 * scale, -5 * scale};
+    // The pale disc every machine's picture stands on, owned or not.
+    Fill(CellPart(back.Object(), "Disc", kPictureLeft - 4, kPictureBottom - 4, kPictureRight + 4, kPictureTop + 4),
+         SilhouetteDiscSprite());
     elem.NonOpenedImage = &back;
     LockedDetails(back.Object(), look, scale);
 
