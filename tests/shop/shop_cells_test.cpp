@@ -124,6 +124,10 @@ TEST_F(ShopCells, TheCellThePreviewAndTheBannerNameTheSameMachine) {
         OpenShop();
         EXPECT_EQ(caption(), Look(0).name->text);
         PressUnlock();
+        Frames(2);
+        if (ownedMask == 1) {
+            EXPECT_EQ(caption(), Look(0).name->text) << "the roulette has not shown its machine yet";
+        }
         RunRoulette();
         Frames(1);
         const int id = Party().CelebratedId();

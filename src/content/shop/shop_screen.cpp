@@ -145,21 +145,35 @@ SceneObject& CellTemplate(SceneObject& parent, PolishShopController& shop, float
     return cell;
 }
 
-// The name of the machine the preview shows: the current one, or the one
-// just unlocked while it is shown instead.
+// The name of the machine the preview shows: the current one as of the
+// last change the shop showed (a roulette stores its machine at once but
+// shows it only at its end), or the one just unlocked while it is shown
+// instead.
 class MachineCaption final : public Component {
 public:
     const char* TypeName() const override { return "MachineCaption"; }
+    void OnStart() override {
+        if (shop) shop->CurMachineChanged().Join([self = Ref<MachineCaption>(this)] {
+                if (MachineCaption* c = self.Get()) c->ReadCurrent();
+            });
+        ReadCurrent();
+    }
     void OnFrame() override {
-        if (!label || !catalogue) return;
-        int id = catalogue->GetUserCurPolishMachineConfig().Id;
-        if (party && party->ShowcaseShown()) id = party->CelebratedId();
+        if (!label) return;
+        const int id = party && party->ShowcaseShown() ? party->CelebratedId() : _current;
         label->text = id >= 0 && static_cast<std::size_t>(id) < names.size() ? names[static_cast<std::size_t>(id)] : "";
     }
+    PolishShopController* shop = nullptr;
     PolishMachineLogic* catalogue = nullptr;
     const UnlockCelebration* party = nullptr;
     UiLabel* label = nullptr;
     std::vector<std::string> names;
+
+private:
+    void ReadCurrent() {
+        if (catalogue) _current = catalogue->GetUserCurPolishMachineConfig().Id;
+    }
+    int _current = -1;
 };
 
 std::vector<std::string> MachineNames() {
@@ -245,7 +259,8 @@ constexpr float kBannerBand = 68.f, kNameBand = 52.f;
 
 // The card the preview stands on, the current machine's name at its foot;
 // the shop's backdrop shows through.
-SceneObject& BuildStage(SceneObject& screen, const CellLayout& layout, PolishMachineLogic& catalogue) {
+SceneObject& BuildStage(SceneObject& screen, const CellLayout& layout, PolishShopController& shop,
+                        PolishMachineLogic& catalogue) {
     SceneObject& stage = screen.AddChild("Stage");
     auto& stageRect = stage.AddComponent<UiRect>();
     stageRect.anchorMin = {0, 0};
@@ -264,6 +279,7 @@ SceneObject& BuildStage(SceneObject& screen, const CellLayout& layout, PolishMac
     modelRect.size = {-24.f, -(kBannerBand + kNameBand)};
     modelRect.offset = {0, (kNameBand - kBannerBand) * 0.5f};
     auto& nameCaption = stage.AddComponent<MachineCaption>();
+    nameCaption.shop = &shop;
     nameCaption.catalogue = &catalogue;
     nameCaption.label = &Label(stage, "MachineName", Bottom(8, {460, 42}), "", 34);
     nameCaption.names = MachineNames();
@@ -402,7 +418,7 @@ ShopScreen AddPolishShop(Scene& scene, SceneObject& uiRoot, SceneObject& gameCan
     BuildBackdrop(canvas);
     BuildHeader(screen, shop);
     const CellLayout layout = CellLayoutFor(catalogue.PolishMachinesList.size());
-    out.stage = &BuildStage(screen, layout, catalogue);
+    out.stage = &BuildStage(screen, layout, shop, catalogue);
     BuildPreview(canvas, *out.stage, shop);
     BuildCells(screen, layout, shop);
     BuildUnlockButton(screen, shop);
