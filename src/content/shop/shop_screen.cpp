@@ -228,6 +228,16 @@ constexpr float kHeaderHeight = 104.f;
 void BuildHeader(SceneObject& screen, PolishShopController& shop) {
     SceneObject& header = TopStrip(screen, "Header", kHeaderHeight);
     header.AddComponent<UiImage>().color = Color::Hex(0x1f2340);
+    // The same bar on up under a notch or status bar, above the safe area
+    // the screen is laid out in (off the screen where there is none).
+    SceneObject& bleed = Node(header, "AboveSafeArea", {{0.5f, 1}, {0, 0}, {0, 400}});
+    auto* bleedRect = bleed.GetComponent<UiRect>();
+    bleedRect->anchorMin = {0, 1};
+    bleedRect->anchorMax = {1, 1};
+    bleedRect->pivot = {0.5f, 0};
+    auto& bleedImage = bleed.AddComponent<UiImage>();
+    bleedImage.color = Color::Hex(0x1f2340);
+    bleedImage.raycastTarget = false;
     SceneObject& wallet = Panel(header, "Wallet", {{0, 0.5f}, {22, 0}, {196, 62}}, Color::Hex(0x11142b), 31);
     Picture(wallet, "Coin", {{0, 0.5f}, {10, 0}, {46, 46}}, CoinIcon());
     auto& money = Label(wallet, "Money", {{0, 0.5f}, {66, 0}, {124, 54}}, "0", 32, palette::Gold);
