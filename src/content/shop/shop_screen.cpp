@@ -401,8 +401,10 @@ void BuildCelebration(SceneObject& canvas, SceneObject& screen, PolishShopContro
         }
     }
     SceneObject& stage = *screen.FindChild("Stage");
-    SceneObject& banner = Panel(stage, "UnlockBanner", Top(6, {468, kBannerBand - 10}), Color::Hex(0x1f2340), 26);
+    SceneObject& banner = Panel(stage, "UnlockBanner", Top(6, {468, kBannerBand - 10}), palette::Gold, 26);
     banner.GetComponent<UiImage>()->raycastTarget = false;
+    Panel(banner, "Face", Center({0, 0}, {462, kBannerBand - 16}), Color::Hex(0x1f2340), 23)
+        .GetComponent<UiImage>()->raycastTarget = false;
     banner.AddComponent<UiGroupOpacity>();
     party.title = &Label(banner, "Title", Center({0, 10}, {450, 34}), "", 29, palette::Gold);
     party.detail = &Label(banner, "Detail", Center({0, -16}, {450, 22}), "", 19, Color::Hex(0x8dffb4));
