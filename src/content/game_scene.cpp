@@ -274,7 +274,7 @@ void AddCelebrationEffects(SceneObject& fxRoot, GameController& gc) {
     glowFx.size = 1.1f;
     gc.GlowPS = &glowNode;
 
-    auto& confettiFx = Effect(fxRoot, "ConfettiPS", ParticleKind::Confetti, palette::Pink, palette::Gold);
+    auto& confettiFx = FestiveConfetti(Effect(fxRoot, "ConfettiPS", ParticleKind::Confetti, palette::Pink, palette::Gold));
     confettiFx.Object().SetLocalPosition({0, 6.5f, 0});
     confettiFx.burstCount = 160;
     confettiFx.emissionRate = 0;

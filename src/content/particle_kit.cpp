@@ -1,3 +1,4 @@
+// The particle builders and the party palette.
 #include "content/particle_kit.h"
 
 namespace content {
@@ -10,6 +11,18 @@ ParticleEffect& Effect(SceneObject& parent, std::string name, ParticleKind kind,
     fx.kind = kind;
     fx.color = a;
     fx.color2 = b;
+    return fx;
+}
+
+const std::vector<Color>& ConfettiPalette() {
+    static const std::vector<Color> colours = {Color::Hex(0xff4d9d), Color::Hex(0xffe03a), Color::Hex(0x3ec5ff),
+                                               Color::Hex(0x36e0a0), Color::Hex(0xa77bff), Color::Hex(0xffffff)};
+    return colours;
+}
+
+ParticleEffect& FestiveConfetti(ParticleEffect& fx) {
+    fx.kind = ParticleKind::Confetti;
+    fx.palette = ConfettiPalette();
     return fx;
 }
 

@@ -46,8 +46,7 @@ void PaintGameContent() {
         MachineButtonSprite(m);
         MachineCellSprite(m);
     }
-    LockedCellSprite();
-    HighlightCellSprite();
+    PaintShopPictures();
     CurrentFrameSprite();
     StageFrameSprite();
     CloseIcon();

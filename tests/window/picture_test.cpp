@@ -71,8 +71,10 @@ const std::vector<Screen>& Screens() {
           {430, 520, "GrindButton"}, {530, 620, "GrindButton"}, {630, 720, "GrindButton"}, {730, 820, "GrindButton"},
           {830, 920, "GrindButton"}}},
         {"shop", {{keys::PolicyAccepted, 1}}, "--scene Release_Game", 80, {{30, 34, "PolishShopButton"}}},
-        // An unlock through the roulette, just shown: confetti, the banner, the new cell.
-        {"unlock", {{keys::PolicyAccepted, 1}, {keys::PlayerMoney, 1000}}, "--scene Release_Game", 200,
+        // An unlock through the roulette (seven machines left: 4.5 s of
+        // jumps from the press at frame 60), just shown: confetti, the
+        // banner, the new cell.
+        {"unlock", {{keys::PolicyAccepted, 1}, {keys::PlayerMoney, 1000}}, "--scene Release_Game", 420,
          {{30, 34, "PolishShopButton"}, {60, 64, "OpenNewRandomButton"}}},
         // The last machine: no roulette, not made current, shown in the preview all the same.
         {"unlock_last", {{keys::PolicyAccepted, 1}, {keys::PlayerMoney, 9000}, {keys::OpenedMachinesIds, 127}},

@@ -1,4 +1,7 @@
+// The machines' models and shop pictures, built from the data file.
 #include "content/machines/machine_models.h"
+
+#include <algorithm>
 
 #include "content/shapes.h"
 #include "content/ui/sprites.h"
@@ -232,13 +235,39 @@ std::shared_ptr<platform::Sprite> MachineButtonSprite(const MachineSpec& spec) {
 
 std::shared_ptr<platform::Sprite> MachineCellSprite(const MachineSpec& spec) {
     return platform::BuiltOnce::Get<platform::Sprite>(PictureKey("cell", spec), [&] {
+        // No backdrop of its own: it stands on the cell's.
         Painter p(128, 128);
-        p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0x3b4170));
         p.Disc(64, 64, 54, Color(spec.accent.r, spec.accent.g, spec.accent.b, 0.35f));
         PaintMachine(p, spec, 128);
         return p.ToSprite(spec.name + " Cell");
     });
 }
+
+namespace {
+
+// The middle of the box round a template's vertices, in its root's own
+// coordinates (the root's scale aside).
+Vector3 ModelMiddle(const SceneObject& root) {
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    bool any = false;
+    const platform::Matrix4 toRoot = root.WorldToLocal();
+    auto visit = [&](auto& self, const SceneObject& o) -> void {
+        if (auto* mc = o.GetComponent<platform::MeshComponent>(); mc && mc->mesh) {
+            const platform::Matrix4 m = toRoot * o.LocalToWorld();
+            for (const Vector3& v : mc->mesh->Positions()) {
+                const Vector3 p = m.MultiplyPoint3x4(v);
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+                any = true;
+            }
+        }
+        for (const auto& child : o.Children()) self(self, *child);
+    };
+    visit(visit, root);
+    return any ? (lo + hi) * 0.5f : Vector3{};
+}
+
+}  // namespace
 
 MachineCatalogue BuildMachineTemplates(platform::Scene& scene, const PolishingData& data) {
     MachineCatalogue cat;
@@ -260,7 +289,10 @@ MachineCatalogue BuildMachineTemplates(platform::Scene& scene, const PolishingDa
         e.ShopBtnSprite = MachineButtonSprite(spec);
         e.ShopOpenedElemSprite = MachineCellSprite(spec);
         e.ShopScale = spec.ShopScale;
-        e.ShopPosition = spec.ShopPosition;
+        // The shop's turntable turns about its own origin: each model
+        // stands with its middle there (plus the designer's nudge), so it
+        // spins in place instead of swinging round.
+        e.ShopPosition = spec.ShopPosition - Vector3::Scale(ModelMiddle(*e.MachineTemplate), spec.ShopScale);
         e.ShopRotation = spec.ShopRotation;
         cat.entries.push_back(e);
     }

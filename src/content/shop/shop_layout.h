@@ -7,6 +7,8 @@
 #include "platform/engine/scene/scene_object.h"
 #include "platform/math/vector.h"
 
+#include <vector>
+
 namespace content {
 
 // Places the children of its object (active or not) in rows of `columns`,
@@ -18,12 +20,25 @@ public:
     void OnFrame() override { Arrange(); }
     void Arrange();
     int columns = 3;
-    float cell = 140, gap = 14;  // reference pixels
+    float cell = 140, gap = 14;  // reference pixels: a cell's width, the space between cells
+    float cellHeight = 0;        // 0: square cells
 };
 
+// What a turning model takes up, in the local space of the node it turns
+// on (about that node's up axis): its height range and the radius it
+// sweeps. Empty while the node shows no mesh.
+struct TurningExtent {
+    float bottom = 0, top = 0, radius = 0;
+    bool empty = true;
+};
+TurningExtent MeasureTurning(const platform::SceneObject& turntable);
+
 // Keeps its object (the preview's parent, a 3D node) in front of the main
-// camera, centred on `stage` (a widget), sized so that `fitHeight` world
-// units fill the stage's height.
+// camera over `stage` (a widget) and sizes it so that whatever `turntable`
+// shows fills the stage, its middle on the stage's middle, whichever model
+// it is and however it turns. Without a model it keeps the last fit.
+// A soft shadow under the model, a glow and the unlock's confetti behind
+// it follow the fit.
 class StageAnchor final : public platform::Component {
 public:
     const char* TypeName() const override { return "StageAnchor"; }
@@ -31,10 +46,17 @@ public:
     void OnFrame() override { Place(); }
     void Place();
     platform::SceneObject* stage = nullptr;
-    float distance = 6.f;   // from the camera, world units
-    float fitHeight = 3.f;  // world units of model that fill the stage's height
-    float fitWidth = 2.8f;  // and that fill its width (the smaller fit wins)
-    float centreY = 0.5f;   // where in the stage's height the model stands, from its bottom
+    platform::SceneObject* turntable = nullptr;
+    platform::SceneObject* shadow = nullptr;  // a camera-facing quad of unit side
+    platform::SceneObject* glow = nullptr;    // likewise
+    // Particle effects, left and right in turn, beside the model and far
+    // enough behind it.
+    std::vector<platform::SceneObject*> confetti;
+    float distance = 6.f;  // from the camera, world units
+    float fill = 0.92f;    // of the stage's height or width, whichever is reached first
+
+private:
+    TurningExtent _last{0, 1.9f, 1.f, false};
 };
 
 // Keeps its object (a quad facing -z) square in front of the main camera,

@@ -49,29 +49,49 @@ void Lock(Painter& p, float cx, float cy, float u, Color c) {
     p.RoundedBox(cx - 21 * u, cy - 22 * u, cx + 21 * u, cy + 8 * u, 6 * u, c);
 }
 
-std::shared_ptr<platform::Sprite> PaintLockedCellSprite() {
+std::shared_ptr<platform::Sprite> PaintHighlightSymbolSprite() {
     Painter p(128, 128);
-    p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0x1c1f3b));
-    p.RoundedBox(5, 5, 123, 123, 20, Color::Hex(0x2a2e55));
-    // A pale disc for the machine's dark shape to stand out against.
-    p.Disc(64, 68, 40, Color::Hex(0x5a61a3, 0.55f));
-    return p.ToSprite("shop_locked_cell");
-}
-
-std::shared_ptr<platform::Sprite> PaintHighlightCellSprite() {
-    Painter p(128, 128);
-    p.RoundedBox(0, 0, 128, 128, 24, Color::Hex(0xff9f1c));
-    p.RoundedBox(6, 6, 122, 122, 19, Color::Hex(0xffc83d));
-    p.Disc(64, 64, 44, Color::Hex(0xfff3b0, 0.8f));
+    p.Disc(64, 64, 46, Color::Hex(0xfff3b0, 0.85f));
     Lock(p, 64, 66, 1.f, Color::White());
     p.Disc(64, 52, 5, Color::Hex(0xffc83d));
-    p.Star(100, 100, 14, 5, Color::White());
-    p.Star(28, 30, 9, 3, Color::Hex(0xffffff, 0.9f));
-    return p.ToSprite("shop_highlight_cell");
+    p.Star(104, 104, 14, 5, Color::White());
+    p.Star(26, 28, 9, 3, Color::Hex(0xffffff, 0.9f));
+    return p.ToSprite("shop_highlight_symbol");
 }
 
 std::shared_ptr<platform::Sprite> PaintCurrentFrameSprite() {
-    return Frame(160, 160, 12, 26, 7, Color::Hex(0x35c46a), Color::Hex(0x8dffb4, 0.7f), 12, "shop_current_frame");
+    // For a 152 x 124 cell with 8 pixels to spare all round: the line just
+    // outside the cell, its glow beyond.
+    return Frame(168, 140, 4, 24, 6, Color::Hex(0x35c46a), Color::Hex(0x8dffb4, 0.7f), 4, "shop_current_frame");
+}
+
+std::shared_ptr<platform::Sprite> PaintCheckBadgeSprite() {
+    Painter p(64, 64);
+    p.Disc(32, 32, 30, Color::White());
+    p.Disc(32, 32, 25, Color::Hex(0x35c46a));
+    p.Line(19, 33, 28, 24, 7, Color::White());
+    p.Line(28, 24, 45, 42, 7, Color::White());
+    return p.ToSprite("shop_check_badge");
+}
+
+std::shared_ptr<platform::Sprite> PaintSilhouetteDiscSprite() {
+    Painter p(128, 128);
+    p.Disc(64, 64, 62, Color::Hex(0xb9bff5, 0.35f));
+    p.Disc(64, 64, 52, Color::Hex(0xc9cdfa, 0.45f));
+    return p.ToSprite("shop_silhouette_disc");
+}
+
+std::shared_ptr<platform::Texture> PaintSoftDisc() {
+    constexpr int kSide = 64;
+    auto t = std::make_shared<platform::Texture>(kSide, kSide, "shop_soft_disc");
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / kSide * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / kSide * 2 - 1;
+            const float a = std::clamp(1.f - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+            t->SetPixel(x, y, {1, 1, 1, a * a * (3 - 2 * a)});
+        }
+    t->Apply();
+    return t;
 }
 
 std::shared_ptr<platform::Sprite> PaintStageFrameSprite() {
@@ -144,14 +164,29 @@ std::shared_ptr<platform::Sprite> SilhouetteOf(const std::shared_ptr<platform::S
 }
 
 // Painted once per process: a level change reuses them.
-std::shared_ptr<platform::Sprite> LockedCellSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-locked-cell", PaintLockedCellSprite); }
-std::shared_ptr<platform::Sprite> HighlightCellSprite() {
-    return platform::BuiltOnce::Get<platform::Sprite>("shop-highlight-cell", PaintHighlightCellSprite);
+std::shared_ptr<platform::Sprite> HighlightSymbolSprite() {
+    return platform::BuiltOnce::Get<platform::Sprite>("shop-highlight-symbol", PaintHighlightSymbolSprite);
 }
 std::shared_ptr<platform::Sprite> CurrentFrameSprite() {
     return platform::BuiltOnce::Get<platform::Sprite>("shop-current-frame", PaintCurrentFrameSprite);
 }
+std::shared_ptr<platform::Sprite> CheckBadgeSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-check-badge", PaintCheckBadgeSprite); }
+std::shared_ptr<platform::Sprite> SilhouetteDiscSprite() {
+    return platform::BuiltOnce::Get<platform::Sprite>("shop-silhouette-disc", PaintSilhouetteDiscSprite);
+}
+std::shared_ptr<platform::Texture> SoftDiscTexture() { return platform::BuiltOnce::Get<platform::Texture>("shop-soft-disc", PaintSoftDisc); }
 std::shared_ptr<platform::Sprite> StageFrameSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-stage-frame", PaintStageFrameSprite); }
+void PaintShopPictures() {
+    HighlightSymbolSprite();
+    CurrentFrameSprite();
+    CheckBadgeSprite();
+    SilhouetteDiscSprite();
+    SoftDiscTexture();
+    StageFrameSprite();
+    BadgeSprite();
+    SmallLockSprite();
+}
+
 std::shared_ptr<platform::Sprite> BadgeSprite() { return platform::BuiltOnce::Get<platform::Sprite>("shop-badge", PaintBadgeSprite); }
 
 }  // namespace content

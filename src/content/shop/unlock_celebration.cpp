@@ -1,3 +1,4 @@
+// The unlock's moment, from the shop's events.
 #include "content/shop/unlock_celebration.h"
 
 #include <algorithm>
@@ -55,10 +56,10 @@ void UnlockCelebration::Celebrate() {
     if (title) title->text = name.empty() ? "NEW MACHINE!" : "NEW: " + name + "!";
     if (detail) {
         std::string better = LockedCellLook::SpeedFactor(entry.eraserRadius, catalogue->PolishMachinesList.front().eraserRadius);
-        detail->text = "BRUSH " + std::to_string(entry.eraserRadius) + (better.empty() ? "" : "  " + better + " FASTER");
+        detail->text = better.empty() ? "A NEW MACHINE" : better + " FASTER POLISHING";
     }
     if (banner) banner->Show();
-    if (confetti) confetti->Play();
+    for (platform::ParticleEffect* fx : confetti) fx->Play();
     SettleCell();
     for (PolishShopMachineElem* e : shop->polishElemList)
         if (e->Id == id && e->OpenedButton) _cell = e->OpenedButton->Object().GetComponent<platform::UiRect>();
@@ -92,10 +93,11 @@ void UnlockCelebration::EndShowcase() {
 void UnlockCelebration::OnFrame() {
     if (_id < 0) return;
     _age += Runtime().GetTime().FrameDuration();
-    // The new cell pops once, then settles.
+    // The new cell's picture pops once, then settles: it stands inside its
+    // cell with room to spare, so it never reaches the next one.
     if (_cell) {
         float t = std::min(_age / 0.45f, 1.f);
-        float k = 1.f + 0.22f * std::sin(t * 3.14159265f) * (1.f - t * 0.5f);
+        float k = 1.f + popAmount * std::sin(t * 3.14159265f) * (1.f - t * 0.5f);
         // A button stretched over its cell has no size of its own: it grows
         // by a share of the cell's side instead.
         platform::Vector2 side = _cellSize;

@@ -1,5 +1,5 @@
 // The moment a machine is unlocked, the last one (which comes without a
-// roulette and does not become current) included: confetti over the
+// roulette and does not become current) included: confetti around the
 // preview, a banner with the new machine's name and what it does better,
 // its cell popping, and the new machine turning in the preview. When the
 // new machine is not the current one it is shown there for a while and the
@@ -31,9 +31,10 @@ public:
     platform::SceneObject* banner = nullptr;  // hidden; its opacity fades it out
     platform::UiLabel* title = nullptr;
     platform::UiLabel* detail = nullptr;
-    platform::ParticleEffect* confetti = nullptr;
+    std::vector<platform::ParticleEffect*> confetti;
     std::vector<std::string> names;  // per machine id
     float seconds = 2.8f;            // how long the moment lasts
+    float popAmount = 0.16f;         // the new cell's picture grows by this share at most
 
     int CelebratedId() const { return _id; }  // -1: none now
     bool ShowcaseShown() const { return _showcase != nullptr; }

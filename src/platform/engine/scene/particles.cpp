@@ -43,8 +43,14 @@ void ParticleEffect::Emit(int n) {
         p.life = lifetime * random_.Range(0.6f, 1.f);
         p.size = size * random_.Range(0.6f, 1.2f);
         float mix = random_.Range(0.f, 1.f);
-        p.color = {color.r + (color2.r - color.r) * mix, color.g + (color2.g - color.g) * mix,
-                   color.b + (color2.b - color.b) * mix, color.a};
+        if (palette.empty()) {
+            p.color = {color.r + (color2.r - color.r) * mix, color.g + (color2.g - color.g) * mix,
+                       color.b + (color2.b - color.b) * mix, color.a};
+        } else {
+            // The same draw as a blend, so a palette moves no other particle.
+            const std::size_t k = std::min(palette.size() - 1, static_cast<std::size_t>(mix * static_cast<float>(palette.size())));
+            p.color = palette[k];
+        }
         particles_.push_back(p);
     }
 }

@@ -36,6 +36,7 @@ public:
     ParticleKind kind = ParticleKind::Sparks;
     Color color = Color::White();
     Color color2 = Color::White();  // second colour; particles pick between the two
+    std::vector<Color> palette;     // when set, each particle takes one of these instead
     float emissionRate = 60;        // per second while playing
     int burstCount = 0;             // emitted at once on Play
     float duration = 1.f;           // seconds of emission; a looping effect repeats it
