@@ -20,4 +20,6 @@ void KeepDataFolderWithTheHost() {}
 
 void HostBetweenLevels() {}
 
+bool HostReopenedBetweenLevels() { return false; }
+
 }  // namespace platform

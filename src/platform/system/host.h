@@ -18,5 +18,9 @@ void KeepDataFolderWithTheHost();
 // service worker fetched meanwhile (never in the middle of a level);
 // natively nothing.
 void HostBetweenLevels();
+// Whether this launch is the page back in the new version it took between
+// two levels: the game goes on as if it had run on, though what it held in
+// memory is gone. Natively never.
+bool HostReopenedBetweenLevels();
 
 }  // namespace platform

@@ -15,6 +15,10 @@ EM_JS(void, PageBetweenLevels, (), {
     if (Module.glintoraBetweenLevels) Module.glintoraBetweenLevels();
 });
 
+EM_JS(int, PageSaysReopenedBetweenLevels, (), {
+    return Module.glintoraReopenedBetweenLevels ? 1 : 0;
+});
+
 EM_JS(void, PostFromPage, (const char* url, const char* body), {
     const target = UTF8ToString(url);
     fetch(target, {method: 'POST', headers: {'Content-Type': 'application/json'}, body: UTF8ToString(body)})
@@ -27,6 +31,8 @@ EM_JS(void, PostFromPage, (const char* url, const char* body), {
 void KeepSavedDataInBrowserStorage() { SetSavedDataListener([] { AskPageToStoreDataFolder(); }); }
 
 void OfferPageUpdate() { PageBetweenLevels(); }
+
+bool PageReopenedBetweenLevels() { return PageSaysReopenedBetweenLevels() != 0; }
 
 void PostJsonFromPage(const std::string& url, const std::string& body) { PostFromPage(url.c_str(), body.c_str()); }
 

@@ -18,6 +18,8 @@ void KeepDataFolderWithTheHost() { KeepSavedDataInBrowserStorage(); }
 
 void HostBetweenLevels() { OfferPageUpdate(); }
 
+bool HostReopenedBetweenLevels() { return PageReopenedBetweenLevels(); }
+
 std::unique_ptr<MailClient> MakeMailClient(MailClientNeeds needs) {
     return std::make_unique<BrowserMailClient>(std::move(needs.relayUrl), std::move(needs.openUrl), PostJsonFromPage);
 }
