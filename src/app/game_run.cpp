@@ -56,7 +56,9 @@ FrameHook BeforeFrame(const Options& opt, std::optional<Autoplayer>& player) {
     hook = [inner = hook, loads = 0](platform::Engine& e, long long frame) mutable {
         if (e.SceneLoadCount() != loads) {
             loads = e.SceneLoadCount();
-            if (e.ActiveScene() && e.ActiveScene()->Name() == content::kGameScene) platform::HostBetweenLevels();
+            // Leaving: the level's opening is the next build's to show.
+            if (e.ActiveScene() && e.ActiveScene()->Name() == content::kGameScene && platform::HostBetweenLevels())
+                LevelOpening::HoldForTheNextBuild();
         }
         if (inner) inner(e, frame);
     };

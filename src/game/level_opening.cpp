@@ -21,7 +21,12 @@ void LevelOpening::NoteFinishedGem(platform::Preferences& prefs, int qualityPerc
     prefs.SetInts({{keys::OpeningOwed, 1}, {keys::OpeningQuality, _lastQuality}, {keys::OpeningPayout, payout}});
 }
 
-void LevelOpening::Forget() { _lastQuality = -1; }
+void LevelOpening::Forget() {
+    _lastQuality = -1;
+    _held = false;
+}
+
+void LevelOpening::HoldForTheNextBuild() { _held = true; }
 
 void LevelOpening::AtLaunch(platform::Preferences& prefs, bool betweenLevels) {
     if (prefs.GetInt(keys::OpeningOwed) == 0) return;
@@ -38,6 +43,11 @@ void LevelOpening::OnStart() {
     _showing = _lastQuality >= 0;
     _age = 0;
     if (title) _titleSize = title->fontSize;
+    if (_held) {  // for this opening only, should the reload not come
+        _held = false;
+        _showing = false;
+        return;
+    }
     // A level opening plainly (a restart, a fresh launch) owes nothing to a
     // reload that may come with it.
     if (!_showing) {

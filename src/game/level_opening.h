@@ -4,7 +4,7 @@
 // grind. It takes no time from the payout or the reload, and a restart or
 // a fresh launch opens without it. A page that takes a new build between
 // the two levels reloads and loses the note in memory: a stored copy brings
-// the banner back there.
+// the banner back there, and the build that leaves does not show it.
 #pragma once
 
 #include "platform/engine/scene/component.h"
@@ -25,6 +25,9 @@ public:
     // took between two levels (`betweenLevels`) owes the opening the build
     // before did not finish showing; any other launch opens plainly.
     static void AtLaunch(platform::Preferences& prefs, bool betweenLevels);
+    // The level that opens now is about to be played on by a new build (a
+    // page reloading): it opens plainly here and leaves the banner owed.
+    static void HoldForTheNextBuild();
 
     platform::SceneObject* banner = nullptr;  // hidden until a level opens after a payout
     platform::UiLabel* title = nullptr;    // "LEVEL n"
@@ -39,6 +42,7 @@ private:
     void Done();
     static inline int _lastQuality = -1;  // outlives the scene: it is the level before's
     static inline int _lastPayout = 0;
+    static inline bool _held = false;
     bool _showing = false;
     float _age = 0;
     float _titleSize = 0;

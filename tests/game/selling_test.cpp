@@ -229,17 +229,19 @@ TEST_F(Selling, TheNextLevelOpensWithItsNumberAndTheLastGemThenTheBannerGoes) {
 TEST_F(Selling, APageReloadedIntoANewBuildBetweenLevelsOpensWithTheBannerOnce) {
     struct Case {
         const char* what;
+        bool leaving;        // the host said it leaves as the next level was loaded
         int oldBuildFrames;  // frames of the next level the old build plays before the reload
         bool restartFirst;   // ... and a restart of that level in them
         bool reopened;       // the host says the launch is that reload
         bool banner;
     };
     const Case cases[] = {
-        {"the reload comes as the level is loaded", 0, false, true, true},
-        {"the old build began to show the banner", 3, false, true, true},
-        {"the old build showed the banner whole", 64 * 2, false, true, false},
-        {"the player restarted the level under the banner", 3, true, true, false},
-        {"a fresh launch after the tab was closed", 0, false, false, false},
+        {"the old build knew it was leaving and the reload took its time", true, 64 * 2, false, true, true},
+        {"the reload comes as the level is loaded", false, 0, false, true, true},
+        {"the old build began to show the banner", false, 3, false, true, true},
+        {"the old build showed the banner whole", false, 64 * 2, false, true, false},
+        {"the player restarted the level under the banner", false, 3, true, true, false},
+        {"a fresh launch after the tab was closed", false, 0, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,7 +261,11 @@ TEST_F(Selling, APageReloadedIntoANewBuildBetweenLevelsOpensWithTheBannerOnce) {
         level->Pointer(PointerAction::Up, r.Center().x, (*level)->ScreenSize().y - r.Center().y);
         const int loads = (*level)->SceneLoadCount();
         while ((*level)->SceneLoadCount() == loads) level->Frames(1, 1.f / 64);
+        if (c.leaving) LevelOpening::HoldForTheNextBuild();  // as the game's loop does then
         level->Frames(c.oldBuildFrames, 1.f / 64);
+        if (c.leaving) {
+            EXPECT_FALSE((*level)->Find("LevelOpening")->ActiveInHierarchy()) << "shown once, by the next build";
+        }
         if (c.restartFirst) {
             (*level)->LoadScene(content::kGameScene);  // what the restart button does
             level->Frames(1, 1.f / 64);

@@ -415,7 +415,7 @@ try {
   await gameStarted(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await wait(1000);
-  console.log(`  first visit: ${(transferred / 1e6).toFixed(2)} MB transferred; ${JSON.stringify(encodings)}`);
+  console.log(`  first visit: ${transferred} bytes (${(transferred / 1e6).toFixed(2)} MB) transferred; ${JSON.stringify(encodings)}`);
   check(transferred > 0 && transferred <= 2.0e6, `the first visit transfers at most 2.0 MB (${(transferred / 1e6).toFixed(2)} MB)`);
   check(encodings['index.wasm'] !== 'none' && encodings['index.data'] !== 'none', 'the big files come precompressed');
   const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());

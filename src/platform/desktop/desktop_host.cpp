@@ -18,7 +18,7 @@ bool HostIsPage() { return false; }
 
 void KeepDataFolderWithTheHost() {}
 
-void HostBetweenLevels() {}
+bool HostBetweenLevels() { return false; }
 
 bool HostReopenedBetweenLevels() { return false; }
 

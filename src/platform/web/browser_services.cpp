@@ -11,8 +11,8 @@ EM_JS(void, AskPageToStoreDataFolder, (), {
     if (Module.glintoraStoreDataFolder) Module.glintoraStoreDataFolder();
 });
 
-EM_JS(void, PageBetweenLevels, (), {
-    if (Module.glintoraBetweenLevels) Module.glintoraBetweenLevels();
+EM_JS(int, PageBetweenLevels, (), {
+    return Module.glintoraBetweenLevels && Module.glintoraBetweenLevels() ? 1 : 0;
 });
 
 EM_JS(int, PageSaysReopenedBetweenLevels, (), {
@@ -30,7 +30,7 @@ EM_JS(void, PostFromPage, (const char* url, const char* body), {
 
 void KeepSavedDataInBrowserStorage() { SetSavedDataListener([] { AskPageToStoreDataFolder(); }); }
 
-void OfferPageUpdate() { PageBetweenLevels(); }
+bool OfferPageUpdate() { return PageBetweenLevels() != 0; }
 
 bool PageReopenedBetweenLevels() { return PageSaysReopenedBetweenLevels() != 0; }
 

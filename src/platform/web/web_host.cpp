@@ -16,7 +16,7 @@ bool HostIsPage() { return true; }
 
 void KeepDataFolderWithTheHost() { KeepSavedDataInBrowserStorage(); }
 
-void HostBetweenLevels() { OfferPageUpdate(); }
+bool HostBetweenLevels() { return OfferPageUpdate(); }
 
 bool HostReopenedBetweenLevels() { return PageReopenedBetweenLevels(); }
 
