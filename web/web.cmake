@@ -41,6 +41,26 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "node;--no-experimental-fetch" CACHE STRING ""
 # -O1) for no gain in how fast the tests run. The page keeps -O3.
 set(GLINTORA_WEB_TEST_LINK_OPTIONS -O1 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 
+# The page's text faces, cut to the characters the game can draw (see
+# web/subset_fonts.py); made again when a text of the game changes, and the
+# step fails when one of them has no glyph. The page opens them where the
+# native build finds Debian's whole fonts.
+set(GLINTORA_WEB_FONTS "${CMAKE_BINARY_DIR}/page-fonts")
+set(GLINTORA_WEB_FONT_SOURCES /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+                              /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# Debian's python3-fonttools lives beside Debian's own interpreter.
+find_program(GLINTORA_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(GLINTORA_FONT_PYTHON python3)
+file(GLOB_RECURSE glintora_drawn_texts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/*.cpp"
+     "${PROJECT_SOURCE_DIR}/src/*.h" "${PROJECT_SOURCE_DIR}/assets/*.json")
+add_custom_command(
+  OUTPUT "${GLINTORA_WEB_FONTS}/DejaVuSans.ttf" "${GLINTORA_WEB_FONTS}/DejaVuSans-Bold.ttf"
+  COMMAND "${GLINTORA_FONT_PYTHON}" "${PROJECT_SOURCE_DIR}/web/subset_fonts.py" --sources "${PROJECT_SOURCE_DIR}"
+          --out "${GLINTORA_WEB_FONTS}" ${GLINTORA_WEB_FONT_SOURCES}
+  DEPENDS "${PROJECT_SOURCE_DIR}/web/subset_fonts.py" ${GLINTORA_WEB_FONT_SOURCES} ${glintora_drawn_texts}
+  COMMENT "Cutting the page's fonts to the game's characters")
+add_custom_target(glintora_web_fonts DEPENDS "${GLINTORA_WEB_FONTS}/DejaVuSans.ttf" "${GLINTORA_WEB_FONTS}/DejaVuSans-Bold.ttf")
+
 # The page: index.html, index.js, index.wasm and index.data beside the web
 # app's manifest, icons and service worker.
 function(glintora_web_page target)
@@ -56,9 +76,12 @@ function(glintora_web_page target)
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain']" -sEXIT_RUNTIME=0
     "--shell-file=${PROJECT_SOURCE_DIR}/web/shell.html"
     "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
-    "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-    "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+    "--preload-file=${GLINTORA_WEB_FONTS}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    "--preload-file=${GLINTORA_WEB_FONTS}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/shell.html")
+  add_dependencies(${target} glintora_web_fonts)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+               "${GLINTORA_WEB_FONTS}/DejaVuSans.ttf" "${GLINTORA_WEB_FONTS}/DejaVuSans-Bold.ttf")
   foreach(f manifest.webmanifest icon.svg page.css)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/${f}" "${out}/${f}")

@@ -13,6 +13,7 @@
 
 #include "app/autoplayer.h"
 #include "content/scenes.h"
+#include "game/level_opening.h"
 #include "platform/engine/ui/ui.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/storage/disk_cached.h"
@@ -55,7 +56,9 @@ FrameHook BeforeFrame(const Options& opt, std::optional<Autoplayer>& player) {
     hook = [inner = hook, loads = 0](platform::Engine& e, long long frame) mutable {
         if (e.SceneLoadCount() != loads) {
             loads = e.SceneLoadCount();
-            if (e.ActiveScene() && e.ActiveScene()->Name() == content::kGameScene) platform::HostBetweenLevels();
+            // Leaving: the level's opening is the next build's to show.
+            if (e.ActiveScene() && e.ActiveScene()->Name() == content::kGameScene && platform::HostBetweenLevels())
+                LevelOpening::HoldForTheNextBuild();
         }
         if (inner) inner(e, frame);
     };
@@ -201,6 +204,7 @@ int RunGame(Options opt, Services& s) {
     platform::Engine engine(EngineServicesOf(s, *audio),
                             {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
     content::CreateApplicationObject(engine, s.settings);
+    LevelOpening::AtLaunch(*s.prefs, platform::HostReopenedBetweenLevels());
     // What the launch would otherwise make every time (gem shapes, masks).
     platform::SetDiskCacheFolder(s.dataDir / "cache");
     content::RegisterScenes(engine, *s.tunables);

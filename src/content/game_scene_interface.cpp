@@ -118,7 +118,7 @@ void AddLevelOpening(SceneObject& uiRoot, GameController& gc) {
             auto value = [](UiSlider* s) { return s ? s->Value() : 0.f; };
             float quality = (value(gc.cutQualitySlider) + value(gc.purityQualitySlider)) / 2.f;
             int payout = gc.buttonMoneyValue ? std::atoi(gc.buttonMoneyValue->text.c_str()) : 0;
-            LevelOpening::NoteFinishedGem(static_cast<int>(std::lround(quality * 100.f)), payout);
+            LevelOpening::NoteFinishedGem(gc.Runtime().Prefs(), static_cast<int>(std::lround(quality * 100.f)), payout);
         });
 }
 

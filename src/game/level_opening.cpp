@@ -4,20 +4,56 @@
 #include <string>
 
 #include "game/game_controller.h"
+#include "keys/preference_keys.h"
 #include "platform/engine/engine.h"
 
-void LevelOpening::NoteFinishedGem(int qualityPercent, int payout) {
-    _lastQuality = std::clamp(qualityPercent, 0, 100);
-    _lastPayout = payout;
+namespace {
+
+void ClearStoredNote(platform::Preferences& prefs) {
+    if (prefs.GetInt(keys::OpeningOwed) != 0) prefs.SetInt(keys::OpeningOwed, 0);
 }
 
-void LevelOpening::Forget() { _lastQuality = -1; }
+}  // namespace
+
+void LevelOpening::NoteFinishedGem(platform::Preferences& prefs, int qualityPercent, int payout) {
+    _lastQuality = std::clamp(qualityPercent, 0, 100);
+    _lastPayout = payout;
+    prefs.SetInts({{keys::OpeningOwed, 1}, {keys::OpeningQuality, _lastQuality}, {keys::OpeningPayout, payout}});
+}
+
+void LevelOpening::Forget() {
+    _lastQuality = -1;
+    _held = false;
+}
+
+void LevelOpening::HoldForTheNextBuild() { _held = true; }
+
+void LevelOpening::AtLaunch(platform::Preferences& prefs, bool betweenLevels) {
+    if (prefs.GetInt(keys::OpeningOwed) == 0) return;
+    if (!betweenLevels) {
+        ClearStoredNote(prefs);
+        return;
+    }
+    // Stays stored until shown: the new build may itself be replaced before.
+    _lastQuality = std::clamp(prefs.GetInt(keys::OpeningQuality), 0, 100);
+    _lastPayout = prefs.GetInt(keys::OpeningPayout);
+}
 
 void LevelOpening::OnStart() {
     _showing = _lastQuality >= 0;
     _age = 0;
     if (title) _titleSize = title->fontSize;
-    if (!_showing) return;
+    if (_held) {  // for this opening only, should the reload not come
+        _held = false;
+        _showing = false;
+        return;
+    }
+    // A level opening plainly (a restart, a fresh launch) owes nothing to a
+    // reload that may come with it.
+    if (!_showing) {
+        ClearStoredNote(Runtime().Prefs());
+        return;
+    }
     int level = GameController::Instance ? GameController::Instance->GetCurrentLevel() : 1;
     if (title) title->text = "LEVEL " + std::to_string(level);
     if (detail)
@@ -31,8 +67,7 @@ void LevelOpening::OnFrame() {
     _age += Runtime().GetTime().FrameDuration();
     float end = growSeconds + holdSeconds + fadeSeconds;
     if (_age >= end) {
-        _showing = false;
-        if (banner) banner->Hide();
+        Done();
         return;
     }
     // Grows from 60% with a small overshoot, then fades.
@@ -41,4 +76,10 @@ void LevelOpening::OnFrame() {
     if (title) title->fontSize = _titleSize * scale;
     float out = _age - growSeconds - holdSeconds;
     if (fade) fade->alpha = out > 0 && fadeSeconds > 0 ? std::max(0.f, 1.f - out / fadeSeconds) : std::min(1.f, grow * 1.5f);
+}
+
+void LevelOpening::Done() {
+    _showing = false;
+    if (banner) banner->Hide();
+    ClearStoredNote(Runtime().Prefs());  // seen whole: a reload now opens plainly
 }

@@ -60,6 +60,17 @@ inline constexpr std::string_view RatePopupLastCloseTime = "rt_pop_last_close_ti
 // report; a new one goes out after 20 minutes. Fresh: absent.
 inline constexpr std::string_view VisitTime = "fs_visit";
 
+// Owner: LevelOpening. The banner the next level opens with, noted at TAKE
+// for a page that reloads into a new build between the two levels (which
+// loses what the game held in memory): 1 while that banner is owed, 0 once
+// it has been shown or a level opened without it; any launch but such a
+// reload sets 0. Fresh: absent.
+inline constexpr std::string_view OpeningOwed = "opening_owed";
+// Owner: LevelOpening. The finished gem of that banner: its quality in
+// percent (0 to 100) and its payout in coins. Fresh: absent.
+inline constexpr std::string_view OpeningQuality = "opening_quality";
+inline constexpr std::string_view OpeningPayout = "opening_payout";
+
 // Owner: Statistics::Statistic. The first-time funnel: 1 once that step was
 // reported. The first four steps are keys of their own; the grind, polish and
 // finish steps are reported per level, their key followed by the level

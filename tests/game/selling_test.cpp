@@ -2,7 +2,9 @@
 // are worth, TAKE paying once, the count-up, the rating popup's turn and
 // the next gem stored with the payout.
 #include <cmath>
+#include <memory>
 
+#include "game/level_opening.h"
 #include "keys/preference_keys.h"
 #include "screens/rating_popup_controller.h"
 #include "support/game_fixture.h"
@@ -220,6 +222,78 @@ TEST_F(Selling, TheNextLevelOpensWithItsNumberAndTheLastGemThenTheBannerGoes) {
     Tap(Gc().restartButton->Object());  // a restart opens plainly
     Frames(1);
     EXPECT_FALSE(t->Find("LevelOpening")->ActiveInHierarchy());
+}
+
+// A page takes a new build as the next level starts, by reloading: the
+// program ends wherever the old build was and starts again on the same save.
+TEST_F(Selling, APageReloadedIntoANewBuildBetweenLevelsOpensWithTheBannerOnce) {
+    struct Case {
+        const char* what;
+        bool leaving;        // the host said it leaves as the next level was loaded
+        int oldBuildFrames;  // frames of the next level the old build plays before the reload
+        bool restartFirst;   // ... and a restart of that level in them
+        bool reopened;       // the host says the launch is that reload
+        bool banner;
+    };
+    const Case cases[] = {
+        {"the old build knew it was leaving and the reload took its time", true, 64 * 2, false, true, true},
+        {"the reload comes as the level is loaded", false, 0, false, true, true},
+        {"the old build began to show the banner", false, 3, false, true, true},
+        {"the old build showed the banner whole", false, 64 * 2, false, true, false},
+        {"the player restarted the level under the banner", false, 3, true, true, false},
+        {"a fresh launch after the tab was closed", false, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ResetClassLevelState();
+        platform::MemoryPreferences save;
+        auto level = std::make_unique<testing_support::TestEngine>(save);
+        testing_support::StartGameScene(*level, tunables);
+        GameController& gc = *GameController::Instance.Get();
+        gc.CheckCutQuality(gc.RefStoneVolume());
+        for (SceneObject* o : gc.sharpObjects) o->Hide();
+        gc.InitSellStep();
+        level->Frames(40, 1.f / 64);
+        const long quality = std::lround((gc.cutQualitySlider->Value() + gc.purityQualitySlider->Value()) / 2 * 100);
+        auto r = UiSystem::RectOf(gc.takeCashButton->Object(), (*level)->ScreenSize());
+        level->Pointer(PointerAction::Down, r.Center().x, (*level)->ScreenSize().y - r.Center().y);
+        level->Frames(1, 1.f / 64);
+        level->Pointer(PointerAction::Up, r.Center().x, (*level)->ScreenSize().y - r.Center().y);
+        const int loads = (*level)->SceneLoadCount();
+        while ((*level)->SceneLoadCount() == loads) level->Frames(1, 1.f / 64);
+        if (c.leaving) LevelOpening::HoldForTheNextBuild();  // as the game's loop does then
+        level->Frames(c.oldBuildFrames, 1.f / 64);
+        if (c.leaving) {
+            EXPECT_FALSE((*level)->Find("LevelOpening")->ActiveInHierarchy()) << "shown once, by the next build";
+        }
+        if (c.restartFirst) {
+            (*level)->LoadScene(content::kGameScene);  // what the restart button does
+            level->Frames(1, 1.f / 64);
+        }
+        level.reset();  // the page goes; nothing of the old build ends well
+        testing_support::ResetClassLevelState();
+
+        testing_support::TestEngine next(save);
+        LevelOpening::AtLaunch(save, c.reopened);
+        testing_support::StartGameScene(next, tunables);
+        SceneObject* banner = next->Find("LevelOpening");
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->ActiveInHierarchy(), c.banner);
+        if (c.banner) {
+            EXPECT_EQ(banner->FindChild("Title")->GetComponent<UiLabel>()->text, "LEVEL 2");
+            const std::string detail = banner->FindChild("Detail")->GetComponent<UiLabel>()->text;
+            EXPECT_NE(detail.find(" " + std::to_string(quality) + "%"), std::string::npos) << detail;
+            EXPECT_NE(detail.find("+" + std::to_string(save.GetInt(keys::PlayerMoney))), std::string::npos) << detail;
+            next.Frames(64 * 2, 1.f / 64);
+            EXPECT_FALSE(banner->ActiveInHierarchy());
+        }
+        // Once shown, or not owed, it is gone for good: a later reload opens plainly.
+        next->LoadScene(content::kGameScene);
+        next.Frames(1, 1.f / 64);
+        EXPECT_FALSE(next->Find("LevelOpening")->ActiveInHierarchy());
+        EXPECT_EQ(save.GetInt(keys::OpeningOwed), 0);
+        EXPECT_EQ(save.GetInt(keys::CurrentLevel), 2) << "the progress is kept";
+    }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // and the first visit of a phone with a notch passes its insets to the game,
 // offers installation (PNG icons) and downloads at most 2.0 MB. On that phone
 // a whole level is played by touch, shop included, buzzing only with the
-// vibration switch on, while a next build waits for the next level to come in.
+// vibration switch on, while a next build waits for the next level to come in
+// and opens it with the level's banner.
 // Every step leaves a screenshot, checked to be a real picture.
 //
 // node browser_test.mjs --page-folder DIR --serve serve.py --native build/glintora --shots DIR
@@ -248,6 +249,26 @@ async function colourUntil(page, x, y, test, timeoutMs) {
     if (Date.now() > until) { console.log(`  (${x}, ${y}) still shows ${c}`); return false; }
   }
 }
+// Whether the level's opening banner (a dark panel under the caption) shows
+// within `timeoutMs`: the level's sky at the top corner and the panel's
+// left end at once, in a small picture of that corner, taken often, since
+// the banner is up for two seconds only.
+async function bannerShows(page, timeoutMs) {
+  const [bx, by] = fromTopCentre(-155, 220);  // the panel spans 340x140 from 150 below the top
+  const clip = { x: 0, y: 0, width: Math.ceil(bx) + 4, height: Math.ceil(by) + 4 };
+  for (const until = Date.now() + timeoutMs; Date.now() < until; await wait(50)) {
+    const png = decodePng(Buffer.from(await page.screenshot({ encoding: 'binary', clip })));
+    const ratio = png.width / clip.width;
+    const at = (x, y) => {
+      const i = (Math.round(y * ratio) * png.width + Math.round(x * ratio)) * png.channels;
+      return [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+    };
+    const sky = at(5, 5), panel = at(bx, by);
+    const skyNow = [(kSky >> 16) & 255, (kSky >> 8) & 255, kSky & 255].every((v, k) => Math.abs(v - sky[k]) <= 12);
+    if (skyNow && panel[0] < 110 && panel[1] < 110 && panel[2] < 160) return true;
+  }
+  return false;
+}
 const greenish = ([r, g, b]) => g > r + 60 && g > b + 30;
 const dark = ([r, g, b]) => r < 70 && g < 70 && b < 100;
 
@@ -281,6 +302,7 @@ const notchQuery = `safe-area=${notch.top},0,${notch.bottom},0`;
 const u = Math.min(phone.width / 540, (phone.height - notch.top - notch.bottom) / 960);
 const fromCentre = (x, y) => [phone.width / 2 + x * u, (notch.top + phone.height - notch.bottom) / 2 - y * u];
 const fromTopRight = (x, y) => [phone.width - x * u, notch.top + y * u];
+const fromTopCentre = (x, y) => [phone.width / 2 + x * u, notch.top + y * u];
 const fromBottom = (x, y) => [phone.width / 2 + x * u, phone.height - notch.bottom - y * u];
 const reference = { width: 540, height: 960, deviceScaleFactor: 1 };
 try {
@@ -393,7 +415,7 @@ try {
   await gameStarted(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await wait(1000);
-  console.log(`  first visit: ${(transferred / 1e6).toFixed(2)} MB transferred; ${JSON.stringify(encodings)}`);
+  console.log(`  first visit: ${transferred} bytes (${(transferred / 1e6).toFixed(2)} MB) transferred; ${JSON.stringify(encodings)}`);
   check(transferred > 0 && transferred <= 2.0e6, `the first visit transfers at most 2.0 MB (${(transferred / 1e6).toFixed(2)} MB)`);
   check(encodings['index.wasm'] !== 'none' && encodings['index.data'] !== 'none', 'the big files come precompressed');
   const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
@@ -456,6 +478,7 @@ try {
   await tap(game, ...fromCentre(-170, -52));
   await tap(game, ...fromBottom(0, 150));
   check(await waitForColour(game, 5, 5, kSky, 180000), 'PLAY starts level 1 (touch level)');
+  check(!await bannerShows(game, 3000), 'a first level opens without a banner');
   await game.evaluate(() => navigator.serviceWorker.ready);
   await game.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000 });
   const debugLines = async (what) => (await readDataFile(game, 'debug.log')).split('\n').filter((l) => l.includes(what)).length;
@@ -567,6 +590,8 @@ try {
   })();
   check(reloaded, 'the next level starts in the next build (the page reloaded)');
   await gameStarted(game);
+  // The reload lost the game's memory of the finished gem, not its banner.
+  const bannerAfterReload = await bannerShows(game, 180000);
   const cachesNow = await game.evaluate(() => caches.keys());
   check(cachesNow.length === 1 && cachesNow[0] === 'glintora-' + nextBuild, `the offline copy is the next build's (${cachesNow})`);
   await game.evaluate(() => window.glintoraSavesStored());
@@ -574,6 +599,7 @@ try {
   check(afterLevel.current_level === 2 && afterLevel.PlayerMoney > 0,
     `the level played by touch was paid (level ${afterLevel.current_level}, ${afterLevel.PlayerMoney} coins)`);
   check(await waitForColour(game, 5, 5, kSky, 180000), 'the reloaded page goes on to level 2');
+  check(bannerAfterReload, 'the next build opens level 2 with its banner, as without the reload');
   await shot(game, 'next-build-level-2');
   await touchLevel.close();
   writeFileSync(join(served, 'sw.js'), worker);

@@ -18,6 +18,8 @@ bool HostIsPage() { return false; }
 
 void KeepDataFolderWithTheHost() {}
 
-void HostBetweenLevels() {}
+bool HostBetweenLevels() { return false; }
+
+bool HostReopenedBetweenLevels() { return false; }
 
 }  // namespace platform

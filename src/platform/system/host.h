@@ -15,8 +15,13 @@ bool HostIsPage();
 // commit; natively the file system already keeps it.
 void KeepDataFolderWithTheHost();
 // Called as a level starts: a page takes a new version of itself that its
-// service worker fetched meanwhile (never in the middle of a level);
-// natively nothing.
-void HostBetweenLevels();
+// service worker fetched meanwhile (never in the middle of a level), and
+// says so (true: this program is about to end, the new version goes on);
+// natively nothing, and false.
+bool HostBetweenLevels();
+// Whether this launch is the page back in the new version it took between
+// two levels: the game goes on as if it had run on, though what it held in
+// memory is gone. Natively never.
+bool HostReopenedBetweenLevels();
 
 }  // namespace platform

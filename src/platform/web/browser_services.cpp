@@ -11,8 +11,12 @@ EM_JS(void, AskPageToStoreDataFolder, (), {
     if (Module.glintoraStoreDataFolder) Module.glintoraStoreDataFolder();
 });
 
-EM_JS(void, PageBetweenLevels, (), {
-    if (Module.glintoraBetweenLevels) Module.glintoraBetweenLevels();
+EM_JS(int, PageBetweenLevels, (), {
+    return Module.glintoraBetweenLevels && Module.glintoraBetweenLevels() ? 1 : 0;
+});
+
+EM_JS(int, PageSaysReopenedBetweenLevels, (), {
+    return Module.glintoraReopenedBetweenLevels ? 1 : 0;
 });
 
 EM_JS(void, PostFromPage, (const char* url, const char* body), {
@@ -26,7 +30,9 @@ EM_JS(void, PostFromPage, (const char* url, const char* body), {
 
 void KeepSavedDataInBrowserStorage() { SetSavedDataListener([] { AskPageToStoreDataFolder(); }); }
 
-void OfferPageUpdate() { PageBetweenLevels(); }
+bool OfferPageUpdate() { return PageBetweenLevels() != 0; }
+
+bool PageReopenedBetweenLevels() { return PageSaysReopenedBetweenLevels() != 0; }
 
 void PostJsonFromPage(const std::string& url, const std::string& body) { PostFromPage(url.c_str(), body.c_str()); }
 

@@ -12,8 +12,11 @@ namespace platform {
 void KeepSavedDataInBrowserStorage();
 
 // Tells the page a level starts: a new version of the page waiting in its
-// service worker takes over now (the page reloads once the saves are stored).
-void OfferPageUpdate();
+// service worker takes over now (the page reloads once the saves are
+// stored). True when it does.
+bool OfferPageUpdate();
+// Whether the page was loaded by that takeover (it says so once per load).
+bool PageReopenedBetweenLevels();
 
 // POSTs `body` as application/json to `url` in the background, without a
 // thread: the browser carries the request; its outcome goes to the console.

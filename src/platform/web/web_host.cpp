@@ -16,7 +16,9 @@ bool HostIsPage() { return true; }
 
 void KeepDataFolderWithTheHost() { KeepSavedDataInBrowserStorage(); }
 
-void HostBetweenLevels() { OfferPageUpdate(); }
+bool HostBetweenLevels() { return OfferPageUpdate(); }
+
+bool HostReopenedBetweenLevels() { return PageReopenedBetweenLevels(); }
 
 std::unique_ptr<MailClient> MakeMailClient(MailClientNeeds needs) {
     return std::make_unique<BrowserMailClient>(std::move(needs.relayUrl), std::move(needs.openUrl), PostJsonFromPage);
