@@ -7,7 +7,9 @@
 // GRIND button while the grinder cuts the stone; it rubs the gem back and
 // forth while polishing; on the sell screen it waits for the bars, taps TAKE
 // and the screen is held through the payout (the coins fly to the wallet and
-// the balance counts up), up to the reload that follows.
+// the balance counts up), up to the reload that follows. "core wait" is what
+// a timed frame's threads waited for a core on the median: other work on the
+// same cores, not the game's (see support/core_wait.h).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "game/game_controller.h"
 #include "platform/window/window_device.h"
 #include "platform/window/window_runtime.h"
+#include "support/core_wait.h"
 #include "support/quiet_game.h"
 
 using namespace platform;
@@ -101,7 +104,8 @@ void Steer(Step step, Engine& engine, long long frame) {
 
 struct Result {
     double median = 0, p90 = 0, firstFrame = 0, stepMedian = 0;
-    long long timed = 0;  // frames timed
+    double waitedMedian = 0;  // ms a timed frame's threads waited for a core (other work on its cores)
+    long long timed = 0;      // frames timed
 };
 
 using bench::Median;
@@ -121,7 +125,7 @@ Result Measure(Step step) {
         };
     }
     const int loadsAtStart = engine.SceneLoadCount();
-    long long reloadAt = -1;  // the first frame drawn after a scene load
+    long long reloadAt = -1;  // the first frame begun after a scene load (the one before built it)
     WindowStats stats;
     WindowOptions options;
     options.frames = plan.frames;
@@ -130,14 +134,19 @@ Result Measure(Step step) {
     options.beforeFrame = [&](Engine& e, long long frame) {
         if (reloadAt < 0 && e.SceneLoadCount() != loadsAtStart) reloadAt = frame;
     };
+    bench::CoreWait coreWait;
+    std::vector<double> waited;  // ms, by frame
+    options.afterFrame = [&](Engine&, long long) { waited.push_back(coreWait.SinceLastMs()); };
     RunWindow(engine, options);
     // A payout ends in the next level's scene: its frames are not the step's.
     long long to = std::min<long long>(plan.to, static_cast<long long>(stats.frameSeconds.size()));
     if (reloadAt >= 0) to = std::min(to, reloadAt - 1);
     std::vector<double> window(stats.frameSeconds.begin() + plan.from, stats.frameSeconds.begin() + std::max(to, plan.from + 1));
     std::vector<double> steps(stats.stepSeconds.begin() + plan.from, stats.stepSeconds.begin() + std::max(to, plan.from + 1));
-    std::sort(window.begin(), window.end());
+    waited.resize(stats.frameSeconds.size());
     Result r;
+    r.waitedMedian = Median(std::vector<double>(waited.begin() + plan.from, waited.begin() + std::max(to, plan.from + 1)));
+    std::sort(window.begin(), window.end());
     r.median = window[window.size() / 2] * 1000;
     r.p90 = window[window.size() * 9 / 10] * 1000;
     r.stepMedian = Median(steps) * 1000;
@@ -158,15 +167,15 @@ int main() {
         const Row steps[] = {{"grinding", Measure(Step::Grinding)},
                              {"polishing", Measure(Step::Polishing)},
                              {"selling", Measure(Step::Selling)}};
-        std::printf("%-30s %7s %10s %10s %14s %14s %18s\n", "", "frames", "median ms", "p90 ms", "engine step ms",
-                    "first frame ms", "median / empty");
-        std::printf("%-30s %7lld %10.2f %10.2f %14.2f %14.1f %18s\n", "empty window (baseline)", empty.timed, empty.median,
-                    empty.p90, empty.stepMedian, empty.firstFrame, "1.00x");
+        std::printf("%-30s %7s %10s %10s %14s %14s %18s %14s\n", "", "frames", "median ms", "p90 ms", "engine step ms",
+                    "first frame ms", "median / empty", "core wait ms");
+        std::printf("%-30s %7lld %10.2f %10.2f %14.2f %14.1f %18s %14.2f\n", "empty window (baseline)", empty.timed,
+                    empty.median, empty.p90, empty.stepMedian, empty.firstFrame, "1.00x", empty.waitedMedian);
         bool met = true;
         for (const Row& row : steps) {
             const std::string name = std::string("Release_Game, ") + row.name;
-            std::printf("%-30s %7lld %10.2f %10.2f %14.2f %14.1f %17.2fx\n", name.c_str(), row.r.timed, row.r.median,
-                        row.r.p90, row.r.stepMedian, row.r.firstFrame, row.r.median / empty.median);
+            std::printf("%-30s %7lld %10.2f %10.2f %14.2f %14.1f %17.2fx %14.2f\n", name.c_str(), row.r.timed, row.r.median,
+                        row.r.p90, row.r.stepMedian, row.r.firstFrame, row.r.median / empty.median, row.r.waitedMedian);
             met = met && row.r.median < kBudgetMs;
         }
         std::printf("ratio p90 / empty median:");
