@@ -46,7 +46,9 @@ void Touch(Engine& engine, PointerAction action, Vector2 screen) {
     engine.GetInput().Queue({action, screen.x, engine.ScreenSize().y - screen.y});
 }
 
-Vector2 CentreOf(Engine& engine, const SceneObject& widget) { return UiSystem::RectOf(widget, engine.ScreenSize()).Center(); }
+Vector2 CentreOf(Engine& engine, const SceneObject& widget) {
+    return UiSystem::RectOf(widget, engine.ScreenSize()).Center();
+}
 
 // Presses a widget at one frame and lets go at another, as a finger would.
 void Press(Engine& engine, long long frame, const SceneObject* widget, long long downAt, long long upAt) {
@@ -86,12 +88,14 @@ void Steer(Step step, Engine& engine, long long frame) {
             if (frame < 40 || frame > 350 || !gc->stoneReference || !engine.MainCamera()) return;
             // Back and forth over the gem, on a path that does not repeat,
             // while the gem spins underneath.
-            const Vector3 s = engine.MainCamera()->WorldToScreenPoint(gc->stoneReference->Position(), engine.ScreenSize());
+            const Vector3 s =
+                engine.MainCamera()->WorldToScreenPoint(gc->stoneReference->Position(), engine.ScreenSize());
             const double t = static_cast<double>(frame - 40) / 60.0;
             const float reach = engine.ScreenSize().x * 0.12f;
             const Vector2 p{s.x + reach * static_cast<float>(std::sin(2 * std::numbers::pi * 0.9 * t)),
                             s.y + reach * static_cast<float>(std::sin(2 * std::numbers::pi * 0.37 * t + 0.5))};
-            Touch(engine, frame == 40 ? PointerAction::Down : frame == 350 ? PointerAction::Up : PointerAction::Move, p);
+            Touch(engine, frame == 40 ? PointerAction::Down : frame == 350 ? PointerAction::Up : PointerAction::Move,
+                  p);
             break;
         }
         case Step::Selling:
@@ -141,11 +145,15 @@ Result Measure(Step step) {
     // A payout ends in the next level's scene: its frames are not the step's.
     long long to = std::min<long long>(plan.to, static_cast<long long>(stats.frameSeconds.size()));
     if (reloadAt >= 0) to = std::min(to, reloadAt - 1);
-    std::vector<double> window(stats.frameSeconds.begin() + plan.from, stats.frameSeconds.begin() + std::max(to, plan.from + 1));
-    std::vector<double> steps(stats.stepSeconds.begin() + plan.from, stats.stepSeconds.begin() + std::max(to, plan.from + 1));
-    waited.resize(stats.frameSeconds.size());
+    to = std::max(to, plan.from + 1);
+    auto timed = [&](const std::vector<double>& all) {
+        const auto size = static_cast<long long>(all.size());
+        return std::vector<double>(all.begin() + std::min(plan.from, size), all.begin() + std::min(to, size));
+    };
+    std::vector<double> window = timed(stats.frameSeconds);
+    const std::vector<double> steps = timed(stats.stepSeconds);
     Result r;
-    r.waitedMedian = Median(std::vector<double>(waited.begin() + plan.from, waited.begin() + std::max(to, plan.from + 1)));
+    r.waitedMedian = Median(timed(waited));
     std::sort(window.begin(), window.end());
     r.median = window[window.size() / 2] * 1000;
     r.p90 = window[window.size() * 9 / 10] * 1000;
@@ -174,8 +182,9 @@ int main() {
         bool met = true;
         for (const Row& row : steps) {
             const std::string name = std::string("Release_Game, ") + row.name;
-            std::printf("%-30s %7lld %10.2f %10.2f %14.2f %14.1f %17.2fx %14.2f\n", name.c_str(), row.r.timed, row.r.median,
-                        row.r.p90, row.r.stepMedian, row.r.firstFrame, row.r.median / empty.median, row.r.waitedMedian);
+            const Result& r = row.r;
+            std::printf("%-30s %7lld %10.2f %10.2f %14.2f %14.1f %17.2fx %14.2f\n", name.c_str(), r.timed, r.median,
+                        r.p90, r.stepMedian, r.firstFrame, r.median / empty.median, r.waitedMedian);
             met = met && row.r.median < kBudgetMs;
         }
         std::printf("ratio p90 / empty median:");

@@ -23,7 +23,9 @@ std::vector<Color32> HalfLevel(const std::vector<Color32>& pixels, int width, in
     const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
     std::vector<Color32> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     if (pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return out;
-    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width)]; };
+    auto at = [&](int x, int y) {
+        return pixels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+    };
     for (int y = 0; y < h; ++y) {
         const int y0 = height > 1 ? 2 * y : 0, y1 = height > 1 ? 2 * y + 1 : 0;
         for (int x = 0; x < w; ++x) {

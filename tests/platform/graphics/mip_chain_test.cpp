@@ -42,7 +42,8 @@ TEST(MipChain, KeepsRowOrderAndChannelsApart) {
     // 4x2: the left block red, the right block blue; one row of 2 comes out.
     std::vector<Color32> px(8);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) px[static_cast<std::size_t>(x + 4 * y)] = x < 2 ? Color32{200, 0, 10, 255} : Color32{0, 0, 250, 100};
+        for (int x = 0; x < 4; ++x)
+            px[static_cast<std::size_t>(x + 4 * y)] = x < 2 ? Color32{200, 0, 10, 255} : Color32{0, 0, 250, 100};
     const std::vector<Color32> half = HalfLevel(px, 4, 2);
     ASSERT_EQ(half.size(), 2u);
     EXPECT_EQ(half[0], (Color32{200, 0, 10, 255}));
