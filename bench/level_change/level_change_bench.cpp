@@ -10,7 +10,11 @@
 // run back to back). In the window the loading screen goes into the game by
 // itself, then a driver loads the levels instead of the player (who plays in
 // real time: ten levels would take minutes); each load advances the saved
-// level and gem first, so every load builds a different gem's level.
+// level and gem first, so every load builds a different gem's level. The
+// window's frames at a level change are also set against the game's other
+// frames, with what the threads of each frame over budget waited for a core:
+// on a machine whose cores other work shares, that wait, not the level
+// change, is what makes a frame miss.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
