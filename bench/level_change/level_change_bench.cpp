@@ -10,7 +10,11 @@
 // run back to back). In the window the loading screen goes into the game by
 // itself, then a driver loads the levels instead of the player (who plays in
 // real time: ten levels would take minutes); each load advances the saved
-// level and gem first, so every load builds a different gem's level.
+// level and gem first, so every load builds a different gem's level. The
+// window's frames at a level change are also set against the game's other
+// frames, with what the threads of each frame over budget waited for a core:
+// on a machine whose cores other work shares, that wait, not the level
+// change, is what makes a frame miss.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +27,7 @@
 
 #include "app/autoplayer.h"
 #include "platform/storage/preferences.h"
+#include "support/core_wait.h"
 #include "support/quiet_game.h"
 #ifdef GLINTORA_HAVE_WINDOW
 #include "platform/window/window_device.h"
@@ -101,6 +106,43 @@ int Headless() {
 }
 
 #ifdef GLINTORA_HAVE_WINDOW
+double Percentile(std::vector<double> v, double share) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(static_cast<double>(v.size()) * share))];
+}
+
+// The frames at a level change against the game's other frames of the same
+// run, and how many of the frames over budget had threads waiting for a
+// core meanwhile (other work on the machine's cores), so a level change that
+// costs more than any frame can be told from a busy machine.
+void ReportAgainstTheRest(const Frames& f, const std::vector<double>& waitedMs) {
+    if (f.changes.empty()) return;
+    std::vector<bool> atChange(f.ms.size(), false);
+    for (std::size_t at : f.changes)
+        for (std::size_t k = at; k < at + 2 && k < f.ms.size(); ++k) atChange[k] = true;
+    std::vector<double> rest;
+    for (std::size_t k = f.changes.front(); k < f.ms.size(); ++k)
+        if (!atChange[k]) rest.push_back(f.ms[k]);
+    constexpr double kWaitedMs = 2.0;
+    int over = 0, overWaiting = 0, changeOver = 0, changeOverWaiting = 0;
+    double totalWait = 0;
+    for (std::size_t k = 0; k < f.ms.size(); ++k) {
+        const double w = k < waitedMs.size() ? waitedMs[k] : 0;
+        totalWait += w;
+        if (k == 0 || f.ms[k] < kBudgetMs) continue;
+        ++over;
+        overWaiting += w >= kWaitedMs;
+        changeOver += atChange[k];
+        changeOverWaiting += atChange[k] && w >= kWaitedMs;
+    }
+    std::printf("window, the game's other frames: median %.2f ms  p90 %.2f ms  p99 %.2f ms  worst %.2f ms\n",
+                Percentile(rest, 0.5), Percentile(rest, 0.9), Percentile(rest, 0.99), Percentile(rest, 1.0));
+    std::printf("window, frames over budget after the first: %d (%d at a level change); of them with threads waiting "
+                "%.0f ms or more for a core: %d (%d at a level change); waited in all %.0f ms, median a frame %.2f ms\n",
+                over, changeOver, kWaitedMs, overWaiting, changeOverWaiting, totalWait, Median(waitedMs));
+}
+
 // The loading screen goes into the game by itself (the first level change);
 // from then on the next level is loaded every so many frames.
 class LevelDriver final : public Component {
@@ -143,6 +185,9 @@ int Window() {
     options.title = "Glintora Bench";
     options.stats = &stats;
     options.beforeFrame = [&](Engine& e, long long) { loadsBefore.push_back(e.SceneLoadCount()); };
+    bench::CoreWait coreWait;
+    std::vector<double> waited;  // ms, by frame
+    options.afterFrame = [&](Engine&, long long) { waited.push_back(coreWait.SinceLastMs()); };
     RunWindow(engine, options);
     Frames f;
     for (std::size_t i = 0; i < stats.frameSeconds.size(); ++i) {
@@ -154,6 +199,7 @@ int Window() {
     for (std::size_t i = 0; i < stats.stepSeconds.size(); ++i) steps.ms[i] = stats.stepSeconds[i] * 1000;
     Report("window (Xvfb, llvmpipe), whole frame", f, std::getenv("GLINTORA_BENCH_DETAIL") != nullptr);
     Report("window, engine step", steps);
+    ReportAgainstTheRest(f, waited);
     std::printf("window: shader variants met cold once the warm-up began: %d (0 expected)\n", stats.variantsMetCold);
     return 0;
 }

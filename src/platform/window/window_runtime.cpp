@@ -341,6 +341,7 @@ bool RunFrame(WindowLoop& w, long long frame) {
     const bool held = ShowFrame(w, frame, frameStart, last);
     SweepNowAndThen(w, frame);
     RecordStats(w, frame, frameStart, step, held);
+    if (o.afterFrame) o.afterFrame(w.engine, frame);
     if (w.engine.QuitRequested()) return false;
     WaitForNextFrame(w);
     return true;

@@ -61,6 +61,9 @@ struct WindowOptions {
     WindowStats* stats = nullptr;          // filled when set
     // Called before every frame's Step with its index; may queue input or quit.
     std::function<void(Engine&, long long frame)> beforeFrame;
+    // Called once a drawn frame's work is done and timed (before the wait
+    // for the next): what it does is counted in no frame's time.
+    std::function<void(Engine&, long long frame)> afterFrame;
 };
 
 // Opens the window, runs the engine until it requests quit, the window is

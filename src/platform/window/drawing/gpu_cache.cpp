@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/graphics/mip_chain.h"
+
 namespace platform {
 
 namespace {
@@ -123,6 +125,29 @@ void SampleLikeTheRest(bool mipmapped = false) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// The levels below the first of the texture bound, made here where each
+// side is a power of two (see mip_chain.h), else by the driver. `create`
+// allocates them; otherwise they are rewritten in place.
+void MakeSmallerLevels(const std::vector<Color32>& level0, int width, int height, bool create) {
+    if (!HalvesEvenly(width, height)) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    std::vector<Color32> level = level0;
+    for (int n = 1; width > 1 || height > 1; ++n) {
+        level = HalfLevel(level, width, height);
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        if (create)
+            glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, n, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
+}
+
+// White of any shape, every level of it white.
 unsigned PlainTexture(int width, int height, bool mipmapped = false) {
     const std::vector<unsigned char> px(static_cast<std::size_t>(width * height * 4), 255);
     unsigned id = 0;
@@ -131,7 +156,11 @@ unsigned PlainTexture(int width, int height, bool mipmapped = false) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+    for (int n = 1; mipmapped && (width > 1 || height > 1); ++n) {
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    }
     SampleLikeTheRest(mipmapped);
     return id;
 }
@@ -149,7 +178,7 @@ void TextureCache::UploadAll(const Texture& t, Entry& e, bool create) {
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE, t.Raw().data());
     }
-    if (t.Mipmapped()) glGenerateMipmap(GL_TEXTURE_2D);
+    if (t.Mipmapped()) MakeSmallerLevels(t.Raw(), t.Width(), t.Height(), create);
     ++uploads_.full;
 }
 
@@ -163,7 +192,7 @@ void TextureCache::UploadRegion(const Texture& t, PixelRect r) {
                            static_cast<std::size_t>(y0) * static_cast<std::size_t>(t.Width());
     glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (t.Mipmapped()) glGenerateMipmap(GL_TEXTURE_2D);
+    if (t.Mipmapped()) MakeSmallerLevels(t.Raw(), t.Width(), t.Height(), false);
     ++uploads_.region;
 }
 

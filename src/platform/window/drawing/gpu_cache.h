@@ -2,7 +2,9 @@
 // when the engine object's Version() moves on. Entries whose engine object is
 // gone are freed by Sweep(). A texture that moved on by exactly one version
 // uploads only its last applied region (the polishing eraser touches a small
-// rectangle per frame); a bigger jump uploads it whole.
+// rectangle per frame); a bigger jump uploads it whole. A mipmapped texture
+// whose sides are powers of two gets its smaller levels from the CPU (see
+// platform/graphics/mip_chain.h), not from the driver.
 #pragma once
 
 #include <cstdint>
