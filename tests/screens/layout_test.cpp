@@ -48,8 +48,8 @@ TEST(OverTheLevel, TheRatingCardCoversTheQualityCardAndLeavesTakeInSight) {
 
 TEST(OverTheLevel, TheOpeningBannerTakesTheCaptionsPlaceUntilItHasGone) {
     testing_support::ResetClassLevelState();
-    LevelOpening::NoteFinishedGem(93, 250);
     testing_support::TestEngine t({540, 960});
+    LevelOpening::NoteFinishedGem(t.prefs, 93, 250);
     testing_support::StartGameScene(t);
     GameController& gc = *GameController::Instance.Get();
     SceneObject* banner = t->Find("LevelOpening");
