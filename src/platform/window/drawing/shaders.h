@@ -129,8 +129,14 @@ void main() {
     // where a facet's tilt brings the key light into the eye.
     // (One hash spread over three axes, and the fire as a hue per facet
     // rather than three looks: a software renderer pays per pixel.)
+    // The far facets seen through a near one break it into pieces: a
+    // wedge and ring of the stone's own frame each bounce the light off
+    // another one, so a large table shows the star of the pavilion below.
     float facetHash = Hash(floor(facet * 7.0 + 7.0));
-    vec3 tilt = fract(facetHash * vec3(13.17, 71.31, 37.73)) - 0.5;
+    float wedge = floor(atan(vLocal.z, vLocal.x) * 2.5465);  // 16 wedges round the axis
+    float ring = floor(length(vLocal.xz) * 5.0);
+    float innerHash = fract(facetHash * 5.31 + Hash(vec3(wedge, ring, 3.7)));
+    vec3 tilt = fract(innerHash * vec3(13.17, 71.31, 37.73)) - 0.5;
     vec3 T = refract(-V, N, 0.41);
     vec3 bounce = reflect(T, normalize(-N + tilt * 2.1));
     vec3 hue = clamp(abs(fract(tilt.z + vec3(0.5, 0.83, 0.17)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
