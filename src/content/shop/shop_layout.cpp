@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/scene/camera.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "platform/engine/ui/ui.h"
 
 namespace content {
@@ -48,13 +49,45 @@ void StageAnchor::Place() {
     const Vector2 screen = Runtime().ScreenSize();
     platform::ScreenRect r = platform::UiSystem::RectOf(*stage, screen);
     if (r.height <= 0 || screen.y <= 0) return;
-    platform::Ray ray = cam->ScreenPointToRay({r.x + r.width * 0.5f, r.y + r.height * centreY}, screen);
+    // A measured model gets the room above the caption, a little in from the frame.
+    float roomLow = r.y, roomHeight = r.height, at = centreY;
+    if (turntable) {
+        const float scale = platform::UiSystem::CanvasScale(screen);
+        roomLow = r.y + captionHeight * scale;
+        roomHeight = std::max(r.height - (captionHeight + 6.f) * scale, r.height * 0.3f);
+        at = 0.5f;
+    }
+    platform::Ray ray = cam->ScreenPointToRay({r.x + r.width * 0.5f, roomLow + roomHeight * at}, screen);
     Object().SetPosition(ray.At(distance));
     // The stage's share of the screen's height, in world units at that distance.
     const float halfFov = cam->VerticalFieldOfView(screen.x / screen.y) * 0.5f * 3.14159265f / 180.f;
-    const float worldHeight = 2.f * distance * std::tan(halfFov) * (r.height / screen.y);
-    const float worldWidth = worldHeight * r.width / r.height;
-    const float s = std::min(worldHeight / fitHeight, worldWidth / fitWidth);
+    const float worldHeight = 2.f * distance * std::tan(halfFov) * (roomHeight / screen.y);
+    const float worldWidth = worldHeight * r.width / roomHeight;
+    float s = std::min(worldHeight / fitHeight, worldWidth / fitWidth);
+    // The model's reach in the turntable's own frame: the same however far it has turned.
+    float low = 1e9f, high = -1e9f, radius = 0;
+    if (turntable) {
+        for (auto* mc : turntable->GetComponentsInChildren<platform::MeshComponent>()) {
+            if (!mc->mesh || !mc->Object().ActiveInHierarchy()) continue;
+            const platform::Bounds& b = mc->mesh->GetBounds();
+            for (int corner = 0; corner < 8; ++corner) {
+                Vector3 p{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y, corner & 4 ? b.max.z : b.min.z};
+                p = turntable->InverseTransformPoint(mc->Object().TransformPoint(p));
+                low = std::min(low, p.y);
+                high = std::max(high, p.y);
+                radius = std::max(radius, std::sqrt(p.x * p.x + p.z * p.z));
+            }
+        }
+    }
+    if (high > low && radius > 0) {
+        s = std::min(worldHeight * fill / (high - low), worldWidth * fill / (2 * radius));
+        turntable->SetLocalPosition({0, -(low + high) * 0.5f, 0});
+        if (shadow) {
+            shadow->SetLocalPosition({0, -(high - low) * 0.5f - 0.02f, 0});
+            shadow->SetLocalScale({radius * 2.1f, 1, radius * 1.7f});
+        }
+    }
+    if (shadow) shadow->SetActive(high > low && radius > 0);
     Object().SetLocalScale({s, s, s});
 }
 

@@ -35,6 +35,14 @@ public:
     float fitHeight = 3.f;  // world units of model that fill the stage's height
     float fitWidth = 2.8f;  // and that fill its width (the smaller fit wins)
     float centreY = 0.5f;   // where in the stage's height the model stands, from its bottom
+    // When set, the model on it is measured instead: as it turns it fills
+    // `fill` of the stage's height or width, whichever it meets first, and
+    // its middle stands on the anchor point. `shadow` (a flat blob) lies
+    // under its foot, as wide as the circle it turns in.
+    platform::SceneObject* turntable = nullptr;
+    platform::SceneObject* shadow = nullptr;
+    float fill = 0.94f;
+    float captionHeight = 24.f;  // reference pixels at the stage's foot left to the name (its top half)
 };
 
 // Keeps its object (a quad facing -z) square in front of the main camera,

@@ -3,6 +3,7 @@
 #include "content/shop/shop_screen.h"
 
 #include "content/polishing/polishing_data.h"
+#include "content/set_dressing.h"
 #include "content/shapes.h"
 #include "content/shop/locked_cell_look.h"
 #include "content/shop/shop_layout.h"
@@ -233,6 +234,11 @@ void BuildPreview(SceneObject& canvas, SceneObject& stage, PolishShopController&
     lamp.intensity = 0.9f;
     lamp.range = 12.f;
     SceneObject& turntable = preview.AddChild("Turntable");
+    anchor.turntable = &turntable;
+    // The featured machine stands on the card's floor, its soft shadow under it.
+    SceneObject& shadow = AddShadowBlob(preview, "PreviewShadow");
+    shadow.GetComponent<MeshRenderer>()->sharedMaterials[0]->color.a = 0.5f;
+    anchor.shadow = &shadow;
     turntable.AddComponent<PreviewSpin>();
     turntable.AddComponent<Rotator>();  // and the finger turns it
     shop.MachineVisuzalizeParentT = &turntable;
