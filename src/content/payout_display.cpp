@@ -69,6 +69,10 @@ void SellGemStage::Place() {
     for (const auto& child : Object().Children())
         if (auto* mc = child->GetComponent<MeshComponent>(); mc && mc->mesh) copy = child.get();
     if (!cam || !copy || screen.x <= 0 || screen.y <= 0) return;
+    // Its inner part (the core grinding spared) would show through the
+    // polished stone as a second, darker gem.
+    if (SceneObject* inner = copy->Child(0))
+        if (auto* r = inner->GetComponent<MeshRenderer>()) r->SetEnabled(false);
     float bottom = screen.y * 0.35f;
     if (SceneObject* q = Lookup(quality_, "Quality"); q && q->ActiveInHierarchy()) {
         ScreenRect r = UiSystem::RectOf(*q, screen);
@@ -98,7 +102,7 @@ void SellGemStage::Place() {
         radius = std::max(radius, r);
     }
     if (radius <= 0 || up <= down) return;
-    const float gemPixels = band * 0.8f;
+    const float gemPixels = band * 0.88f;
     const float own = std::max(copy->LocalScale().x, 1e-3f);
     const float scale = std::min(gemPixels * perPixel / (up - down), screen.x * 0.62f * perPixel / (2 * radius));
     Object().SetLocalScale(Vector3::One() * (scale / own));
@@ -115,14 +119,18 @@ void SellGemStage::Place() {
     Object().SetPosition(onPlane(screen.x * 0.5f, axisY, 0) - offset);
 
     // The heap round the gem's foot, just behind it, its coins the gem's size.
-    const float foot = centreY - gemPixels * 0.56f;
+    const float foot = centreY - gemPixels * 0.52f;
     const float coins = std::clamp(scale / 1.6f, 0.7f, 1.4f);
     if (SceneObject* heap = Lookup(heap_, "CoinHeap")) {
         heap->SetPosition(onPlane(screen.x * 0.5f, foot, 0.1f));
         heap->SetLocalScale(Vector3::One() * coins);
     }
     if (SceneObject* fx = Lookup(fireworks_, "FireworksPS")) fx->SetPosition(onPlane(screen.x * 0.5f, centreY, -1.8f));
-    if (SceneObject* halo = Lookup(halo_, "Halo")) halo->SetPosition(onPlane(screen.x * 0.5f, centreY, 1.6f));
+    // The halo frames the gem, as wide as it whatever the screen.
+    if (SceneObject* halo = Lookup(halo_, "Halo")) {
+        halo->SetPosition(onPlane(screen.x * 0.5f, centreY, 1.6f));
+        if (auto* glow = halo->GetComponent<ParticleEffect>()) glow->size = radius * scale * 1.45f;
+    }
     if (shadow) shadow->gapBelow = 0.3f * coins;
 }
 

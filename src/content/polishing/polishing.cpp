@@ -4,6 +4,7 @@
 
 #include "content/machines/machine_models.h"
 #include "content/set_dressing.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "platform/system/settings.h"
 #include "polish/pad_under_finger.h"
 #include "sound/polishing_sounds.h"
@@ -39,6 +40,19 @@ public:
     }
 };
 
+// The gem's inner part (the core grinding must spare) would show through
+// the polished stone as a second, darker gem: once grinding is over it is
+// left undrawn.
+class InnerPartUndrawn final : public platform::Component {
+public:
+    const char* TypeName() const override { return "InnerPartUndrawn"; }
+    GameController* controller = nullptr;
+    void OnFrame() override {
+        SceneObject* inner = controller ? controller->stoneReferenceInside : nullptr;
+        if (auto* r = inner ? inner->GetComponent<platform::MeshRenderer>() : nullptr) r->SetEnabled(false);
+    }
+};
+
 // The polishing step's gem hangs in front of the backdrop: a soft shadow on
 // a floor just under it grounds it, and the machine's pad darkens the table
 // it rubs. Under the effects' root, so the shop covers them with the rest.
@@ -59,6 +73,7 @@ void AddPolishingShadows(platform::Scene& scene, GameController& controller, Pol
     onTable.fadeHeight = 3.f;
     onTable.strength = 0.7f;
     onTable.spread = 2.2f;
+    set.AddComponent<InnerPartUndrawn>().controller = &controller;
     auto& finder = set.AddComponent<PadShadowCaster>();
     finder.machine = &machine;
     finder.pad = &pad;

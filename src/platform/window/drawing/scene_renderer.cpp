@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "platform/engine/scene/mesh_renderer.h"
@@ -143,6 +144,7 @@ SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     glActiveTexture(GL_TEXTURE0);
+    twoPassGems_ = std::getenv("GLINTORA_GEM_ONE_PASS") == nullptr;
 
     warmUpMesh_ = std::make_shared<Mesh>("warm-up triangle");
     warmUpMesh_->SetPositions({{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}});
@@ -267,12 +269,19 @@ void SceneRenderer::DrawMeshesAndSprites(FrameItems& frame, const Eye& eye, cons
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
     OpaqueState();
-    for (const MeshItem* item : opaque) DrawMesh(*item);
+    // Gems show their far side first, among the opaque meshes, and their
+    // near side over it once everything opaque is down.
+    const int farSide = twoPassGems_ ? 1 : 0;
+    for (const MeshItem* item : opaque) DrawMesh(*item, farSide);
     if (behind) {
         behind();
         DepthTested();
     }
     SeeThroughState();
+    if (twoPassGems_) {
+        current_ = nullptr;
+        for (const MeshItem* item : opaque) DrawMesh(*item, 2);
+    }
     DrawSprites(frame.sprites, eye.viewProjection);
     current_ = nullptr;
     for (const MeshItem* item : transparent) DrawMesh(*item);
@@ -322,19 +331,29 @@ void SceneRenderer::DrawParticles(const FrameItems& frame, const Eye& eye) {
     }
 }
 
-void SceneRenderer::DrawMesh(const MeshItem& item) {
+void SceneRenderer::DrawMesh(const MeshItem& item, int gemPass) {
+    const auto& materials = item.renderer->sharedMaterials;
+    if (gemPass == 2 && std::none_of(materials.begin(), materials.end(),
+                                     [](const auto& m) { return m && m->shading == Shading::Gem; }))
+        return;
     const GpuMesh& g = meshes_.Get(item.mesh->mesh);
     glBindVertexArray(g.vao);
     const auto normal = NormalMatrix(item.model);
-    const auto& materials = item.renderer->sharedMaterials;
+    const Vector3 inside = item.model.MultiplyPoint3x4(item.mesh->mesh->GetBounds().Center());
     for (std::size_t i = 0; i < g.submeshes.size() && i < materials.size(); ++i) {
         const Material* m = materials[i].get();
         const GpuMesh::Range& r = g.submeshes[i];
         if (!m || r.count == 0) continue;
+        const bool gem = m->shading == Shading::Gem;
+        if (gemPass == 2 && !gem) continue;
         GlProgram& p = *meshPrograms_[static_cast<std::size_t>(ShadingCode(m->shading))];
         if (&p != current_) {
             p.Use();
             current_ = &p;
+        }
+        if (gem) {
+            glUniform1i(p.Uniform("uGemPass"), item.transparent ? 0 : gemPass);
+            glUniform3f(p.Uniform("uInside"), inside.x, inside.y, inside.z);
         }
         glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, item.model.m.data());
         glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
@@ -348,7 +367,7 @@ void SceneRenderer::DrawMesh(const MeshItem& item) {
         auto splash = m->GetTexture("_SplashTex");
         // Unlit meshes read no second texture: its shape does not matter.
         const int program = ShadingCode(m->shading);
-        variants_.Drawn({program, item.transparent ? DrawState::SeeThrough : DrawState::Opaque,
+        variants_.Drawn({program, item.transparent || gemPass == 2 ? DrawState::SeeThrough : DrawState::Opaque,
                          TextureCache::ShapeOf(main), program == 0 ? 0 : TextureCache::ShapeOf(splash)});
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, splash ? textures_.Get(splash) : textures_.White());
@@ -443,6 +462,7 @@ void SceneRenderer::WarmUp(const DrawVariant& v) {
         const auto normal = NormalMatrix(identity);
         glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, identity.m.data());
         glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, identity.m.data());
+        glUniform1i(p.Uniform("uGemPass"), 0);
         glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);

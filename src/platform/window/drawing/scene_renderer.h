@@ -50,7 +50,8 @@ private:
     void SetFrameUniforms(Engine& engine, const Eye& eye, const std::vector<LightInfo>& lights);
     void DrawMeshesAndSprites(FrameItems& frame, const Eye& eye, const std::function<void()>& behind);
     void DrawParticles(const FrameItems& frame, const Eye& eye);
-    void DrawMesh(const MeshItem& item);
+    // gemPass: 0 gems in one pass, 1 their far side only, 2 their near side only (nothing else).
+    void DrawMesh(const MeshItem& item, int gemPass = 0);
     void DrawSprites(std::vector<SpriteItem>& sprites, const Matrix4& viewProjection);
     void DrawBillboards(const std::vector<float>& vertices, int shape, bool additive);
 
@@ -65,6 +66,7 @@ private:
     unsigned particleVao_ = 0, particleVbo_ = 0;
     std::vector<float> scratch_;
     std::shared_ptr<Mesh> warmUpMesh_;
+    bool twoPassGems_ = true;
     unsigned studio_ = 0;  // the studio cube map, on texture unit 2  // one triangle in the meshes' vertex layout
 };
 
