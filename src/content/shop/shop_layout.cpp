@@ -53,8 +53,11 @@ void StageAnchor::Place() {
     float roomLow = r.y, roomHeight = r.height, at = centreY;
     if (turntable) {
         const float scale = platform::UiSystem::CanvasScale(screen);
-        roomLow = r.y + captionHeight * scale;
-        roomHeight = std::max(r.height - (captionHeight + 6.f) * scale, r.height * 0.3f);
+        const float wanted = banner && banner->ActiveInHierarchy() ? bannerHeight : captionHeight;
+        const float step = std::min(1.f, Runtime().GetTime().FrameDuration() * 10.f);
+        reserved_ = reserved_ < 0 ? wanted : reserved_ + (wanted - reserved_) * step;
+        roomLow = r.y + reserved_ * scale;
+        roomHeight = std::max(r.height - (reserved_ + 6.f) * scale, r.height * 0.3f);
         at = 0.5f;
     }
     platform::Ray ray = cam->ScreenPointToRay({r.x + r.width * 0.5f, roomLow + roomHeight * at}, screen);

@@ -43,6 +43,13 @@ public:
     platform::SceneObject* shadow = nullptr;
     float fill = 0.94f;
     float captionHeight = 24.f;  // reference pixels at the stage's foot left to the name (its top half)
+    // While this shows (the unlock's banner across the stage's foot), the
+    // model makes room for it, moving up and shrinking smoothly.
+    platform::SceneObject* banner = nullptr;
+    float bannerHeight = 100.f;  // reference pixels
+
+private:
+    float reserved_ = -1;  // reference pixels kept at the foot now
 };
 
 // Keeps its object (a quad facing -z) square in front of the main camera,

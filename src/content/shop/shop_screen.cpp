@@ -324,6 +324,8 @@ void BuildCelebration(SceneObject& canvas, SceneObject& screen, PolishShopContro
     party.detail = &Label(banner, "Detail", Center({0, -24}, {450, 32}), "", 23, Color::Hex(0x8dffb4));
     banner.Hide();
     party.banner = &banner;
+    if (SceneObject* preview = canvas.FindChild("MachinePreview"))
+        if (auto* anchor = preview->GetComponent<StageAnchor>()) anchor->banner = &banner;
 }
 
 }  // namespace
