@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "platform/engine/scene/mesh_renderer.h"
@@ -120,7 +119,10 @@ SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
       particleProgram_(shaders::kWorldQuadVertex, shaders::kParticleFragment, "particles"),
       spriteProgram_(shaders::kWorldQuadVertex, shaders::kSpriteFragment, "sprites") {
     for (int i = 0; i < static_cast<int>(meshPrograms_.size()); ++i) {
-        std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(i) + "\n" + shaders::kMeshFragmentBody;
+        const int shading = i < kGemFarSideProgram ? i : 2;
+        const int pass = i < kGemFarSideProgram ? 0 : i - kGemFarSideProgram + 1;
+        std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(shading) + "\n#define GEM_PASS " +
+                               std::to_string(pass) + "\n" + shaders::kMeshFragmentBody;
         meshPrograms_[static_cast<std::size_t>(i)] =
             std::make_unique<GlProgram>(shaders::kMeshVertex, fragment.c_str(), "mesh");
     }
@@ -144,7 +146,6 @@ SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     glActiveTexture(GL_TEXTURE0);
-    twoPassGems_ = std::getenv("GLINTORA_GEM_ONE_PASS") == nullptr;
 
     warmUpMesh_ = std::make_shared<Mesh>("warm-up triangle");
     warmUpMesh_->SetPositions({{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}});
@@ -271,17 +272,14 @@ void SceneRenderer::DrawMeshesAndSprites(FrameItems& frame, const Eye& eye, cons
     OpaqueState();
     // Gems show their far side first, among the opaque meshes, and their
     // near side over it once everything opaque is down.
-    const int farSide = twoPassGems_ ? 1 : 0;
-    for (const MeshItem* item : opaque) DrawMesh(*item, farSide);
+    for (const MeshItem* item : opaque) DrawMesh(*item, 1);
     if (behind) {
         behind();
         DepthTested();
     }
     SeeThroughState();
-    if (twoPassGems_) {
-        current_ = nullptr;
-        for (const MeshItem* item : opaque) DrawMesh(*item, 2);
-    }
+    current_ = nullptr;
+    for (const MeshItem* item : opaque) DrawMesh(*item, 2);
     DrawSprites(frame.sprites, eye.viewProjection);
     current_ = nullptr;
     for (const MeshItem* item : transparent) DrawMesh(*item);
@@ -346,15 +344,14 @@ void SceneRenderer::DrawMesh(const MeshItem& item, int gemPass) {
         if (!m || r.count == 0) continue;
         const bool gem = m->shading == Shading::Gem;
         if (gemPass == 2 && !gem) continue;
-        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(ShadingCode(m->shading))];
+        int program = ShadingCode(m->shading);
+        if (gem && !item.transparent && gemPass > 0) program = kGemFarSideProgram + gemPass - 1;
+        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(program)];
         if (&p != current_) {
             p.Use();
             current_ = &p;
         }
-        if (gem) {
-            glUniform1i(p.Uniform("uGemPass"), item.transparent ? 0 : gemPass);
-            glUniform3f(p.Uniform("uInside"), inside.x, inside.y, inside.z);
-        }
+        if (gem) glUniform3f(p.Uniform("uInside"), inside.x, inside.y, inside.z);
         glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, item.model.m.data());
         glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
         glUniform1i(p.Uniform("uHasNormals"), g.hasNormals ? 1 : 0);
@@ -366,8 +363,7 @@ void SceneRenderer::DrawMesh(const MeshItem& item, int gemPass) {
         glBindTexture(GL_TEXTURE_2D, textures_.Get(main));
         auto splash = m->GetTexture("_SplashTex");
         // Unlit meshes read no second texture: its shape does not matter.
-        const int program = ShadingCode(m->shading);
-        variants_.Drawn({program, item.transparent || gemPass == 2 ? DrawState::SeeThrough : DrawState::Opaque,
+        variants_.Drawn({program, item.transparent || program == kGemNearSideProgram ? DrawState::SeeThrough : DrawState::Opaque,
                          TextureCache::ShapeOf(main), program == 0 ? 0 : TextureCache::ShapeOf(splash)});
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, splash ? textures_.Get(splash) : textures_.White());
@@ -457,12 +453,11 @@ void SceneRenderer::WarmUp(const DrawVariant& v) {
     else SeeThroughState(v.state == DrawState::Added);
     const Matrix4 identity = Matrix4::Identity();
     if (v.program < kSpriteProgram) {
-        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(std::clamp(v.program, 0, 4))];
+        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(std::clamp(v.program, 0, kSpriteProgram - 1))];
         p.Use();
         const auto normal = NormalMatrix(identity);
         glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, identity.m.data());
         glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, identity.m.data());
-        glUniform1i(p.Uniform("uGemPass"), 0);
         glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
         glUniform1i(p.Uniform("uMainTex"), 0);
         glUniform1i(p.Uniform("uSplashTex"), 1);

@@ -2,7 +2,9 @@
 // meshes (submesh i with material i; submeshes without a material are not
 // drawn), sprites, object glows and particle billboards. It uses exactly
 // Camera::ViewProjection, so what the player sees is what ray casts pick.
-// Face culling stays off: meshes from the cutter may wind either way.
+// Face culling stays off: meshes from the cutter may wind either way (an
+// opaque gem's far and near sides, drawn one after the other, are told
+// apart in the shader instead).
 #pragma once
 
 #include <array>
@@ -57,7 +59,8 @@ private:
 
     TextureCache& textures_;
     VariantLog& variants_;
-    std::array<std::unique_ptr<GlProgram>, 5> meshPrograms_;  // one per shading model
+    // One per shading model, then a gem's far side and its near side.
+    std::array<std::unique_ptr<GlProgram>, kSpriteProgram> meshPrograms_;
     GlProgram* current_ = nullptr;
     GlProgram particleProgram_;
     GlProgram spriteProgram_;
@@ -66,7 +69,6 @@ private:
     unsigned particleVao_ = 0, particleVbo_ = 0;
     std::vector<float> scratch_;
     std::shared_ptr<Mesh> warmUpMesh_;
-    bool twoPassGems_ = true;
     unsigned studio_ = 0;  // the studio cube map, on texture unit 2  // one triangle in the meshes' vertex layout
 };
 
