@@ -190,6 +190,8 @@ void AddSellGemTouch(GameController& gc) {
     // Its table and crown towards the eye; the drag and the spin turn it
     // about its own axis.
     stand->SetLocalEulerAngles({-kTiltDegrees, 0, 0});
+    // The polished stone shows its far side through its near one.
+    if (gc.grayStoneMaterial) gc.grayStoneMaterial->SetFloat("_FarSide", 1);
     auto& stage = stand->AddComponent<SellGemStage>();
     for (SceneObject* o : gc.sellObjects)
         if (o && o->Name() == "Payout") {

@@ -40,16 +40,21 @@ public:
     }
 };
 
-// The gem's inner part (the core grinding must spare) would show through
-// the polished stone as a second, darker gem: once grinding is over it is
-// left undrawn.
-class InnerPartUndrawn final : public platform::Component {
+// Once grinding is over the gem is out of its rock: it shows its far side
+// through its near one, and its inner part (the core grinding must spare),
+// which would show through as a second, darker gem, is left undrawn.
+class GemOutOfItsRock final : public platform::Component {
 public:
-    const char* TypeName() const override { return "InnerPartUndrawn"; }
+    const char* TypeName() const override { return "GemOutOfItsRock"; }
     GameController* controller = nullptr;
     void OnFrame() override {
-        SceneObject* inner = controller ? controller->stoneReferenceInside : nullptr;
+        if (!controller) return;
+        SceneObject* inner = controller->stoneReferenceInside;
         if (auto* r = inner ? inner->GetComponent<platform::MeshRenderer>() : nullptr) r->SetEnabled(false);
+        SceneObject* gem = controller->stoneReference;
+        if (auto* r = gem ? gem->GetComponent<platform::MeshRenderer>() : nullptr)
+            for (auto& m : r->sharedMaterials)
+                if (m && m->shading == platform::Shading::Gem) m->SetFloat("_FarSide", 1);
     }
 };
 
@@ -73,7 +78,7 @@ void AddPolishingShadows(platform::Scene& scene, GameController& controller, Pol
     onTable.fadeHeight = 3.f;
     onTable.strength = 0.7f;
     onTable.spread = 2.2f;
-    set.AddComponent<InnerPartUndrawn>().controller = &controller;
+    set.AddComponent<GemOutOfItsRock>().controller = &controller;
     auto& finder = set.AddComponent<PadShadowCaster>();
     finder.machine = &machine;
     finder.pad = &pad;

@@ -48,6 +48,13 @@ int ShadingCode(Shading s) {
     return 1;
 }
 
+// A gem whose far side shows through it (see shaders.h): a polished one,
+// on show. One still inside its rock is drawn in one pass, so what the rock
+// hides costs next to nothing.
+bool InTwoPasses(const std::shared_ptr<Material>& m) {
+    return m && m->shading == Shading::Gem && m->GetFloat("_FarSide") > 0.5f;
+}
+
 bool IsTransparent(const MeshRenderer& r) {
     for (auto& m : r.sharedMaterials)
         if (m && m->color.a < 0.999f) return true;
@@ -270,8 +277,8 @@ void SceneRenderer::DrawMeshesAndSprites(FrameItems& frame, const Eye& eye, cons
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
     OpaqueState();
-    // Gems show their far side first, among the opaque meshes, and their
-    // near side over it once everything opaque is down.
+    // Gems drawn in two passes show their far side first, among the opaque
+    // meshes, and their near side over it once everything opaque is down.
     for (const MeshItem* item : opaque) DrawMesh(*item, 1);
     if (behind) {
         behind();
@@ -331,9 +338,7 @@ void SceneRenderer::DrawParticles(const FrameItems& frame, const Eye& eye) {
 
 void SceneRenderer::DrawMesh(const MeshItem& item, int gemPass) {
     const auto& materials = item.renderer->sharedMaterials;
-    if (gemPass == 2 && std::none_of(materials.begin(), materials.end(),
-                                     [](const auto& m) { return m && m->shading == Shading::Gem; }))
-        return;
+    if (gemPass == 2 && (item.transparent || std::none_of(materials.begin(), materials.end(), InTwoPasses))) return;
     const GpuMesh& g = meshes_.Get(item.mesh->mesh);
     glBindVertexArray(g.vao);
     const auto normal = NormalMatrix(item.model);
@@ -343,9 +348,10 @@ void SceneRenderer::DrawMesh(const MeshItem& item, int gemPass) {
         const GpuMesh::Range& r = g.submeshes[i];
         if (!m || r.count == 0) continue;
         const bool gem = m->shading == Shading::Gem;
-        if (gemPass == 2 && !gem) continue;
+        const bool twoPasses = !item.transparent && InTwoPasses(materials[i]);
+        if (gemPass == 2 && !twoPasses) continue;
         int program = ShadingCode(m->shading);
-        if (gem && !item.transparent && gemPass > 0) program = kGemFarSideProgram + gemPass - 1;
+        if (twoPasses && gemPass > 0) program = kGemFarSideProgram + gemPass - 1;
         GlProgram& p = *meshPrograms_[static_cast<std::size_t>(program)];
         if (&p != current_) {
             p.Use();

@@ -31,6 +31,7 @@ void main() {
 // "#define SHADING n" (0 unlit, 1 lit, 2 gem, 3 rock, 4 metal) and
 // "#define GEM_PASS n" in front (for gems 1 draws the far side, 2 the near
 // side over it; 0 the whole stone in one pass, and for every other model).
+// A gem's material asks for the two passes with "_FarSide" 1.
 // Light comes from a studio set-up: a warm key up and left, a cool fill on
 // the right and a rim behind the subject, the same three the studio cube map
 // ("uStudio", see studio_environment.h) shows as panels, so what a surface
