@@ -1,5 +1,8 @@
 #include "content/payout_display.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "content/coin_model.h"
 #include "content/particle_kit.h"
 #include "content/set_dressing.h"

@@ -5,8 +5,8 @@
 
 #include "content/shapes.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/scene/camera.h"
 #include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/camera.h"
 #include "platform/engine/scene/mesh_renderer.h"
 #include "platform/graphics/material.h"
 #include "platform/storage/built_once.h"

@@ -1,6 +1,6 @@
 // The look of the set around the play: the workbench the grinder stands on,
 // with its wood painted in code, and soft contact shadows, a dark blob on a
-// surface under whatever rests on or hovers over it. Cosmetic only: nothing
+// surface under whatever rests on, hovers over or presses on it. Cosmetic only: nothing
 // here moves, collides or draws from a random stream.
 #pragma once
 
