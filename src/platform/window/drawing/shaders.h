@@ -103,8 +103,8 @@ void main() {
     // a point inside) looks at the eye; each pass drops the other side's
     // pixels before any light is weighed.
 #if GEM_PASS != 0
-    bool near = dot(facet, vWorld - uInside) * dot(facet, V) > 0.0;
-    if (near == (GEM_PASS == 1)) discard;
+    bool nearSide = dot(facet, vWorld - uInside) * dot(facet, V) > 0.0;
+    if (nearSide == (GEM_PASS == 1)) discard;
 #endif
 #endif
     if (dot(facet, V) < 0.0) facet = -facet;
