@@ -1,6 +1,6 @@
 // What the sell step adds around the polished gem: the heap of coins that
-// flies into the wallet (with its fireworks), and the gem itself turning
-// under the finger and sparkling when touched.
+// flies into the wallet (with its fireworks), and the gem itself, shown
+// large as the reward, turning under the finger and sparkling when touched.
 #pragma once
 
 #include "content/tunables.h"
@@ -20,7 +20,9 @@ platform::SceneObject& AddPayoutCoins(platform::Scene& scene, GameController& gc
 void AddCoinRelease(platform::SceneObject& payout, GameController& gc);
 
 // The sell step's gem copy (under gc.refStoneSellSpawn) turns with a drag
-// and answers a tap; the controller's own spin goes on underneath.
+// and answers a tap; the controller's own spin goes on underneath. It is
+// tilted to show its table and laid out, with the coins' heap at its foot
+// and the halo behind it, in the room the sell step's widgets leave.
 void AddSellGemTouch(GameController& gc);
 
 }  // namespace content

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "content/shapes.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/scene/camera.h"
 #include "platform/engine/scene/mesh_renderer.h"
 #include "platform/graphics/material.h"
 #include "platform/storage/built_once.h"
@@ -89,30 +92,61 @@ void ContactShadow::OnFrame() {
     if (!renderer || renderer->sharedMaterials.empty() || !renderer->sharedMaterials[0]) return;
     SceneObject* target = caster && caster->ActiveInHierarchy() ? FirstWithMesh(*caster) : nullptr;
     float darkness = 0;
-    if (target) {
+    if (target && surface) {
+        darkness = PressOn(*target);
+    } else if (target) {
         const Bounds& b = target->GetComponent<MeshComponent>()->mesh->GetBounds();
         Vector3 size = Vector3::Scale(b.Size(), target->LossyScale());
         Vector3 centre = target->TransformPoint(b.Center());
         float bottom = centre.y - size.y * 0.5f;
-        float rise = std::max(bottom - floorY, 0.f);
+        float floor = gapBelow >= 0 ? bottom - gapBelow : floorY;
+        float rise = std::max(bottom - floor, 0.f);
         darkness = strength * std::clamp(1.f - rise / fadeHeight, 0.f, 1.f);
         // Wider and softer the higher it hovers.
-        float width = std::max(size.x, size.z) * spread * (1.f + 0.35f * rise / fadeHeight);
+        float width = std::max(size.x, size.z) * spread * (1.f + 0.35f * std::min(rise / fadeHeight, 1.f));
         // Lifted clear of the surface by more than the depth buffer can tell apart at a glance.
-        Object().SetPosition({centre.x, floorY + 0.025f, centre.z});
+        Object().SetPosition({centre.x, floor + 0.025f, centre.z});
         Object().SetLocalScale({width, 1, width * 0.8f});
     }
     renderer->sharedMaterials[0]->color.a = darkness;
     renderer->SetEnabled(darkness > 0.01f);
 }
 
-ContactShadow& AddContactShadow(SceneObject& parent, const std::string& name, SceneObject& caster, float floorY) {
+float ContactShadow::PressOn(SceneObject& target) {
+    Camera* eye = Runtime().MainCamera();
+    if (!eye || !surface->ActiveInHierarchy()) return 0;
+    const Bounds& b = target.GetComponent<MeshComponent>()->mesh->GetBounds();
+    const Vector3 size = Vector3::Scale(b.Size(), target.LossyScale());
+    const Vector3 centre = target.TransformPoint(b.Center());
+    // Along the eye's line, bent a little away from the studio's key light (up
+    // and to the left): the blob peeks out below and right of the caster.
+    Vector3 along = (centre - eye->Object().Position()).Normalized() + Vector3{0.2f, -0.25f, 0.f};
+    if (along.Length() < 1e-4f) return 0;
+    along = along.Normalized();
+    RaycastHit hit;
+    if (!Runtime().Raycast(Ray{centre, along}, 4.f, hit) || !hit.object) return 0;
+    bool onSurface = false;
+    for (SceneObject* o = hit.object; o && !onSurface; o = o->Parent()) onSurface = o == surface;
+    if (!onSurface) return 0;
+    const float width = std::max({size.x, size.y, size.z}) * spread;
+    Object().SetPosition(hit.point + hit.normal * 0.02f);
+    Object().SetRotation(Quaternion::FromToRotation(Vector3::Up(), hit.normal));
+    Object().SetLocalScale({width, 1, width});
+    // Fainter the farther the caster stands off the surface.
+    return strength * std::clamp(1.f - (hit.distance - size.z * 0.5f) / fadeHeight, 0.f, 1.f);
+}
+
+SceneObject& AddShadowBlob(SceneObject& parent, const std::string& name) {
     SceneObject& o = parent.AddChild(name);
     o.AddComponent<MeshComponent>(FlatQuadMesh("Contact Shadow"));
     auto material = std::make_shared<Material>(name, Shading::Unlit, Color(1, 1, 1, 0));
     material->SetTexture("_MainTex", ContactShadowTexture());
     o.AddComponent<MeshRenderer>(std::vector<std::shared_ptr<Material>>{material});
-    auto& shadow = o.AddComponent<ContactShadow>();
+    return o;
+}
+
+ContactShadow& AddContactShadow(SceneObject& parent, const std::string& name, SceneObject& caster, float floorY) {
+    auto& shadow = AddShadowBlob(parent, name).AddComponent<ContactShadow>();
     shadow.caster = &caster;
     shadow.floorY = floorY;
     return shadow;

@@ -1,6 +1,6 @@
 // The look of the set around the play: the workbench the grinder stands on,
 // with its wood painted in code, and soft contact shadows, a dark blob on a
-// surface under whatever rests on or hovers over it. Cosmetic only: nothing
+// surface under whatever rests on, hovers over or presses on it. Cosmetic only: nothing
 // here moves, collides or draws from a random stream.
 #pragma once
 
@@ -29,8 +29,25 @@ public:
     float fadeHeight = 2.f;
     float strength = 0.5f;  // the blob's darkness at contact
     float spread = 1.15f;   // the blob's width over the footprint's
+    // At or above zero: an invisible floor this far under the caster's
+    // lowest point, wherever it is (a stage for an object that has no table
+    // to stand on), instead of `floorY`.
+    float gapBelow = -1.f;
+    // When set, the caster presses on this object (a machine's pad on the
+    // gem) rather than standing over a floor: the blob lies on the surface
+    // just behind the caster as the eye sees it, turned to the face it
+    // meets, and fades as the caster stands `fadeHeight` off it. Nothing
+    // is drawn where the surface does not lie behind the caster.
+    platform::SceneObject* surface = nullptr;
     void OnFrame() override;
+
+private:
+    float PressOn(platform::SceneObject& target);  // answers the darkness
 };
+
+// A blob under `parent` that nothing moves but its owner: a flat quad
+// carrying the shadow, its material's alpha its darkness (0 at first).
+platform::SceneObject& AddShadowBlob(platform::SceneObject& parent, const std::string& name);
 
 // A contact shadow object under `parent` (see ContactShadow), shown and
 // hidden with it.

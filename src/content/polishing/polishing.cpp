@@ -3,6 +3,8 @@
 #include <string>
 
 #include "content/machines/machine_models.h"
+#include "content/set_dressing.h"
+#include "platform/engine/scene/mesh_renderer.h"
 #include "platform/system/settings.h"
 #include "polish/pad_under_finger.h"
 #include "sound/polishing_sounds.h"
@@ -19,6 +21,72 @@ void PolishGemMasks::OnStart() {
     machine->maskTexture = m.dirt;
     machine->cleanMaskTexture = m.clean;
 }
+
+namespace {
+
+// The machine's model is made anew whenever another is chosen: its pad, the
+// part that presses on the gem, is looked up every frame.
+class PadShadowCaster final : public platform::Component {
+public:
+    const char* TypeName() const override { return "PadShadowCaster"; }
+    PolishMachine* machine = nullptr;
+    PadUnderFinger* pad = nullptr;
+    ContactShadow* shadow = nullptr;
+    void OnFrame() override {
+        if (!shadow || !machine || !pad) return;
+        SceneObject* model = machine->CurrentMachineGO;
+        SceneObject* body = model ? model->FindChild(pad->bodyName) : nullptr;
+        shadow->caster = body ? body->FindChild(pad->padName) : nullptr;
+    }
+};
+
+// Once grinding is over the gem is out of its rock: it shows its far side
+// through its near one, and its inner part (the core grinding must spare),
+// which would show through as a second, darker gem, is left undrawn.
+class GemOutOfItsRock final : public platform::Component {
+public:
+    const char* TypeName() const override { return "GemOutOfItsRock"; }
+    GameController* controller = nullptr;
+    void OnFrame() override {
+        if (!controller) return;
+        SceneObject* inner = controller->stoneReferenceInside;
+        if (auto* r = inner ? inner->GetComponent<platform::MeshRenderer>() : nullptr) r->SetEnabled(false);
+        SceneObject* gem = controller->stoneReference;
+        if (auto* r = gem ? gem->GetComponent<platform::MeshRenderer>() : nullptr)
+            for (auto& m : r->sharedMaterials)
+                if (m && m->shading == platform::Shading::Gem) m->SetFloat("_FarSide", 1);
+    }
+};
+
+// The polishing step's gem hangs in front of the backdrop: a soft shadow on
+// a floor just under it grounds it, and the machine's pad darkens the table
+// it rubs. Under the effects' root, so the shop covers them with the rest.
+void AddPolishingShadows(platform::Scene& scene, GameController& controller, PolishMachine& machine,
+                         PadUnderFinger& pad) {
+    if (!controller.stoneSpawn) return;
+    SceneObject* effects = scene.Find("Effects");
+    SceneObject& set = effects ? effects->AddChild("PolishShadows") : scene.CreateObject("PolishShadows");
+    set.Hide();
+    ContactShadow& under = AddContactShadow(set, "GemFloorShadow", *controller.stoneSpawn, 0);
+    under.gapBelow = 0.14f;
+    under.fadeHeight = 2.5f;
+    under.strength = 0.5f;
+    under.spread = 0.95f;
+    ContactShadow& onTable = AddContactShadow(set, "PadShadow", set, 0);
+    onTable.caster = nullptr;
+    onTable.surface = controller.stoneSpawn;
+    onTable.fadeHeight = 3.f;
+    onTable.strength = 0.7f;
+    onTable.spread = 2.2f;
+    set.AddComponent<GemOutOfItsRock>().controller = &controller;
+    auto& finder = set.AddComponent<PadShadowCaster>();
+    finder.machine = &machine;
+    finder.pad = &pad;
+    finder.shadow = &onTable;
+    controller.polishObjects.push_back(&set);
+}
+
+}  // namespace
 
 Polishing AddPolishing(platform::Scene& scene, GameController& controller, const PolishingWidgets& widgets) {
     return AddPolishing(scene, controller, widgets, PolishingDataFile(), GameGemMasks());
@@ -99,6 +167,7 @@ Polishing AddPolishing(platform::Scene& scene, GameController& controller, const
         machine.cleanMaskTexture = masks.front().clean;
     }
 
+    AddPolishingShadows(scene, controller, machine, pad);
     controller.polishObjects.push_back(&node);
     out.node = &node;
     out.machine = &machine;

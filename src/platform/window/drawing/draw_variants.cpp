@@ -29,7 +29,8 @@ void VariantLog::Missed(const DrawVariant& v) {
 }
 
 std::string Describe(const DrawVariant& v) {
-    static const char* const programs[kPrograms] = {"unlit", "lit", "gem", "rock", "metal", "sprite", "particle", "screen"};
+    static const char* const programs[kPrograms] = {"unlit", "lit", "gem", "rock", "metal", "gem far side", "gem near side",
+                                                   "sprite", "particle", "screen"};
     static const char* const states[kDrawStates] = {"opaque", "see-through", "added", "screen", "behind"};
     return std::string(programs[std::clamp(v.program, 0, kPrograms - 1)]) + " " +
            states[std::clamp(static_cast<int>(v.state), 0, kDrawStates - 1)] + " main shape " +

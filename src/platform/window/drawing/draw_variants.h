@@ -13,11 +13,14 @@
 
 namespace platform {
 
-// The programs: the five mesh shadings (0 unlit ... 4 metal), then these.
-inline constexpr int kSpriteProgram = 5;
-inline constexpr int kParticleProgram = 6;
-inline constexpr int kScreenProgram = 7;  // UI quads and the backdrop
-inline constexpr int kPrograms = 8;
+// The programs: the five mesh shadings (0 unlit ... 4 metal), a gem's far
+// side and its near side (drawn over it), then these.
+inline constexpr int kGemFarSideProgram = 5;
+inline constexpr int kGemNearSideProgram = 6;
+inline constexpr int kSpriteProgram = 7;
+inline constexpr int kParticleProgram = 8;
+inline constexpr int kScreenProgram = 9;  // UI quads and the backdrop
+inline constexpr int kPrograms = 10;
 
 enum class DrawState {
     Opaque,      // depth-tested and written, no blending

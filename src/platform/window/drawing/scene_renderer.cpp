@@ -48,6 +48,13 @@ int ShadingCode(Shading s) {
     return 1;
 }
 
+// A gem whose far side shows through it (see shaders.h): a polished one,
+// on show. One still inside its rock is drawn in one pass, so what the rock
+// hides costs next to nothing.
+bool InTwoPasses(const std::shared_ptr<Material>& m) {
+    return m && m->shading == Shading::Gem && m->GetFloat("_FarSide") > 0.5f;
+}
+
 bool IsTransparent(const MeshRenderer& r) {
     for (auto& m : r.sharedMaterials)
         if (m && m->color.a < 0.999f) return true;
@@ -119,7 +126,10 @@ SceneRenderer::SceneRenderer(TextureCache& textures, VariantLog& variants)
       particleProgram_(shaders::kWorldQuadVertex, shaders::kParticleFragment, "particles"),
       spriteProgram_(shaders::kWorldQuadVertex, shaders::kSpriteFragment, "sprites") {
     for (int i = 0; i < static_cast<int>(meshPrograms_.size()); ++i) {
-        std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(i) + "\n" + shaders::kMeshFragmentBody;
+        const int shading = i < kGemFarSideProgram ? i : 2;
+        const int pass = i < kGemFarSideProgram ? 0 : i - kGemFarSideProgram + 1;
+        std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(shading) + "\n#define GEM_PASS " +
+                               std::to_string(pass) + "\n" + shaders::kMeshFragmentBody;
         meshPrograms_[static_cast<std::size_t>(i)] =
             std::make_unique<GlProgram>(shaders::kMeshVertex, fragment.c_str(), "mesh");
     }
@@ -267,12 +277,16 @@ void SceneRenderer::DrawMeshesAndSprites(FrameItems& frame, const Eye& eye, cons
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
     OpaqueState();
-    for (const MeshItem* item : opaque) DrawMesh(*item);
+    // Gems drawn in two passes show their far side first, among the opaque
+    // meshes, and their near side over it once everything opaque is down.
+    for (const MeshItem* item : opaque) DrawMesh(*item, 1);
     if (behind) {
         behind();
         DepthTested();
     }
     SeeThroughState();
+    current_ = nullptr;
+    for (const MeshItem* item : opaque) DrawMesh(*item, 2);
     DrawSprites(frame.sprites, eye.viewProjection);
     current_ = nullptr;
     for (const MeshItem* item : transparent) DrawMesh(*item);
@@ -322,20 +336,28 @@ void SceneRenderer::DrawParticles(const FrameItems& frame, const Eye& eye) {
     }
 }
 
-void SceneRenderer::DrawMesh(const MeshItem& item) {
+void SceneRenderer::DrawMesh(const MeshItem& item, int gemPass) {
+    const auto& materials = item.renderer->sharedMaterials;
+    if (gemPass == 2 && (item.transparent || std::none_of(materials.begin(), materials.end(), InTwoPasses))) return;
     const GpuMesh& g = meshes_.Get(item.mesh->mesh);
     glBindVertexArray(g.vao);
     const auto normal = NormalMatrix(item.model);
-    const auto& materials = item.renderer->sharedMaterials;
+    const Vector3 inside = item.model.MultiplyPoint3x4(item.mesh->mesh->GetBounds().Center());
     for (std::size_t i = 0; i < g.submeshes.size() && i < materials.size(); ++i) {
         const Material* m = materials[i].get();
         const GpuMesh::Range& r = g.submeshes[i];
         if (!m || r.count == 0) continue;
-        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(ShadingCode(m->shading))];
+        const bool gem = m->shading == Shading::Gem;
+        const bool twoPasses = !item.transparent && InTwoPasses(materials[i]);
+        if (gemPass == 2 && !twoPasses) continue;
+        int program = ShadingCode(m->shading);
+        if (twoPasses && gemPass > 0) program = kGemFarSideProgram + gemPass - 1;
+        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(program)];
         if (&p != current_) {
             p.Use();
             current_ = &p;
         }
+        if (gem) glUniform3f(p.Uniform("uInside"), inside.x, inside.y, inside.z);
         glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, item.model.m.data());
         glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, normal.data());
         glUniform1i(p.Uniform("uHasNormals"), g.hasNormals ? 1 : 0);
@@ -347,8 +369,7 @@ void SceneRenderer::DrawMesh(const MeshItem& item) {
         glBindTexture(GL_TEXTURE_2D, textures_.Get(main));
         auto splash = m->GetTexture("_SplashTex");
         // Unlit meshes read no second texture: its shape does not matter.
-        const int program = ShadingCode(m->shading);
-        variants_.Drawn({program, item.transparent ? DrawState::SeeThrough : DrawState::Opaque,
+        variants_.Drawn({program, item.transparent || program == kGemNearSideProgram ? DrawState::SeeThrough : DrawState::Opaque,
                          TextureCache::ShapeOf(main), program == 0 ? 0 : TextureCache::ShapeOf(splash)});
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, splash ? textures_.Get(splash) : textures_.White());
@@ -438,7 +459,7 @@ void SceneRenderer::WarmUp(const DrawVariant& v) {
     else SeeThroughState(v.state == DrawState::Added);
     const Matrix4 identity = Matrix4::Identity();
     if (v.program < kSpriteProgram) {
-        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(std::clamp(v.program, 0, 4))];
+        GlProgram& p = *meshPrograms_[static_cast<std::size_t>(std::clamp(v.program, 0, kSpriteProgram - 1))];
         p.Use();
         const auto normal = NormalMatrix(identity);
         glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, identity.m.data());

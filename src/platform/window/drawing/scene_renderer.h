@@ -2,7 +2,9 @@
 // meshes (submesh i with material i; submeshes without a material are not
 // drawn), sprites, object glows and particle billboards. It uses exactly
 // Camera::ViewProjection, so what the player sees is what ray casts pick.
-// Face culling stays off: meshes from the cutter may wind either way.
+// Face culling stays off: meshes from the cutter may wind either way (an
+// opaque gem's far and near sides, drawn one after the other, are told
+// apart in the shader instead).
 #pragma once
 
 #include <array>
@@ -50,13 +52,15 @@ private:
     void SetFrameUniforms(Engine& engine, const Eye& eye, const std::vector<LightInfo>& lights);
     void DrawMeshesAndSprites(FrameItems& frame, const Eye& eye, const std::function<void()>& behind);
     void DrawParticles(const FrameItems& frame, const Eye& eye);
-    void DrawMesh(const MeshItem& item);
+    // gemPass: 0 gems in one pass, 1 their far side only, 2 their near side only (nothing else).
+    void DrawMesh(const MeshItem& item, int gemPass = 0);
     void DrawSprites(std::vector<SpriteItem>& sprites, const Matrix4& viewProjection);
     void DrawBillboards(const std::vector<float>& vertices, int shape, bool additive);
 
     TextureCache& textures_;
     VariantLog& variants_;
-    std::array<std::unique_ptr<GlProgram>, 5> meshPrograms_;  // one per shading model
+    // One per shading model, then a gem's far side and its near side.
+    std::array<std::unique_ptr<GlProgram>, kSpriteProgram> meshPrograms_;
     GlProgram* current_ = nullptr;
     GlProgram particleProgram_;
     GlProgram spriteProgram_;

@@ -27,8 +27,11 @@ void main() {
 }
 )";
 
-// Compiled once per shading model: the renderer puts "#version 300 es" and
-// "#define SHADING n" (0 unlit, 1 lit, 2 gem, 3 rock, 4 metal) in front.
+// Compiled once per shading model: the renderer puts "#version 300 es",
+// "#define SHADING n" (0 unlit, 1 lit, 2 gem, 3 rock, 4 metal) and
+// "#define GEM_PASS n" in front (for gems 1 draws the far side, 2 the near
+// side over it; 0 the whole stone in one pass, and for every other model).
+// A gem's material asks for the two passes with "_FarSide" 1.
 // Light comes from a studio set-up: a warm key up and left, a cool fill on
 // the right and a rim behind the subject, the same three the studio cube map
 // ("uStudio", see studio_environment.h) shows as panels, so what a surface
@@ -53,6 +56,7 @@ uniform int uLightCount;
 uniform vec3 uLightPosition[4];
 uniform vec3 uLightColor[4];
 uniform float uLightRange[4];
+uniform vec3 uInside;    // gems: a point inside the stone, world space
 out vec4 fragColor;
 
 const vec3 kKey = vec3(-0.50, 0.72, -0.48);   // towards the lights (unit length)
@@ -102,6 +106,16 @@ void main() {
 #else
     vec3 V = normalize(uCameraPosition - vWorld);
     vec3 facet = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+#if SHADING == 2
+    // Two passes: the far side of the stone first, then the near side over
+    // it. A convex stone's face is near when its outward normal (away from
+    // a point inside) looks at the eye; each pass drops the other side's
+    // pixels before any light is weighed.
+#if GEM_PASS != 0
+    bool nearSide = dot(facet, vWorld - uInside) * dot(facet, V) > 0.0;
+    if (nearSide == (GEM_PASS == 1)) discard;
+#endif
+#endif
     if (dot(facet, V) < 0.0) facet = -facet;
     vec3 N = facet;
 #if SHADING == 1 || SHADING == 3 || SHADING == 4
@@ -129,37 +143,67 @@ void main() {
     vec3 color;
 #if SHADING == 2
     // Gem. The light seen in a cut stone has gone in through one facet,
-    // bounced off the far ones and come out again: each facet (by its
-    // normal's hash) sends the eye to another part of the studio, given a
-    // hue of its own (fire), tinted by the gem's body colour. That stands in
-    // for drawing the far side first and the near side over it, which would
-    // double the gem's cost and show the inner part through it. The near
-    // surface mirrors the studio by Fresnel's law, and small glints flash
+    // bounced off the far ones and come out again. In one pass each facet
+    // (by its normal's hash, broken into the wedges and rings of the stone's
+    // frame) sends the eye to another part of the studio, given a hue of its
+    // own (fire), tinted by the gem's body colour. In two passes the far
+    // facets are drawn first with that light, seen through the near ones,
+    // which mirror the studio by Fresnel's law over them; small glints flash
     // where a facet's tilt brings the key light into the eye.
     // (One hash spread over three axes, and the fire as a hue per facet
     // rather than three looks: a software renderer pays per pixel.)
-    float facetHash = Hash(floor(facet * 7.0 + 7.0));
-    vec3 tilt = fract(facetHash * vec3(13.17, 71.31, 37.73)) - 0.5;
-    vec3 T = refract(-V, N, 0.41);
-    vec3 bounce = reflect(T, normalize(-N + tilt * 2.1));
-    vec3 hue = clamp(abs(fract(tilt.z + vec3(0.5, 0.83, 0.17)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
-    vec3 through = Studio(bounce) * mix(vec3(1.0), hue * 1.6, 0.35 * smoothstep(0.1, 0.45, abs(tilt.x)));
     vec3 tint = base.rgb;
-    vec3 body = through * tint * tint * 1.25 + tint * 0.05;
     float fresnel = 0.10 + 0.90 * pow(1.0 - nv, 4.0);
-    vec3 mirror = Studio(R) * mix(vec3(1.0), tint, metal * 0.5);
-    color = mix(body, mirror, fresnel);
-    color += kKeyColor * pow(max(dot(R, kKey), 0.0), 320.0) * 3.5;
-    color += kRimColor * rim * 0.35;
-    // Pinpoint sparkles fixed on the stone: each lights as its own tilt
-    // turns the key light to the eye, so they flash as the gem turns.
-    vec3 p = vLocal * 16.0;
-    vec3 spot = floor(p);
-    float spotHash = Hash(spot);
-    vec3 g = fract(spotHash * vec3(17.31, 43.13, 91.7)) - 0.5;
-    float glint = pow(max(dot(normalize(N + g * 1.1), normalize(kKey + V)), 0.0), 24.0);
-    float dotShape = max(1.0 - length(fract(p) - 0.5) * 2.6, 0.0);
-    color += vec3(1.0, 0.98, 0.93) * glint * dotShape * dotShape * step(0.55, fract(spotHash * 7.77)) * (8.0 + 4.0 * gloss);
+    vec3 body = vec3(0.0);
+#if GEM_PASS != 2
+    {
+        float facetHash = Hash(floor(facet * 7.0 + 7.0));
+        float wedge = floor(atan(vLocal.z, vLocal.x) * 2.5465);  // 16 wedges round the axis
+        float ring = floor(length(vLocal.xz) * 5.0);
+        float innerHash = fract(facetHash * 5.31 + Hash(vec3(wedge, ring, 3.7)));
+        vec3 tilt = fract(innerHash * vec3(13.17, 71.31, 37.73)) - 0.5;
+        // Inside the far side the eye meets the facet from within: it
+        // bounces straight off it (no way out at such angles).
+#if GEM_PASS == 1
+        vec3 T = -V;
+#else
+        vec3 T = refract(-V, N, 0.41);
+#endif
+        vec3 bounce = reflect(T, normalize(-N + tilt * 2.1));
+        vec3 hue = clamp(abs(fract(tilt.z + vec3(0.5, 0.83, 0.17)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
+        vec3 through = Studio(bounce) * mix(vec3(1.0), hue * 1.6, 0.35 * smoothstep(0.1, 0.45, abs(tilt.x)));
+        body = through * tint * tint * 1.25 + tint * 0.05;
+    }
+#endif
+#if GEM_PASS == 1
+    // The far side, seen through the stone: darker where it slants away.
+    color = body * (0.75 + 0.25 * nv);
+#else
+    {
+        vec3 mirror = Studio(R) * mix(vec3(1.0), tint, metal * 0.5);
+        vec3 shine = kKeyColor * pow(max(dot(R, kKey), 0.0), 320.0) * 3.5 + kRimColor * rim * 0.35;
+        color = mix(body, mirror, fresnel) + shine;
+        // Pinpoint sparkles fixed on the stone: each lights as its own tilt
+        // turns the key light to the eye, so they flash as the gem turns.
+        vec3 p = vLocal * 16.0;
+        vec3 spot = floor(p);
+        float spotHash = Hash(spot);
+        vec3 g = fract(spotHash * vec3(17.31, 43.13, 91.7)) - 0.5;
+        float glint = pow(max(dot(normalize(N + g * 1.1), normalize(kKey + V)), 0.0), 24.0);
+        float dotShape = max(1.0 - length(fract(p) - 0.5) * 2.6, 0.0);
+        vec3 sparkle = vec3(1.0, 0.98, 0.93) * glint * dotShape * dotShape * step(0.55, fract(spotHash * 7.77)) * (8.0 + 4.0 * gloss);
+        color += sparkle;
+#if GEM_PASS == 2
+        {
+            // Over the far side: the mirror by Fresnel's law, the glints on
+            // top, and the body shows through the rest.
+            vec3 over = mirror * fresnel + shine + sparkle;
+            alpha = clamp(fresnel + dot(shine + sparkle, vec3(0.33)), 0.0, 1.0) * base.a;
+            color = over / max(alpha, 0.001);
+        }
+#endif
+    }
+#endif
 #elif SHADING == 3
     // Rock, or with glossiness the face a grinder has just cut: the same
     // stone ground smooth, paler and with a faint sheen.
@@ -197,6 +241,8 @@ void main() {
         float lit = max(dot(N, l), 0.0) * reach * reach;
         color += uLightColor[i] * (base.rgb * 0.35 * lit + vec3(pow(max(dot(N, normalize(l + V)), 0.0), 40.0)) * 0.25 * reach);
     }
+    // (A gem's far side is seen through its polished near side: clean.)
+#if GEM_PASS != 1
     if (uHasSplash) {
         // Dirt: the mask's colour over the surface, its alpha the coverage.
         // Bilinear coverage through a smooth step draws round edges where
@@ -205,7 +251,11 @@ void main() {
         float cover = smoothstep(0.2, 0.8, dirt.a);
         vec3 dirtLit = dirt.rgb * (diffuseLight * 0.8 + 0.1) + kRimColor * rim * 0.08;
         color = mix(color, dirtLit, cover);
+#if GEM_PASS == 2
+        alpha = mix(alpha, base.a, cover);
+#endif
     }
+#endif
     fragColor = vec4(color, alpha);
 #endif
 }
