@@ -12,8 +12,9 @@ set(ENV{PKG_CONFIG_LIBDIR} "${GLINTORA_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
 # The game catches exceptions (bad files, bad input); emscripten turns them off by default.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+set(GLINTORA_WEB_EXCEPTIONS "-fexceptions" CACHE STRING "")
+add_compile_options(${GLINTORA_WEB_EXCEPTIONS})
+add_link_options(${GLINTORA_WEB_EXCEPTIONS})
 if(EXISTS "${GLINTORA_WEB_PREFIX}/compat")
   include_directories(BEFORE SYSTEM "${GLINTORA_WEB_PREFIX}/compat")
   # That libc++ marks its own coroutine names as going away; we use them only there.
@@ -51,7 +52,7 @@ function(glintora_web_page target)
   target_link_options(${target} PRIVATE -Os
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 -sTOTAL_STACK=1048576
+    -sTOTAL_STACK=1048576
     -sMINIFY_HTML=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain']" -sEXIT_RUNTIME=0
     "--shell-file=${PROJECT_SOURCE_DIR}/web/shell.html"

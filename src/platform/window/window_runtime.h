@@ -69,4 +69,14 @@ struct WindowOptions {
 // when the window cannot be opened; never once the game runs.
 int RunWindow(Engine& engine, const WindowOptions& options);
 
+#ifdef __EMSCRIPTEN__
+// The same run in a page, where the browser owns the frames: this opens the
+// window, shows the first frame and returns; the others come at the display's
+// refreshes. When the run is over, `ended` gets what RunWindow would return
+// and answers the exit code the page is told (Module.glintoraExitCode); the
+// last picture stays up. The engine and the options must live as long as the
+// page. Throws WindowError as RunWindow does, before the first frame.
+void RunWindowInPage(Engine& engine, const WindowOptions& options, std::function<int(int)> ended);
+#endif
+
 }  // namespace platform
