@@ -66,7 +66,8 @@ struct WindowOptions {
 // Opens the window, runs the engine until it requests quit, the window is
 // closed or `frames` frames have run, and returns the engine's exit code
 // (0 when it did not ask to quit). Throws WindowError before the first frame
-// when the window cannot be opened; never once the game runs.
+// when the window cannot be opened; never once the game runs. A page gets
+// no picture from it until it returns: there the frames are RunWindowInPage's.
 int RunWindow(Engine& engine, const WindowOptions& options);
 
 #ifdef __EMSCRIPTEN__
