@@ -43,7 +43,7 @@ unset APT_CONFIG
 
 src_of() { find "$work/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -n1; }
 
-flags="-O2 -fexceptions"
+flags="-O2 -fwasm-exceptions"  # as the game: the two kinds of exceptions do not link together
 cmake_common=(-G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags")

@@ -1,8 +1,9 @@
 // The page's own figures in headless Chromium, beside the native window's in
 // the same run: the game's time per frame (the engine's step, without
 // drawing) while the built-in player grinds and polishes on a 390x844 phone
-// at ratio 2 (780x1688 pixels), and the time from navigation to the first
-// frame of the consent screen in a fresh profile.
+// at ratio 2 (780x1688 pixels) and the frames it shows per second meanwhile,
+// and the time from navigation to the first frame of the consent screen in a
+// fresh profile.
 //
 // node page_bench.mjs --page-folder DIR --serve web/serve.py --native build/glintora
 import { spawn, execFileSync } from 'node:child_process';
@@ -79,12 +80,16 @@ try {
 
   console.log(`page figures at ${size} (390x844 points at ratio 2), seed 7, level 1`);
   const row = (...cells) => console.log(cells.map((c, i) => (i === 0 ? String(c).padEnd(12) : String(c).padStart(13))).join(''));
-  row('step', 'page mean ms', 'native mean', 'page p90 ms', 'ratio');
+  // The page's frames per second are the display's refreshes it kept up
+  // with (every frame is drawn); the native run is not paced, so its rate
+  // says only how fast the machine goes.
+  row('step', 'page mean ms', 'native mean', 'page p90 ms', 'ratio', 'page fps', 'native fps');
   for (const step of ['grinding', 'polishing']) {
     const w = web && web[step], n = native && native[step];
     if (!w || !n) { console.log(`${step}: no frames measured`); status = 1; continue; }
     const ratio = w.mean_ms / n.mean_ms;
-    row(step, w.mean_ms.toFixed(3), n.mean_ms.toFixed(3), w.p90_ms.toFixed(3), ratio.toFixed(2) + 'x',
+    const fps = (f) => (f.fps === undefined ? '-' : f.fps.toFixed(1));
+    row(step, w.mean_ms.toFixed(3), n.mean_ms.toFixed(3), w.p90_ms.toFixed(3), ratio.toFixed(2) + 'x', fps(w), fps(n),
       ratio <= 2 ? '  target met (at most 2x native)' : '  over the 2x target');
   }
   console.log(`navigation to the first frame of the consent screen: ${consentMs.toFixed(0)} ms`);

@@ -1,6 +1,9 @@
+// One run of the game: the engine, its device and sound, and the frames
+// headless or in the window (in a page, the browser's); see game_run.h.
 #include "app/game_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -56,9 +59,7 @@ FrameHook BeforeFrame(const Options& opt, std::optional<Autoplayer>& player) {
     hook = [inner = hook, loads = 0](platform::Engine& e, long long frame) mutable {
         if (e.SceneLoadCount() != loads) {
             loads = e.SceneLoadCount();
-            // Leaving: the level's opening is the next build's to show.
-            if (e.ActiveScene() && e.ActiveScene()->Name() == content::kGameScene && platform::HostBetweenLevels())
-                LevelOpening::HoldForTheNextBuild();
+            if (e.ActiveScene() && e.ActiveScene()->Name() == content::kGameScene) platform::HostBetweenLevels();
         }
         if (inner) inner(e, frame);
     };
@@ -98,7 +99,8 @@ int RunHeadlessFrames(platform::Engine& engine, const Options& opt, const Servic
 // GLINTORA_FRAME_FIGURES with the built-in player in the window: once the
 // first level reaches the selling step, one JSON line gives the game's own
 // time per frame (the engine's step, without drawing) while it grinds and
-// while it polishes; scripts/bench compares the page's with the native one.
+// while it polishes, and the frames shown per second; scripts/bench compares
+// the page's with the native ones.
 class FrameFigures {
 public:
     FrameFigures(const Autoplayer& player, const platform::WindowStats& stats) : player_(player), stats_(stats) {}
@@ -113,6 +115,7 @@ public:
             return;
         }
         steps_.push_back(step);
+        starts_.push_back(std::chrono::steady_clock::now());
     }
 
 private:
@@ -121,6 +124,16 @@ private:
         for (std::size_t i = 0; i < steps_.size() && i < stats_.stepSeconds.size(); ++i)
             if (steps_[i] == which) ms.push_back(stats_.stepSeconds[i] * 1000);
         if (ms.empty()) return ",\"" + which + "\":null";
+        // Frames shown per second: from each frame's start to the next one's,
+        // where both are of this step.
+        double between = 0;
+        int intervals = 0;
+        for (std::size_t i = 0; i + 1 < steps_.size(); ++i)
+            if (steps_[i] == which && steps_[i + 1] == which) {
+                between += std::chrono::duration<double>(starts_[i + 1] - starts_[i]).count();
+                ++intervals;
+            }
+        const double fps = between > 0 ? intervals / between : 0;
         std::sort(ms.begin(), ms.end());
         double sum = 0;
         for (double v : ms) sum += v;
@@ -128,17 +141,27 @@ private:
         return ",\"" + which + "\":{\"frames\":" + std::to_string(ms.size()) +
                ",\"mean_ms\":" + std::to_string(sum / static_cast<double>(ms.size())) +
                ",\"median_ms\":" + std::to_string(ms[ms.size() / 2]) +
-               ",\"p90_ms\":" + std::to_string(ms[ms.size() * 9 / 10]) + "}";
+               ",\"p90_ms\":" + std::to_string(ms[ms.size() * 9 / 10]) + ",\"fps\":" + std::to_string(fps) + "}";
     }
     const Autoplayer& player_;
     const platform::WindowStats& stats_;
     std::vector<std::string> steps_;  // the player's step at the start of each frame
+    std::vector<std::chrono::steady_clock::time_point> starts_;  // and when each frame started
     bool done_ = false;
 };
 
-int RunWindowFrames(platform::Engine& engine, const Options& opt, const Services& s, std::uint32_t seed,
-                    FrameHook beforeFrame, const std::optional<Autoplayer>& player) {
-    platform::WindowOptions w;
+// The window's side of a run. Its hooks point into it, so it stays where it
+// is until the frames are over.
+struct WindowRun {
+    platform::WindowOptions options;
+    platform::WindowStats stats;
+    std::optional<FrameFigures> figures;
+    std::size_t nextEvent = 0;
+};
+
+void SetUpWindowRun(WindowRun& run, const Options& opt, const Services& s, std::uint32_t seed, FrameHook beforeFrame,
+                    const std::optional<Autoplayer>& player) {
+    platform::WindowOptions& w = run.options;
     w.width = opt.width;
     w.height = opt.height;
     w.frames = opt.frames;
@@ -157,14 +180,12 @@ int RunWindowFrames(platform::Engine& engine, const Options& opt, const Services
     // The page's built-in player is for tests: a software-drawn page shows a
     // picture every tenth of a game second.
     if (opt.autoplayLevels > 0 && platform::HostIsPage()) w.framesPerPicture = 6;
-    platform::WindowStats stats;
-    std::optional<FrameFigures> figures;
     if (player && std::getenv("GLINTORA_FRAME_FIGURES")) {
         // Every frame drawn, as a player sees it.
         w.framesPerPicture = 1;
-        w.stats = &stats;
-        figures.emplace(*player, stats);
-        beforeFrame = [&figures, inner = beforeFrame](platform::Engine& e, long long frame) {
+        w.stats = &run.stats;
+        run.figures.emplace(*player, run.stats);
+        beforeFrame = [&figures = run.figures, inner = beforeFrame](platform::Engine& e, long long frame) {
             if (inner) inner(e, frame);
             figures->BeforeFrame(e);
         };
@@ -173,51 +194,98 @@ int RunWindowFrames(platform::Engine& engine, const Options& opt, const Services
     // A scripted finger in the window too: screenshots and sound checks of a
     // moment the script reaches (with --fixed-step a frame number names one
     // moment).
-    std::size_t nextEvent = 0;
     if (s.script)
-        w.beforeFrame = [&script = *s.script, &nextEvent, beforeFrame](platform::Engine& e, long long frame) {
+        w.beforeFrame = [&script = *s.script, &nextEvent = run.nextEvent, beforeFrame](platform::Engine& e,
+                                                                                      long long frame) {
             const auto& events = script.events;
             while (nextEvent < events.size() && events[nextEvent].frame <= frame)
                 e.GetInput().Queue(events[nextEvent++].event);
             if (beforeFrame) beforeFrame(e, frame);
         };
-    return platform::RunWindow(engine, w);
 }
+
+// Everything one run keeps from its start to its end; in a page the end
+// comes after main has returned, so there it lives on the heap.
+class GameRun {
+public:
+    GameRun(Options options, Services& services) : opt_(std::move(options)), s_(services) {
+        Options& opt = opt_;
+        Services& s = s_;
+        if (!opt.headless) s.device = std::make_unique<platform::WindowDevice>();
+        if (!s.device) s.device = std::make_unique<platform::HeadlessDevice>();
+        s.device->SetDevelopmentMode(opt.dev);
+        audio_ = OpenAudio(opt, s);
+        if (s.script && s.script->size && !opt.sizeGiven) {
+            opt.width = static_cast<int>(s.script->size->x);
+            opt.height = static_cast<int>(s.script->size->y);
+        }
+        seed_ = opt.seed ? *opt.seed : (s.script && s.script->seed ? *s.script->seed : std::random_device{}());
+
+        const auto& [top, right, bottom, left] = opt.safeArea;
+        platform::UiSystem::SetSafeInsets({static_cast<float>(top), static_cast<float>(right),
+                                           static_cast<float>(bottom), static_cast<float>(left)});
+        engine_ = std::make_unique<platform::Engine>(
+            EngineServicesOf(s, *audio_),
+            platform::Vector2{static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed_);
+        platform::Engine& engine = *engine_;
+        content::CreateApplicationObject(engine, s.settings);
+        LevelOpening::AtLaunch(*s.prefs, platform::HostReopenedBetweenLevels());
+        // What the launch would otherwise make every time (gem shapes, masks).
+        platform::SetDiskCacheFolder(s.dataDir / "cache");
+        content::RegisterScenes(engine, *s.tunables);
+        const std::string first = opt.scene.empty() ? content::kLoadingScene : opt.scene;
+        if (!engine.HasScene(first)) throw LaunchError("no scene named \"" + first + "\" (try Loading or Release_Game)");
+        engine.LoadScene(first);
+        beforeFrame_ = BeforeFrame(opt, player_);
+    }
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    int Run() {
+        if (opt_.headless) return Finish(RunHeadlessFrames(*engine_, opt_, s_, std::move(beforeFrame_)));
+        SetUpWindowRun(window_, opt_, s_, seed_, std::move(beforeFrame_), player_);
+        return Finish(platform::RunWindow(*engine_, window_.options));
+    }
+
+#ifdef __EMSCRIPTEN__
+    void Start(std::function<int(int)> ended) {
+        if (opt_.headless) {
+            ended(Run());
+            return;
+        }
+        SetUpWindowRun(window_, opt_, s_, seed_, std::move(beforeFrame_), player_);
+        platform::RunWindowInPage(*engine_, window_.options,
+                                  [ended = std::move(ended)](int code) { return ended(Finish(code)); });
+    }
+#endif
+
+private:
+    static int Finish(int code) {
+        content::WaitForGemContent();  // a first launch may still be making them
+        return code;
+    }
+
+    Options opt_;
+    Services& s_;
+    std::unique_ptr<platform::Audio> audio_;
+    std::uint32_t seed_ = 0;
+    std::unique_ptr<platform::Engine> engine_;
+    std::optional<Autoplayer> player_;
+    FrameHook beforeFrame_;
+    WindowRun window_;
+};
 
 }  // namespace
 
 int RunGame(Options opt, Services& s) {
-    if (!opt.headless) s.device = std::make_unique<platform::WindowDevice>();
-    if (!s.device) s.device = std::make_unique<platform::HeadlessDevice>();
-    s.device->SetDevelopmentMode(opt.dev);
-    const std::unique_ptr<platform::Audio> audio = OpenAudio(opt, s);
-    if (s.script && s.script->size && !opt.sizeGiven) {
-        opt.width = static_cast<int>(s.script->size->x);
-        opt.height = static_cast<int>(s.script->size->y);
-    }
-    const std::uint32_t seed =
-        opt.seed ? *opt.seed : (s.script && s.script->seed ? *s.script->seed : std::random_device{}());
-
-    const auto& [top, right, bottom, left] = opt.safeArea;
-    platform::UiSystem::SetSafeInsets({static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom),
-                                       static_cast<float>(left)});
-    platform::Engine engine(EngineServicesOf(s, *audio),
-                            {static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed);
-    content::CreateApplicationObject(engine, s.settings);
-    LevelOpening::AtLaunch(*s.prefs, platform::HostReopenedBetweenLevels());
-    // What the launch would otherwise make every time (gem shapes, masks).
-    platform::SetDiskCacheFolder(s.dataDir / "cache");
-    content::RegisterScenes(engine, *s.tunables);
-    const std::string first = opt.scene.empty() ? content::kLoadingScene : opt.scene;
-    if (!engine.HasScene(first)) throw LaunchError("no scene named \"" + first + "\" (try Loading or Release_Game)");
-    engine.LoadScene(first);
-
-    std::optional<Autoplayer> player;
-    FrameHook beforeFrame = BeforeFrame(opt, player);
-    const int code = opt.headless ? RunHeadlessFrames(engine, opt, s, std::move(beforeFrame))
-                                  : RunWindowFrames(engine, opt, s, seed, std::move(beforeFrame), player);
-    content::WaitForGemContent();  // a first launch may still be making them
-    return code;
+    GameRun run(std::move(opt), s);
+    return run.Run();
 }
+
+#ifdef __EMSCRIPTEN__
+void StartGameInPage(Options opt, Services& s, std::function<int(int)> ended) {
+    (new GameRun(std::move(opt), s))->Start(std::move(ended));  // kept for as long as the page lives
+}
+#endif
 
 }  // namespace app

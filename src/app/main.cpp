@@ -18,6 +18,17 @@ int Fail(const std::string& message) {
     return 2;
 }
 
+// Whatever is still queued gets a last try; a run that could not save must
+// not end as if it had.
+int EndOfRun(app::Services& services, int code) {
+    if (!services.prefs->Commit()) {
+        std::cerr << "glintora: progress could not be saved: " << services.prefs->SaveProblem() << " ("
+                  << services.prefs->QueuedWrites() << " values are lost)\n";
+        return 3;
+    }
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,16 +45,16 @@ int main(int argc, char** argv) {
     }
 
     try {
+#ifdef __EMSCRIPTEN__
+        // In a page main returns at once and the browser calls the frames;
+        // the run, its services and its end outlive this function.
+        auto* services = new app::Services(opt);  // kept for as long as the page lives
+        app::StartGameInPage(opt, *services, [services](int code) { return EndOfRun(*services, code); });
+        return 0;
+#else
         app::Services services(opt);
-        const int code = app::RunGame(opt, services);
-        // Whatever is still queued gets a last try; a run that could not
-        // save must not end as if it had.
-        if (!services.prefs->Commit()) {
-            std::cerr << "glintora: progress could not be saved: " << services.prefs->SaveProblem() << " ("
-                      << services.prefs->QueuedWrites() << " values are lost)\n";
-            return 3;
-        }
-        return code;
+        return EndOfRun(services, app::RunGame(opt, services));
+#endif
     } catch (const app::LaunchError& e) {
         return Fail(e.what());
     } catch (const platform::ConfigError& e) {

@@ -61,7 +61,7 @@ GlWindow::GlWindow(const WindowOptions& o) {
 #ifdef __EMSCRIPTEN__
     // A fixed-step run is there to repeat: one pixel per point on any screen.
     if (o.fixedStep) flags &= ~static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI);
-    // The page waits for the display itself (WaitForDisplayRefresh).
+    // SDL must not wait in the swap: the browser calls the frames (RunWindowInPage).
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 #endif
     bool fullscreen = o.fullscreen;

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,10 +34,6 @@ namespace platform {
 namespace {
 
 #ifdef __EMSCRIPTEN__
-// In a page the loop gives the browser its turn once per frame and resumes at
-// the display's next refresh (the frame loop itself is unwound by Asyncify).
-// A hidden tab gets no refreshes, so the game rests while it is not seen.
-EM_ASYNC_JS(void, WaitForDisplayRefresh, (), { await new Promise((resume) => requestAnimationFrame(resume)); });
 EM_JS(void, TellPageTheGameEnded, (int code), { Module.glintoraExitCode = code; });
 #endif
 
@@ -316,10 +315,11 @@ void RecordStats(WindowLoop& w, long long frame, Clock::time_point frameStart, S
     if (held) stats->heldFrames.push_back(frame);
 }
 
+// A page's frames come from the display's refreshes (RunWindowInPage): it
+// has nothing to wait for.
 void WaitForNextFrame(WindowLoop& w) {
 #ifdef __EMSCRIPTEN__
     (void)w;
-    WaitForDisplayRefresh();
 #else
     if (w.paced) w.pacer.FrameDone();
 #endif
@@ -347,6 +347,48 @@ bool RunFrame(WindowLoop& w, long long frame) {
     return true;
 }
 
+// What the last frame leaves: the recording on disk, the stats complete;
+// answers the run's exit code.
+int EndRun(WindowLoop& w) {
+    if (w.recording) w.recording->Flush();
+    if (w.options.stats) w.options.stats->variantsMetCold = w.renderers.variants.MissedCount();
+    return w.engine.QuitRequested() ? w.engine.ExitCode() : 0;
+}
+
+#ifdef __EMSCRIPTEN__
+// A page's run between the browser's calls: the heap keeps it, as nothing
+// on the stack outlives a frame.
+struct PageRun {
+    SdlVideo video;
+    WindowLoop loop;
+    std::function<int(int)> ended;
+    long long frame = 0;
+    PageRun(Engine& e, const WindowOptions& o, std::function<int(int)> end) : loop(e, o), ended(std::move(end)) {}
+};
+
+// A page does not close when the game ends (the built-in player's last
+// level): the loop stops, its last picture stays up and the page learns the
+// exit code. The run itself stays, as the window and the picture are its.
+void EndPageRun(PageRun& run) {
+    emscripten_cancel_main_loop();
+    TellPageTheGameEnded(run.ended(EndRun(run.loop)));
+}
+
+void PageFrame(void* arg) {
+    PageRun& run = *static_cast<PageRun*>(arg);
+    try {
+        const long long frames = run.loop.options.frames;
+        const bool more = RunFrame(run.loop, run.frame);
+        ++run.frame;
+        if (!more || (frames >= 0 && run.frame >= frames)) EndPageRun(run);
+    } catch (const std::exception& e) {
+        // Thrown into the browser it would say nothing; the page shows that the game stopped.
+        DebugLog(std::string("the game stopped: ") + e.what());
+        std::abort();
+    }
+}
+#endif
+
 }  // namespace
 
 int RunWindow(Engine& engine, const WindowOptions& options) {
@@ -356,15 +398,23 @@ int RunWindow(Engine& engine, const WindowOptions& options) {
     WindowLoop loop(engine, options);
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame)
         if (!RunFrame(loop, frame)) break;
-    if (loop.recording) loop.recording->Flush();
-    if (options.stats) options.stats->variantsMetCold = loop.renderers.variants.MissedCount();
-#ifdef __EMSCRIPTEN__
-    // A page does not close when the game ends (the built-in player's last
-    // level): its last picture stays up and the page learns the exit code.
-    TellPageTheGameEnded(engine.QuitRequested() ? engine.ExitCode() : 0);
-    for (;;) WaitForDisplayRefresh();
-#endif
-    return engine.QuitRequested() ? engine.ExitCode() : 0;
+    return EndRun(loop);
 }
+
+#ifdef __EMSCRIPTEN__
+void RunWindowInPage(Engine& engine, const WindowOptions& options, std::function<int(int)> ended) {
+    CheckFonts(options.fontDirectory);
+    ChooseVideoDriver();
+    PageRun* run = new PageRun(engine, options, std::move(ended));  // kept for as long as the page lives
+    if (options.frames == 0) {
+        TellPageTheGameEnded(run->ended(EndRun(run->loop)));
+        return;
+    }
+    // The first frame at once, as in a window; the rest at the display's
+    // refreshes. A hidden tab gets none, so the game rests while it is not seen.
+    emscripten_set_main_loop_arg(PageFrame, run, 0, 0);
+    PageFrame(run);
+}
+#endif
 
 }  // namespace platform

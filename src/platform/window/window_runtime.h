@@ -69,7 +69,18 @@ struct WindowOptions {
 // Opens the window, runs the engine until it requests quit, the window is
 // closed or `frames` frames have run, and returns the engine's exit code
 // (0 when it did not ask to quit). Throws WindowError before the first frame
-// when the window cannot be opened; never once the game runs.
+// when the window cannot be opened; never once the game runs. A page gets
+// no picture from it until it returns: there the frames are RunWindowInPage's.
 int RunWindow(Engine& engine, const WindowOptions& options);
+
+#ifdef __EMSCRIPTEN__
+// The same run in a page, where the browser owns the frames: this opens the
+// window, shows the first frame and returns; the others come at the display's
+// refreshes. When the run is over, `ended` gets what RunWindow would return
+// and answers the exit code the page is told (Module.glintoraExitCode); the
+// last picture stays up. The engine and the options must live as long as the
+// page. Throws WindowError as RunWindow does, before the first frame.
+void RunWindowInPage(Engine& engine, const WindowOptions& options, std::function<int(int)> ended);
+#endif
 
 }  // namespace platform

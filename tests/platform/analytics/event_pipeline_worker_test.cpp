@@ -35,6 +35,7 @@ public:
     }
     std::vector<platform::QueuedEvent> Oldest(EventService service, std::size_t max) override {
         std::lock_guard lock(mutex_);
+        ++looks;
         std::vector<platform::QueuedEvent> out;
         for (const auto& [seq, body] : stored[static_cast<int>(service)])
             if (out.size() < max) out.push_back({seq, "id" + std::to_string(seq), 0, body});
@@ -70,6 +71,7 @@ public:
     int busyAppends = 0;        // answered "a delivery is writing"
     bool holdNextAppend = false;  // the next that stores waits for ReleaseAppend
     int failedAcks = 0;         // acknowledgements that throw, as under a lock
+    int looks = 0;              // batches asked for (read on the frame's thread only)
 
 private:
     std::mutex mutex_;
@@ -130,6 +132,23 @@ struct Rig {
     CountingSink sink;
     std::unique_ptr<platform::EventPipeline> pipeline;  // first to go
 };
+
+// On the frame (a page has no workers) a queue that had nothing for a
+// service is not asked again until something is recorded, as a worker
+// sleeps until woken; what comes then still goes out at the next frame end.
+TEST(EventPipelineOnTheFrame, AQueueWithNothingNewIsLeftAloneUntilAnEventComes) {
+    Rig rig;
+    rig.pipeline->SetThreaded(false);
+    rig.pipeline->CommitFrame();
+    const int looks = rig.queue.looks;
+    EXPECT_GT(looks, 0);
+    for (int frame = 0; frame < 5; ++frame) rig.pipeline->CommitFrame();
+    EXPECT_EQ(rig.queue.looks, looks);
+    rig.pipeline->Record(EventService::Analytics, R"({"event":"late"})");
+    rig.pipeline->CommitFrame();
+    EXPECT_EQ(rig.sink.Sent().size(), 1u);
+    EXPECT_EQ(rig.queue.Left(EventService::Analytics), 0u);
+}
 
 // The frame ends while a worker is storing events an earlier frame could not:
 // no later frame comes, yet the newer events go out too, after the older.

@@ -174,7 +174,16 @@ EventPipeline::Round EventPipeline::Settle(EventService service, Turn& turn, Att
 
 bool EventPipeline::DeliverDue() {
     bool any = false;
-    for (const EventService s : kEventServices) any = DeliverOne(s) == Round::Progress || any;
+    for (const EventService s : kEventServices) {
+        // As a worker sleeps until it is woken, the frame does not look again
+        // at a queue that had nothing for this service and got nothing since
+        // (two queries a frame were most of a page's frame).
+        {
+            std::lock_guard lock(mutex_);
+            if (services_[ServiceIndex(s)].idle) continue;
+        }
+        any = DeliverOne(s) == Round::Progress || any;
+    }
     return any;
 }
 
