@@ -254,7 +254,7 @@ async function colourUntil(page, x, y, test, timeoutMs) {
 // left end at once, in a small picture of that corner, taken often, since
 // the banner is up for two seconds only.
 async function bannerShows(page, timeoutMs) {
-  const [bx, by] = fromTopCentre(-155, 220);  // the panel spans 340x140 from 150 below the top
+  const [bx, by] = fromTopCentre(-140, 111);  // the panel spans 300x150 from 36 below the top; left of its text
   const clip = { x: 0, y: 0, width: Math.ceil(bx) + 4, height: Math.ceil(by) + 4 };
   for (const until = Date.now() + timeoutMs; Date.now() < until; await wait(50)) {
     const png = decodePng(Buffer.from(await page.screenshot({ encoding: 'binary', clip })));
