@@ -437,8 +437,9 @@ public:
     void OnStart() override { _renderer = Object().GetComponent<SpriteRenderer>(); }
     void OnFrame() override {
         if (!_renderer) return;
-        if (rubbed && rubbed()) {
-            Object().Hide();
+        if (_done || (rubbed && rubbed())) {
+            _done = true;  // for good, even if the surfaces are hidden and shown again
+            _renderer->color = Color::Clear();
             return;
         }
         _t += Runtime().GetTime().FrameDuration();
@@ -455,6 +456,7 @@ private:
     SpriteRenderer* _renderer = nullptr;
     float _t = 0;
     int _step = -2;
+    bool _done = false;
 };
 
 // A small hand rubbing to and fro over the card, its fingertip on the dirt,
@@ -469,8 +471,9 @@ public:
     }
     void OnFrame() override {
         if (!_renderer) return;
-        if (rubbed && rubbed()) {
-            Object().Hide();
+        if (_done || (rubbed && rubbed())) {
+            _done = true;  // for good, even if the surfaces are hidden and shown again
+            _renderer->color = Color::Clear();
             return;
         }
         _t += Runtime().GetTime().FrameDuration();
@@ -485,6 +488,7 @@ private:
     SpriteRenderer* _renderer = nullptr;
     Vector3 _home{};
     float _t = 0;
+    bool _done = false;
 };
 
 // Tints the card's gem with the level's gem when the card first shows.
@@ -579,7 +583,15 @@ SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     lines2.maskTexture = plaqueMask;
     lines2.cleanInitialTexture = Tarnish();
     plaque.AddComponent<PlaqueWiper>().shine = &Shine(plaque);
-    AddInvite(plaque, 0.6f, [&lines2] { return lines2.Drawing; });
+    // Once TAKE has opened and been pressed, the coins are on their way and
+    // nothing invites a rub any more.
+    auto taken = [&gc, opened = false]() mutable {
+        const UiButton* take = gc.takeCashButton;
+        if (!take) return false;
+        opened = opened || take->interactable;
+        return opened && !take->interactable;
+    };
+    AddInvite(plaque, 0.6f, [&lines2, taken]() mutable { return lines2.Drawing || taken(); });
 
     // Right: the gem card under a grey-brown grime, its gem in the level's colour.
     SceneObject& card = Surface(root, "GemCard", 0.8f, 0.7f, WoodFrame(), "Picture", GemCard());
@@ -599,14 +611,16 @@ SceneObject& AddWipeSurfaces(Scene& scene, GameController& gc) {
     auto& lines = card.AddComponent<DrawLines>();
     lines.maskTexture = cardMask;
     lines.material = grime;
-    AddInvite(card, 1.8f, [&lines] { return lines.Drawing; });
+    AddInvite(card, 1.8f, [&lines, taken]() mutable { return lines.Drawing || taken(); });
     // The hand shows the rub on the card; its fingertip is the sprite's pivot.
     SceneObject& hand = card.AddChild("RubHand");
     hand.SetLocalPosition({0.1f, -0.18f, -0.05f});
     std::shared_ptr<Sprite> handIcon = HandIcon();
     auto handSprite = std::make_shared<Sprite>(handIcon->texture, handIcon->rect, Vector2{61.f / 128, 104.f / 128}, "RubHand");
     Flat(hand, handSprite, static_cast<float>(handIcon->rect.width) / (0.6f * kPixelsPerUnit)).color = Color::Clear();
-    hand.AddComponent<RubHand>().rubbed = [&lines, &lines2] { return lines.Drawing || lines2.Drawing; };
+    hand.AddComponent<RubHand>().rubbed = [&lines, &lines2, taken]() mutable {
+        return lines.Drawing || lines2.Drawing || taken();
+    };
 
     gc.sellObjects.push_back(&root);
     return root;
