@@ -338,12 +338,12 @@ std::shared_ptr<Sprite> PaintCardGemGlints() {
 // The plaque's dust is a thin veil over its tarnish; the card's grime lies thick.
 constexpr int kPlaqueDust = 7, kCardGrime = 23;
 std::shared_ptr<Texture> DustMask(int seed) {
-    const float thickness = seed == kPlaqueDust ? 0.3f : 0.8f;
+    const float thickness = seed == kPlaqueDust ? 0.3f : 0.86f;
     return platform::BuiltOnce::Get<Texture>(platform::KeyOf("wipe-dust", seed),
                                              [seed, thickness] { return PaintDustMask(seed, thickness); });
 }
 std::shared_ptr<Texture> PlaqueDust() {
-    return platform::BuiltOnce::Get<Texture>("wipe-plaque-dust", [] { return PaintDustColour(kPlaqueDust, Color::Hex(0xd8ccb4)); });
+    return platform::BuiltOnce::Get<Texture>("wipe-plaque-dust", [] { return PaintDustColour(kPlaqueDust, Color::Hex(0xd2cbbb)); });
 }
 std::shared_ptr<Texture> CardGrime() {
     return platform::BuiltOnce::Get<Texture>("wipe-card-grime", [] { return PaintDustColour(kCardGrime, Color::Hex(0xa89b86)); });
