@@ -252,7 +252,7 @@ void FillPolygon(Texture& t, const std::vector<Vector2>& poly, Color c) {
 // The card's gem sits on a medallion here (pixels, y up).
 constexpr float kGemX = W / 2.f, kGemY = H / 2.f + 4;
 
-// What the grime hides: a cream certificate with a navy medallion in a gold
+// What the grime hides: a cream certificate with a velvet medallion in a gold
 // laurel, a ribbon rosette at its foot; the gem itself is a sprite of its
 // own on top, tinted with this level's gem.
 std::shared_ptr<Sprite> PaintGemCard() {
@@ -267,12 +267,13 @@ std::shared_ptr<Sprite> PaintGemCard() {
             // A gold double rule round the edge.
             float rule = std::max(1 - std::fabs(d + 10) / 1.6f, 0.f) + std::max(1 - std::fabs(d + 15) / 0.9f, 0.f);
             c = Lerp(c, Color::Hex(0xc0902e), std::min(rule, 1.f));
-            // The medallion: navy, lit from the top, with a gold ring.
+            // The medallion: dark velvet, lit from the top, with a gold ring;
+            // a neutral slate, so gems of every colour stand out on it.
             float r = std::hypot(fx - kGemX, fy - kGemY);
             if (r < 52) {
-                Color navy = Lerp(Color::Hex(0x14205a), Color::Hex(0x2c45a8), Smooth(-52, 52, fy - kGemY));
-                navy = Lerp(navy, Color::Hex(0x4a6ad8), 0.5f * std::exp(-std::pow(r / 30, 2.f)));
-                c = Lerp(c, navy, std::clamp(51.5f - r, 0.f, 1.f));
+                Color velvet = Lerp(Color::Hex(0x1b1d28), Color::Hex(0x363a4e), Smooth(-52, 52, fy - kGemY));
+                velvet = Lerp(velvet, Color::Hex(0x5a6078), 0.45f * std::exp(-std::pow(r / 30, 2.f)));
+                c = Lerp(c, velvet, std::clamp(51.5f - r, 0.f, 1.f));
             }
             c = Lerp(c, Color::Hex(0xe0b04a), std::clamp(1.8f - std::fabs(r - 52), 0.f, 1.f));
             c.a = Inside(x, y, 18);
