@@ -1,8 +1,10 @@
 // The sell step's two dusty surfaces above the gem, both wiped clean by the
-// finger: on the left a hallmark plaque under dust and tarnish (DrawLines2,
-// its two layers wiped together, the gold plate with its star beneath), on
-// the right a gem card under grime (DrawLines). Each sits on the screen
-// where its anchor says once the sell step shows it, whatever the lens.
+// finger: on the left a hallmark plaque in brass under dust and tarnish
+// (DrawLines2, its two layers wiped together, a gold plate with its stamp
+// beneath), on the right a gem card in wood under grime (DrawLines), a
+// certificate with the level's gem on it. A sweep of light and a small hand
+// invite the first rub. Each sits on the screen where its anchor says once
+// the sell step shows it, whatever the lens.
 #pragma once
 
 #include "game/game_controller.h"
