@@ -97,8 +97,8 @@ void SteppedPointer::Play() {
         }
         const std::string command = "xdotool mousemove --window " + window + " " + std::to_string(steps_[0].x) +
                                     " " + std::to_string(steps_[0].y);
-        RunCommand(command + " 2>&1", status);
-        if (status != 0) return fail("xdotool could not move the pointer (" + command + ")");
+        const std::string said = RunCommand(command + " 2>&1", status);
+        if (status != 0) return fail("xdotool could not move the pointer (" + command + "): " + said);
         std::unique_lock lock(mutex_);
         if (!changed_.wait_for(lock, stepTimeout_, [&] { return frames_ >= mark + 2 || runOver_; }) || runOver_) {
             lock.unlock();
@@ -119,8 +119,9 @@ void SteppedPointer::Play() {
                               std::to_string(step.y);
         if (step.action == platform::PointerAction::Down) command += " mousedown 1";
         if (step.action == platform::PointerAction::Up) command += " mouseup 1";
-        RunCommand(command + " 2>&1", status);
-        if (status != 0) return fail("xdotool could not " + std::string(Name(step.action)) + " (" + command + ")");
+        const std::string said = RunCommand(command + " 2>&1", status);
+        if (status != 0)
+            return fail("xdotool could not " + std::string(Name(step.action)) + " (" + command + "): " + said);
         if (!WaitForTaken(step, mark)) {
             std::string took;
             {

@@ -69,6 +69,12 @@ GlWindow::GlWindow(const WindowOptions& o) {
     fullscreen = true;
 #endif
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifndef __EMSCRIPTEN__
+    // A window tried and given up (below) must never be seen: on a desktop
+    // it would flash, and a tool driving the pointer could find it first
+    // and hold on to a window that is gone. It shows once it is the one.
+    flags = (flags & ~static_cast<Uint32>(SDL_WINDOW_SHOWN)) | SDL_WINDOW_HIDDEN;
+#endif
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     // Edges smoothed by four samples a pixel where the device offers them;
     // where it does not, the window opens without (and looks as it used to).
@@ -106,6 +112,7 @@ GlWindow::GlWindow(const WindowOptions& o) {
                           ", OpenGL ES 3.0 is needed" + kHeadlessHint);
     }
     vsync = SDL_GL_SetSwapInterval(1) == 0;
+    SDL_ShowWindow(window);
 }
 
 }  // namespace platform
