@@ -28,10 +28,14 @@ struct CoinBuilder {
         nrm.push_back(n.Normalized());
         uv.push_back({p.x + 0.5f, p.y + 0.5f});
     }
-    // A flat triangle turned to face `out`.
-    void Flat(Vector3 a, Vector3 b, Vector3 c, Vector3 out) {
+    // A flat triangle turned to face `out`. A steep wall a few pixels wide
+    // on screen would flash on and off as the coin turns (the engraving
+    // broke into dashes): `lean` tips its shading normal towards the face
+    // it stands on, so it reads as a soft step of the relief.
+    void Flat(Vector3 a, Vector3 b, Vector3 c, Vector3 out, Vector3 face = {}, float lean = 0) {
         Vector3 n = Vector3::Cross(b - a, c - a);
         if (Vector3::Dot(n, out) < 0) std::swap(b, c), n = -n;
+        if (lean > 0) n = n.Normalized() + face * lean;
         Vertex(a, n), Vertex(b, n), Vertex(c, n);
     }
 };
@@ -54,8 +58,10 @@ std::shared_ptr<platform::Mesh> CoinMesh(float R, float thickness) {
             b.Flat({0, 0, s * field}, ring(R * 0.74f, a0, s * field), ring(R * 0.74f, a1, s * field), out);
             // The rim's inner wall faces the middle of the coin.
             Vector3 wallIn = ring(-1, (a0 + a1) / 2, 0) + out * 0.2f;
-            b.Flat(ring(R * 0.74f, a0, s * field), ring(R * 0.74f, a1, s * field), ring(R * 0.8f, a1, s * rimTop), wallIn);
-            b.Flat(ring(R * 0.74f, a0, s * field), ring(R * 0.8f, a1, s * rimTop), ring(R * 0.8f, a0, s * rimTop), wallIn);
+            b.Flat(ring(R * 0.74f, a0, s * field), ring(R * 0.74f, a1, s * field), ring(R * 0.8f, a1, s * rimTop), wallIn,
+                   out, 0.8f);
+            b.Flat(ring(R * 0.74f, a0, s * field), ring(R * 0.8f, a1, s * rimTop), ring(R * 0.8f, a0, s * rimTop), wallIn,
+                   out, 0.8f);
             b.Flat(ring(R * 0.8f, a0, s * rimTop), ring(R * 0.8f, a1, s * rimTop), ring(R * 0.93f, a1, s * rimTop), out);
             b.Flat(ring(R * 0.8f, a0, s * rimTop), ring(R * 0.93f, a1, s * rimTop), ring(R * 0.93f, a0, s * rimTop), out);
             Vector3 bevel = ring(1, (a0 + a1) / 2, 0) + out;
@@ -75,8 +81,8 @@ std::shared_ptr<platform::Mesh> CoinMesh(float R, float thickness) {
             b.Flat({0, 0, s * top}, p0, p1, out);
             Vector3 d0{p0.x, p0.y, s * field}, d1{p1.x, p1.y, s * field};
             Vector3 facing = Vector3{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2, 0} + out * 0.6f;
-            b.Flat(p0, p1, d1, facing);
-            b.Flat(p0, d1, d0, facing);
+            b.Flat(p0, p1, d1, facing, out, 1.2f);
+            b.Flat(p0, d1, d0, facing, out, 1.2f);
         }
     }
     // The edge: smooth around, so the spinning coin's side glints evenly.
@@ -103,6 +109,7 @@ platform::SceneObject& CoinTemplate(platform::SceneObject& parent, platform::Sce
     coin.AddComponent<platform::MeshComponent>(
         platform::BuiltOnce::Get<platform::Mesh>("coin-mesh", [] { return CoinMesh(0.16f, 0.045f); }));
     auto gold = std::make_shared<platform::Material>("CoinGold", platform::Shading::Metal, platform::Color::Hex(0xffc22e));
+    gold->SetFloat("_Satin", 1);
     coin.AddComponent<platform::MeshRenderer>(std::vector<std::shared_ptr<platform::Material>>{gold});
 
     auto& events = root.AddComponent<CoinAnimationEvents>();

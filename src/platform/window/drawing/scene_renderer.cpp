@@ -364,6 +364,7 @@ void SceneRenderer::DrawMesh(const MeshItem& item, int gemPass) {
         glUniform4f(p.Uniform("uColor"), m->color.r, m->color.g, m->color.b, m->color.a);
         glUniform1f(p.Uniform("uMetallic"), m->GetFloat("_Metallic"));
         glUniform1f(p.Uniform("uGlossiness"), m->GetFloat("_Glossiness"));
+        glUniform1f(p.Uniform("uSatin"), m->GetFloat("_Satin"));
         const auto main = m->GetTexture("_MainTex");
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, textures_.Get(main));

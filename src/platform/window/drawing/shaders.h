@@ -50,6 +50,7 @@ uniform bool uHasSplash;
 uniform bool uHasNormals;
 uniform float uMetallic;
 uniform float uGlossiness;
+uniform float uSatin;    // metals: how much of the mirror is scattered
 uniform vec3 uCameraPosition;
 uniform float uTime;
 uniform int uLightCount;
@@ -172,7 +173,12 @@ void main() {
         vec3 bounce = reflect(T, normalize(-N + tilt * 2.1));
         vec3 hue = clamp(abs(fract(tilt.z + vec3(0.5, 0.83, 0.17)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
         vec3 through = Studio(bounce) * mix(vec3(1.0), hue * 1.6, 0.35 * smoothstep(0.1, 0.45, abs(tilt.x)));
-        body = through * tint * tint * 1.25 + tint * 0.05;
+        // A cut stone is bright and dark facets side by side, and the light
+        // in each runs across it as the stone turns: evenly lit facets read
+        // as flat patches of paint.
+        float facetLight = (0.5 + 0.85 * fract(innerHash * 3.71)) *
+                           (0.8 + 0.3 * sin(dot(vLocal, tilt * 9.0) + innerHash * 6.2832));
+        body = through * tint * tint * 1.25 * facetLight + tint * 0.05;
     }
 #endif
 #if GEM_PASS == 1
@@ -222,10 +228,16 @@ void main() {
 #elif SHADING == 4
     // Metal: mostly the studio mirrored in its own colour, a sharp glint of the key.
     vec3 mirror = Studio(R);
-    color = base.rgb * diffuseLight * 0.55 + mirror * base.rgb * 0.8;
-    color += kKeyColor * pow(max(dot(R, kKey), 0.0), 90.0) * 1.2;
+    // Satin (struck gold): the face scatters what it mirrors, so a coin
+    // turned to the studio's dark floor still shows warm metal, and its
+    // glints spread wider and softer, so the small facets of its
+    // engraving shade as one relief instead of flashing pixel by pixel.
+    float satin = clamp(uSatin, 0.0, 1.0);
+    mirror = mix(mirror, (Studio(N) + Studio(R)) * 0.3 + vec3(0.5, 0.45, 0.38), satin * 0.7);
+    color = mix(base.rgb * diffuseLight * 0.55, base.rgb * (0.3 + 0.25 * key), satin * 0.6) + mirror * base.rgb * 0.8;
+    color += kKeyColor * pow(max(dot(R, kKey), 0.0), mix(90.0, 20.0, satin)) * mix(1.2, 0.4, satin);
     // A glint that runs over a coin as it turns in its flight.
-    color += kKeyColor * pow(max(dot(R, kFill), 0.0), 220.0) * 2.0;
+    color += kKeyColor * pow(max(dot(R, kFill), 0.0), mix(220.0, 40.0, satin)) * mix(2.0, 0.7, satin);
     color += kRimColor * rim * 0.3 * base.rgb;
 #else
     color = base.rgb * diffuseLight;
@@ -244,13 +256,39 @@ void main() {
     // (A gem's far side is seen through its polished near side: clean.)
 #if GEM_PASS != 1
     if (uHasSplash) {
+        vec4 dirt = texture(uSplashTex, vUv);
+#if SHADING == 2
+        // Grime on a gem: a rough crust, not a coat of paint. Its grain is
+        // fixed on the stone, so it turns with it; the crust's edge frays
+        // with that grain and fades, and it lies thicker and darker along
+        // a scraped edge, where the pad has pushed it up into a lip.
+        // (A cleaned texel is zero in every channel, so near one the
+        // filtered colour is darkened by as much as the alpha falls: it is
+        // divided back out, so edges keep the dirt's hue.)
+        float grain = Noise(vLocal * 46.0);
+        float clump = Noise(vLocal * 11.0 + vec3(3.1, 7.7, 1.3));
+        float cover = smoothstep(0.08, 0.6, dirt.a + (grain - 0.5) * 0.22);
+        float lip = 1.0 - smoothstep(0.42, 0.62, dirt.a);
+        vec3 grime = min(dirt.rgb * (0.78 / max(dirt.a, 0.05)), vec3(1.0)) * mix(0.72, 1.1, grain) * mix(0.8, 1.08, clump);
+        grime *= 1.0 - 0.45 * lip * cover;
+        // Crust in the studio's light, its bumps catching the key a little.
+        vec3 dirtLit = grime * (diffuseLight * (0.7 + 0.35 * grain) + 0.06) + kRimColor * rim * 0.06;
+        // Round the crust a haze of dust two texels wide: the cleaned stone
+        // comes out of the grime through a soft film, not a cut edge.
+        vec2 reach = 2.0 / vec2(textureSize(uSplashTex, 0));
+        float haze = texture(uSplashTex, vUv + reach).a + texture(uSplashTex, vUv - reach).a +
+                     texture(uSplashTex, vUv + vec2(reach.x, -reach.y)).a + texture(uSplashTex, vUv + vec2(-reach.x, reach.y)).a;
+        haze = smoothstep(0.0, 2.4, haze) * (1.0 - cover) * 0.45;
+        color = mix(mix(color, dirtLit, cover), dirtLit * 1.2, haze);
+        cover += haze;
+#else
         // Dirt: the mask's colour over the surface, its alpha the coverage.
         // Bilinear coverage through a smooth step draws round edges where
         // the mask's texels would show as steps.
-        vec4 dirt = texture(uSplashTex, vUv);
         float cover = smoothstep(0.2, 0.8, dirt.a);
         vec3 dirtLit = dirt.rgb * (diffuseLight * 0.8 + 0.1) + kRimColor * rim * 0.08;
         color = mix(color, dirtLit, cover);
+#endif
 #if GEM_PASS == 2
         alpha = mix(alpha, base.a, cover);
 #endif
