@@ -1,0 +1,95 @@
+// Where the page's frames go: Chrome's CPU profiler over the built-in
+// player's first level at 390x844 ratio 2, every frame drawn, as the page
+// bench plays it. Prints the functions that take most of the samples by
+// themselves, and those under the engine's step (the game's own time, the
+// figure the page bench reports). Meant for a page linked with its
+// functions' names (GLINTORA_WEB_EXTRA_LINK_OPTIONS=--profiling-funcs);
+// a page without them shows wasm-function[N].
+//
+// node page_profile.mjs --page-folder DIR --serve web/serve.py [--top N] [--interval-us N]
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require('puppeteer-core');
+const opts = { top: '30', 'interval-us': '50' };
+for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (const k of ['page-folder', 'serve'])
+  if (!opts[k]) { console.error(`page profile: --${k} is needed`); process.exit(2); }
+const top = Number(opts.top);
+
+const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet'],
+  { stdio: ['ignore', 'pipe', 'inherit'] });
+const base = await new Promise((resolve, reject) => {
+  let text = '';
+  server.stdout.on('data', (d) => {
+    text += d;
+    const m = /at (http:\/\/127\.0\.0\.1:\d+)\//.exec(text);
+    if (m) resolve(m[1]);
+  });
+  server.on('exit', (code) => reject(new Error(`the page server stopped (${code})`)));
+});
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium', headless: true, protocolTimeout: 900000,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+});
+
+// Samples by function: by itself, and under any frame whose name matches `under`.
+function tally(profile, under) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const nameOf = (n) => n.callFrame.functionName || `(anonymous ${n.callFrame.url.split('/').pop()})`;
+  const self = new Map(), inside = new Map();
+  let all = 0, underAll = 0;
+  const hits = new Map();
+  for (const s of profile.samples) hits.set(s, (hits.get(s) || 0) + 1);
+  for (const [id, count] of hits) {
+    const n = byId.get(id);
+    all += count;
+    self.set(nameOf(n), (self.get(nameOf(n)) || 0) + count);
+    const stack = [];
+    for (let at = id; at !== undefined; at = parent.get(at)) stack.push(nameOf(byId.get(at)));
+    const cut = stack.findIndex((f) => under.test(f));
+    if (cut < 0) continue;
+    underAll += count;
+    // Inclusive within the step: each function once per sample.
+    for (const f of new Set(stack.slice(0, cut))) inside.set(f, (inside.get(f) || 0) + count);
+  }
+  return { all, underAll, self, inside };
+}
+
+let status = 0;
+try {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: Number(opts['interval-us']) });
+  await page.goto(base + '/index.html?autoplay=1&seed=7&figures=1&size=780x1688', { waitUntil: 'load' });
+  console.log(`cross-origin isolated: ${await page.evaluate(() => self.crossOriginIsolated)}`);
+  // From the level's first frames (the loading screen is not the figure).
+  await page.waitForFunction(() => window.glintoraOutput && window.glintoraOutput.some((l) => /level_start|"level"/.test(l)),
+    { timeout: 900000, polling: 100 }).catch(() => {});
+  await cdp.send('Profiler.start');
+  await page.waitForFunction(() => window.glintoraOutput && window.glintoraOutput.some((l) => l.startsWith('{"frame_figures"')),
+    { timeout: 900000, polling: 1000 });
+  const { profile } = await cdp.send('Profiler.stop');
+  const figures = (await page.evaluate(() => window.glintoraOutput)).find((l) => l.startsWith('{"frame_figures"'));
+  console.log(figures);
+  const t = tally(profile, /Engine::Step\(/);
+  const pct = (n, of) => `${((100 * n) / of).toFixed(1).padStart(5)}%`;
+  console.log(`\n${t.all} samples; ${t.underAll} (${pct(t.underAll, t.all).trim()}) under Engine::Step`);
+  console.log(`\nby itself, of all samples:`);
+  for (const [f, n] of [...t.self].sort((a, b) => b[1] - a[1]).slice(0, top)) console.log(`${pct(n, t.all)}  ${f}`);
+  console.log(`\nunder Engine::Step, inclusive, of the step's samples:`);
+  for (const [f, n] of [...t.inside].sort((a, b) => b[1] - a[1]).slice(0, top)) console.log(`${pct(n, t.underAll)}  ${f}`);
+} catch (e) {
+  console.error(`page profile: ${e.stack || e}`);
+  status = 1;
+} finally {
+  await browser.close();
+  server.kill();
+}
+process.exit(status);
