@@ -34,13 +34,14 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
 });
 
-// Samples by function: by itself, and under any frame whose name matches `under`.
-function tally(profile, under) {
+// Samples by function: by itself, and under any frame whose name matches
+// `under` but not also `skip`.
+function tally(profile, under, skip) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const parent = new Map();
   for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
   const nameOf = (n) => n.callFrame.functionName || `(anonymous ${n.callFrame.url.split('/').pop()})`;
-  const self = new Map(), inside = new Map();
+  const self = new Map(), inside = new Map(), underSelf = new Map();
   let all = 0, underAll = 0;
   const hits = new Map();
   for (const s of profile.samples) hits.set(s, (hits.get(s) || 0) + 1);
@@ -51,12 +52,15 @@ function tally(profile, under) {
     const stack = [];
     for (let at = id; at !== undefined; at = parent.get(at)) stack.push(nameOf(byId.get(at)));
     const cut = stack.findIndex((f) => under.test(f));
-    if (cut < 0) continue;
+    // A level's loading is no frame of grinding or polishing.
+    if (cut < 0 || stack.slice(0, cut).some((f) => skip.test(f))) continue;
     underAll += count;
+    const leaf = (n.callFrame.url.endsWith('.js') ? 'js: ' : '') + stack[0];
+    underSelf.set(leaf, (underSelf.get(leaf) || 0) + count);
     // Inclusive within the step: each function once per sample.
     for (const f of new Set(stack.slice(0, cut))) inside.set(f, (inside.get(f) || 0) + count);
   }
-  return { all, underAll, self, inside };
+  return { all, underAll, self, inside, underSelf };
 }
 
 let status = 0;
@@ -64,27 +68,29 @@ try {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await page.goto(base + '/index.html?autoplay=1&seed=7&figures=1&size=780x1688', { waitUntil: 'load' });
+  // After the navigation: an isolated page may have moved to a process of its own.
   const cdp = await page.createCDPSession();
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: Number(opts['interval-us']) });
-  await page.goto(base + '/index.html?autoplay=1&seed=7&figures=1&size=780x1688', { waitUntil: 'load' });
   console.log(`cross-origin isolated: ${await page.evaluate(() => self.crossOriginIsolated)}`);
-  // From the level's first frames (the loading screen is not the figure).
-  await page.waitForFunction(() => window.glintoraOutput && window.glintoraOutput.some((l) => /level_start|"level"/.test(l)),
-    { timeout: 900000, polling: 100 }).catch(() => {});
   await cdp.send('Profiler.start');
   await page.waitForFunction(() => window.glintoraOutput && window.glintoraOutput.some((l) => l.startsWith('{"frame_figures"')),
     { timeout: 900000, polling: 1000 });
   const { profile } = await cdp.send('Profiler.stop');
   const figures = (await page.evaluate(() => window.glintoraOutput)).find((l) => l.startsWith('{"frame_figures"'));
   console.log(figures);
-  const t = tally(profile, /Engine::Step\(/);
+  const t = tally(profile, /Engine::Step\(/, /Engine::DoLoadScene\(/);
   const pct = (n, of) => `${((100 * n) / of).toFixed(1).padStart(5)}%`;
-  console.log(`\n${t.all} samples; ${t.underAll} (${pct(t.underAll, t.all).trim()}) under Engine::Step`);
+  const us = (profile.endTime - profile.startTime) / t.all;
+  console.log(`\n${t.all} samples, one every ${us.toFixed(1)} us; ${t.underAll} (${pct(t.underAll, t.all).trim()}) ` +
+    `under Engine::Step, not loading a level: ${((t.underAll * us) / 1000).toFixed(1)} ms in all`);
   console.log(`\nby itself, of all samples:`);
   for (const [f, n] of [...t.self].sort((a, b) => b[1] - a[1]).slice(0, top)) console.log(`${pct(n, t.all)}  ${f}`);
   console.log(`\nunder Engine::Step, inclusive, of the step's samples:`);
   for (const [f, n] of [...t.inside].sort((a, b) => b[1] - a[1]).slice(0, top)) console.log(`${pct(n, t.underAll)}  ${f}`);
+  console.log(`\nunder Engine::Step, by itself, of the step's samples:`);
+  for (const [f, n] of [...t.underSelf].sort((a, b) => b[1] - a[1]).slice(0, top)) console.log(`${pct(n, t.underAll)}  ${f}`);
 } catch (e) {
   console.error(`page profile: ${e.stack || e}`);
   status = 1;
