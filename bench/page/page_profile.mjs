@@ -18,7 +18,7 @@ for (const k of ['page-folder', 'serve'])
   if (!opts[k]) { console.error(`page profile: --${k} is needed`); process.exit(2); }
 const top = Number(opts.top);
 
-const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet'],
+const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet', '--isolated'],
   { stdio: ['ignore', 'pipe', 'inherit'] });
 const base = await new Promise((resolve, reject) => {
   let text = '';
