@@ -4,7 +4,10 @@ another address so a phone on the same network can open it, and --cert/--key
 serve it over HTTPS (a service worker, and so the offline copy, needs HTTPS
 anywhere but on localhost). Where the build left NAME.br or NAME.gz beside a
 file and the browser takes that encoding, the compressed copy is sent as it
-is, with its Content-Encoding."""
+is, with its Content-Encoding. --isolated makes the page cross-origin
+isolated: an isolated page's clock ticks in microseconds rather than tenths
+of a millisecond, which the page's frame figures need (scripts/bench); the
+game plays the same without it."""
 import argparse
 import functools
 import http.server
@@ -57,6 +60,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         # The service worker script must be looked at again on every visit.
         if self.path.split("?")[0].endswith("sw.js"):
             self.send_header("Cache-Control", "no-cache")
+        if self.server.isolated:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         super().end_headers()
 
     def log_message(self, fmt, *args):
@@ -72,11 +78,13 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--quiet", action="store_true")
+    p.add_argument("--isolated", action="store_true")
     a = p.parse_args()
     if bool(a.cert) != bool(a.key):
         sys.exit("serve: --cert and --key go together")
     server = http.server.ThreadingHTTPServer((a.host, a.port), functools.partial(Handler, directory=a.folder))
     server.quiet = a.quiet
+    server.isolated = a.isolated
     scheme = "http"
     if a.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -3,6 +3,9 @@
 # from the host's include or library folders.
 set(GLINTORA_WEB_PREFIX "" CACHE PATH "Prefix with the libraries built for WebAssembly")
 set(GLINTORA_WEB_OUTPUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Folder the page is written to")
+# For a profile of the page's frames only (e.g. --profiling-funcs keeps the
+# functions' names); the page players get never has them.
+set(GLINTORA_WEB_EXTRA_LINK_OPTIONS "" CACHE STRING "More link options for the page")
 if(NOT GLINTORA_WEB_PREFIX OR NOT EXISTS "${GLINTORA_WEB_PREFIX}/.complete")
   message(FATAL_ERROR "the browser build needs GLINTORA_WEB_PREFIX (scripts/web sets it up)")
 endif()
@@ -87,7 +90,8 @@ function(glintora_web_page target)
     "--shell-file=${PROJECT_SOURCE_DIR}/web/shell.html"
     "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
     "--preload-file=${GLINTORA_WEB_FONTS}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-    "--preload-file=${GLINTORA_WEB_FONTS}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+    "--preload-file=${GLINTORA_WEB_FONTS}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+    ${GLINTORA_WEB_EXTRA_LINK_OPTIONS})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/shell.html")
   add_dependencies(${target} glintora_web_fonts)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS

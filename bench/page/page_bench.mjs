@@ -1,6 +1,7 @@
 // The page's own figures in headless Chromium, beside the native window's in
 // the same run: the game's time per frame (the engine's step, without
-// drawing) while the built-in player grinds and polishes on a 390x844 phone
+// drawing; means, medians and p90, with and without the analytics' frame
+// end) while the built-in player grinds and polishes on a 390x844 phone
 // at ratio 2 (780x1688 pixels) and the frames it shows per second meanwhile,
 // and the time from navigation to the first frame of the consent screen in a
 // fresh profile.
@@ -38,7 +39,7 @@ function nativeFigures() {
   return figuresOf(out.split('\n'));
 }
 
-const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet'],
+const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet', '--isolated'],
   { stdio: ['ignore', 'pipe', 'inherit'] });
 const base = await new Promise((resolve, reject) => {
   let text = '';
@@ -75,22 +76,34 @@ try {
   await page.waitForFunction(() => window.glintoraOutput && window.glintoraOutput.some((l) => l.startsWith('{"frame_figures"')),
     { timeout: 900000, polling: 1000 });
   const web = figuresOf(await page.evaluate(() => window.glintoraOutput));
+  const isolated = await page.evaluate(() => self.crossOriginIsolated);
   await context.close();
   const native = nativeFigures();
 
-  console.log(`page figures at ${size} (390x844 points at ratio 2), seed 7, level 1`);
-  const row = (...cells) => console.log(cells.map((c, i) => (i === 0 ? String(c).padEnd(12) : String(c).padStart(13))).join(''));
+  console.log(`page figures at ${size} (390x844 points at ratio 2), seed 7, level 1; ` +
+    `the page ${isolated ? 'cross-origin isolated (its clock ticks in microseconds)' : 'NOT isolated: its clock ticks in tenths of a millisecond'}`);
+  const row = (...cells) => console.log(cells.map((c, i) => (i < 2 ? String(c).padEnd(i ? 8 : 20) : String(c).padStart(11))).join(''));
+  // The step is everything the engine does in a frame but drawing. Both
+  // sides store analytics events and commit saves on the frame; the page
+  // also delivers the events there (a worker thread does natively), at the
+  // analytics' frame end, so the step is shown with and without that too.
   // The page's frames per second are the display's refreshes it kept up
   // with (every frame is drawn); the native run is not paced, so its rate
   // says only how fast the machine goes.
-  row('step', 'page mean ms', 'native mean', 'page p90 ms', 'ratio', 'page fps', 'native fps');
+  row('step', 'figure', 'page ms', 'native ms', 'ratio');
   for (const step of ['grinding', 'polishing']) {
     const w = web && web[step], n = native && native[step];
     if (!w || !n) { console.log(`${step}: no frames measured`); status = 1; continue; }
-    const ratio = w.mean_ms / n.mean_ms;
+    for (const [part, prefix] of [['', ''], [' w/o end', 'without_frame_end_'], [' end only', 'frame_end_']])
+      for (const stat of ['mean', 'median', 'p90']) {
+        const a = w[`${prefix}${stat}_ms`], b = n[`${prefix}${stat}_ms`];
+        row(stat === 'mean' ? step + part : '', stat, a.toFixed(3), b.toFixed(3), prefix === 'frame_end_' ? '' : (a / b).toFixed(2) + 'x');
+      }
     const fps = (f) => (f.fps === undefined ? '-' : f.fps.toFixed(1));
-    row(step, w.mean_ms.toFixed(3), n.mean_ms.toFixed(3), w.p90_ms.toFixed(3), ratio.toFixed(2) + 'x', fps(w), fps(n),
-      ratio <= 2 ? '  target met (at most 2x native)' : '  over the 2x target');
+    const median = w.median_ms / n.median_ms, mean = w.mean_ms / n.mean_ms;
+    console.log(`${step}: ${w.frames} frames; ${fps(w)} fps in the page, ${fps(n)} native; the whole step's median ` +
+      `${median.toFixed(2)}x native, its mean ${mean.toFixed(2)}x: ` +
+      (median <= 2 && mean <= 2 ? 'target met (at most 2x native)' : 'over the 2x target'));
   }
   console.log(`navigation to the first frame of the consent screen: ${consentMs.toFixed(0)} ms`);
 } catch (e) {

@@ -41,10 +41,19 @@ std::unique_ptr<platform::Audio> OpenAudio(const Options& opt, Services& s) {
     return audio;
 }
 
-platform::EngineServices EngineServicesOf(Services& s, platform::Audio& audio) {
+// With `frameEndSeconds` the analytics' frame end is timed into it: in a page
+// it also delivers, which natively a worker thread does beside the frame.
+platform::EngineServices EngineServicesOf(Services& s, platform::Audio& audio, double* frameEndSeconds) {
     AnalyticsServices& analytics = *s.analytics;
+    std::function<void()> frameEnd = [&analytics] { analytics.Pipeline().CommitFrame(); };
+    if (frameEndSeconds)
+        frameEnd = [&analytics, frameEndSeconds] {
+            const auto start = std::chrono::steady_clock::now();
+            analytics.Pipeline().CommitFrame();
+            *frameEndSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
     return {s.prefs.get(), s.device.get(), s.mail.get(), &analytics.Analytics(), &analytics.Attribution(),
-            &s.settings, [&analytics] { analytics.Pipeline().CommitFrame(); }, &audio};
+            &s.settings, std::move(frameEnd), &audio};
 }
 
 // What runs before every frame: the built-in player, and for the start-up
@@ -99,13 +108,18 @@ int RunHeadlessFrames(platform::Engine& engine, const Options& opt, const Servic
 // GLINTORA_FRAME_FIGURES with the built-in player in the window: once the
 // first level reaches the selling step, one JSON line gives the game's own
 // time per frame (the engine's step, without drawing) while it grinds and
-// while it polishes, and the frames shown per second; scripts/bench compares
-// the page's with the native ones.
+// while it polishes, the same without the analytics' frame end (a page
+// delivers there, natively a worker does), and the frames shown per second;
+// scripts/bench compares the page's with the native ones.
 class FrameFigures {
 public:
-    FrameFigures(const Autoplayer& player, const platform::WindowStats& stats) : player_(player), stats_(stats) {}
+    FrameFigures(const Autoplayer& player, const platform::WindowStats& stats, double& frameEndSeconds)
+        : player_(player), stats_(stats), frameEndSeconds_(frameEndSeconds) {}
     void BeforeFrame(platform::Engine& e) {
         if (done_) return;
+        // What the last frame's step spent on the analytics' frame end.
+        if (!steps_.empty()) frameEnds_.push_back(frameEndSeconds_);
+        frameEndSeconds_ = 0;
         const std::string step = player_.StepNow();
         if (step == "selling" && !steps_.empty()) {
             done_ = true;
@@ -119,10 +133,23 @@ public:
     }
 
 private:
+    // ,"mean_ms":…,"median_ms":…,"p90_ms":… of `ms` (sorted here) with `prefix`.
+    static std::string Spread(std::vector<double>& ms, const std::string& prefix) {
+        std::sort(ms.begin(), ms.end());
+        double sum = 0;
+        for (double v : ms) sum += v;
+        return ",\"" + prefix + "mean_ms\":" + std::to_string(sum / static_cast<double>(ms.size())) + ",\"" + prefix +
+               "median_ms\":" + std::to_string(ms[ms.size() / 2]) + ",\"" + prefix +
+               "p90_ms\":" + std::to_string(ms[ms.size() * 9 / 10]);
+    }
     std::string Of(const std::string& which) const {
-        std::vector<double> ms;
-        for (std::size_t i = 0; i < steps_.size() && i < stats_.stepSeconds.size(); ++i)
-            if (steps_[i] == which) ms.push_back(stats_.stepSeconds[i] * 1000);
+        std::vector<double> ms, rest, frameEnd;
+        for (std::size_t i = 0; i < steps_.size() && i < stats_.stepSeconds.size() && i < frameEnds_.size(); ++i)
+            if (steps_[i] == which) {
+                ms.push_back(stats_.stepSeconds[i] * 1000);
+                frameEnd.push_back(frameEnds_[i] * 1000);
+                rest.push_back((stats_.stepSeconds[i] - frameEnds_[i]) * 1000);
+            }
         if (ms.empty()) return ",\"" + which + "\":null";
         // Frames shown per second: from each frame's start to the next one's,
         // where both are of this step.
@@ -134,17 +161,16 @@ private:
                 ++intervals;
             }
         const double fps = between > 0 ? intervals / between : 0;
-        std::sort(ms.begin(), ms.end());
-        double sum = 0;
-        for (double v : ms) sum += v;
-        // A page's clock is coarse (a tenth of a millisecond): its mean still tells.
-        return ",\"" + which + "\":{\"frames\":" + std::to_string(ms.size()) +
-               ",\"mean_ms\":" + std::to_string(sum / static_cast<double>(ms.size())) +
-               ",\"median_ms\":" + std::to_string(ms[ms.size() / 2]) +
-               ",\"p90_ms\":" + std::to_string(ms[ms.size() * 9 / 10]) + ",\"fps\":" + std::to_string(fps) + "}";
+        // A page's clock ticks in tenths of a millisecond unless the page is
+        // cross-origin isolated (web/serve.py makes it so).
+        return ",\"" + which + "\":{\"frames\":" + std::to_string(ms.size()) + Spread(ms, "") +
+               Spread(rest, "without_frame_end_") + Spread(frameEnd, "frame_end_") + ",\"fps\":" + std::to_string(fps) +
+               "}";
     }
     const Autoplayer& player_;
     const platform::WindowStats& stats_;
+    double& frameEndSeconds_;       // added to by the analytics' frame end in the engine's step
+    std::vector<double> frameEnds_;  // and taken from it for each frame
     std::vector<std::string> steps_;  // the player's step at the start of each frame
     std::vector<std::chrono::steady_clock::time_point> starts_;  // and when each frame started
     bool done_ = false;
@@ -156,6 +182,7 @@ struct WindowRun {
     platform::WindowOptions options;
     platform::WindowStats stats;
     std::optional<FrameFigures> figures;
+    double frameEndSeconds = 0;  // for the figures
     std::size_t nextEvent = 0;
 };
 
@@ -184,7 +211,7 @@ void SetUpWindowRun(WindowRun& run, const Options& opt, const Services& s, std::
         // Every frame drawn, as a player sees it.
         w.framesPerPicture = 1;
         w.stats = &run.stats;
-        run.figures.emplace(*player, run.stats);
+        run.figures.emplace(*player, run.stats, run.frameEndSeconds);
         beforeFrame = [&figures = run.figures, inner = beforeFrame](platform::Engine& e, long long frame) {
             if (inner) inner(e, frame);
             figures->BeforeFrame(e);
@@ -225,7 +252,7 @@ public:
         platform::UiSystem::SetSafeInsets({static_cast<float>(top), static_cast<float>(right),
                                            static_cast<float>(bottom), static_cast<float>(left)});
         engine_ = std::make_unique<platform::Engine>(
-            EngineServicesOf(s, *audio_),
+            EngineServicesOf(s, *audio_, std::getenv("GLINTORA_FRAME_FIGURES") ? &window_.frameEndSeconds : nullptr),
             platform::Vector2{static_cast<float>(opt.width), static_cast<float>(opt.height)}, seed_);
         platform::Engine& engine = *engine_;
         content::CreateApplicationObject(engine, s.settings);
