@@ -7,14 +7,11 @@
 // fresh profile.
 //
 // node page_bench.mjs --page-folder DIR --serve web/serve.py --native build/glintora
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
-
-const require = createRequire(import.meta.url);
-const puppeteer = require('puppeteer-core');
+import { launchBrowser, servePage } from './page_host.mjs';
 const opts = {};
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 for (const k of ['page-folder', 'serve', 'native'])
@@ -39,21 +36,8 @@ function nativeFigures() {
   return figuresOf(out.split('\n'));
 }
 
-const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet', '--isolated'],
-  { stdio: ['ignore', 'pipe', 'inherit'] });
-const base = await new Promise((resolve, reject) => {
-  let text = '';
-  server.stdout.on('data', (d) => {
-    text += d;
-    const m = /at (http:\/\/127\.0\.0\.1:\d+)\//.exec(text);
-    if (m) resolve(m[1]);
-  });
-  server.on('exit', (code) => reject(new Error(`the page server stopped (${code})`)));
-});
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true, protocolTimeout: 900000,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const { server, base } = await servePage(opts.serve, opts['page-folder']);
+const browser = await launchBrowser();
 const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 let status = 0;

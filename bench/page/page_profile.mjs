@@ -7,32 +7,15 @@
 // a page without them shows wasm-function[N].
 //
 // node page_profile.mjs --page-folder DIR --serve web/serve.py [--top N] [--interval-us N]
-import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
-
-const require = createRequire(import.meta.url);
-const puppeteer = require('puppeteer-core');
+import { launchBrowser, servePage } from './page_host.mjs';
 const opts = { top: '30', 'interval-us': '50' };
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 for (const k of ['page-folder', 'serve'])
   if (!opts[k]) { console.error(`page profile: --${k} is needed`); process.exit(2); }
 const top = Number(opts.top);
 
-const server = spawn('python3', [opts.serve, opts['page-folder'], '--host', '127.0.0.1', '--port', '0', '--quiet', '--isolated'],
-  { stdio: ['ignore', 'pipe', 'inherit'] });
-const base = await new Promise((resolve, reject) => {
-  let text = '';
-  server.stdout.on('data', (d) => {
-    text += d;
-    const m = /at (http:\/\/127\.0\.0\.1:\d+)\//.exec(text);
-    if (m) resolve(m[1]);
-  });
-  server.on('exit', (code) => reject(new Error(`the page server stopped (${code})`)));
-});
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true, protocolTimeout: 900000,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const { server, base } = await servePage(opts.serve, opts['page-folder']);
+const browser = await launchBrowser();
 
 // Samples by function: by itself, and under any frame whose name matches
 // `under` but not also `skip`.
